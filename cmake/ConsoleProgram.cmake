@@ -1,0 +1,22 @@
+# console_program(NAME FOLDER) adds the program built from FOLDER/NAME.cpp, with the
+# suite's warnings and execution character set, and installs it into bin/.
+if(MSVC)
+  set(CONSOLE_WARNING_FLAGS /W4)
+else()
+  set(CONSOLE_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wconversion -Wshadow)
+endif()
+
+function(console_program name folder)
+  add_executable(${name} ${folder}/${name}.cpp)
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/common")
+  target_compile_options(${name} PRIVATE ${CONSOLE_WARNING_FLAGS} ${CONSOLE_CHARSET_FLAGS})
+  # The programs call the C runtime only, so nothing else may be left to load at run time.
+  if(MINGW)
+    target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++)
+  elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    target_link_options(${name} PRIVATE -Wl,--as-needed)
+  endif()
+  install(TARGETS ${name} RUNTIME DESTINATION bin)
+  set_property(GLOBAL APPEND PROPERTY CONSOLE_PROGRAMS ${name})
+  set_property(GLOBAL PROPERTY CONSOLE_FOLDER_${name} ${folder})
+endfunction()

@@ -1,0 +1,141 @@
+// What every program of the suite shares: reading a word, reading an integer answer,
+// and ending with an exit status that tells whether the program did its job.
+// Header-only, so each program stays one binary that needs the C runtime alone.
+#ifndef CONSOLE_IO_HPP
+#define CONSOLE_IO_HPP
+
+#include <cctype>
+#include <climits>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
+
+// The outcome of reading one integer answer.
+enum class Answer { number, not_number, end };
+
+// True for the bytes that isspace accepts in the "C" locale; EOF is not white space.
+static inline bool is_blank_byte(int c)
+{
+    return c != EOF && std::isspace(c) != 0;
+}
+
+// Reads bytes up to the next white space or the end of input; the white space stays unread.
+static inline int skip_to_blank(FILE* in)
+{
+    int c = std::getc(in);
+    while (c != EOF && !is_blank_byte(c))
+        c = std::getc(in);
+    if (c != EOF)
+        std::ungetc(c, in);
+    return c;
+}
+
+// Skips white space and returns the first byte after it, or EOF.
+static inline int skip_blanks(FILE* in)
+{
+    int c = std::getc(in);
+    while (is_blank_byte(c))
+        c = std::getc(in);
+    return c;
+}
+
+// Reads one word from `in` into word[0 .. capacity-1] as scanf "%s" does, but stores
+// at most capacity-1 bytes and its NUL and drops the rest of a longer word. The white
+// space after the word stays unread. False, with word untouched, if input ends first.
+static inline bool read_word_from(FILE* in, char* word, std::size_t capacity)
+{
+    int c = skip_blanks(in);
+    if (c == EOF || capacity == 0)
+        return false;
+    std::size_t length = 0;
+    while (c != EOF && !is_blank_byte(c)) {
+        if (length + 1 < capacity)
+            word[length++] = static_cast<char>(c);
+        c = std::getc(in);
+    }
+    if (c != EOF)
+        std::ungetc(c, in);
+    word[length] = '\0';
+    return true;
+}
+
+// Reads one answer from `in` as scanf "%d" does: white space, an optional sign, decimal
+// digits; what follows the digits stays unread. Text without a digit after the sign, or
+// a value outside int, is no answer: it is dropped up to the next white space. `end`
+// means input ended before an answer; *value is set only for `number`.
+static inline Answer read_int_from(FILE* in, int* value)
+{
+    int c = skip_blanks(in);
+    if (c == EOF)
+        return Answer::end;
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        c = std::getc(in);
+    }
+    if (c == EOF || !std::isdigit(c)) {
+        if (c == EOF || is_blank_byte(c)) {
+            if (c != EOF)
+                std::ungetc(c, in);
+        } else {
+            c = skip_to_blank(in);
+        }
+        return c == EOF ? Answer::end : Answer::not_number;
+    }
+    // Magnitudes are gathered up to one past INT_MAX, which is as far as INT_MIN reaches.
+    const long long limit = static_cast<long long>(INT_MAX) + 1;
+    long long magnitude = 0;
+    while (c != EOF && std::isdigit(c)) {
+        if (magnitude <= limit)
+            magnitude = magnitude * 10 + (c - '0');
+        c = std::getc(in);
+    }
+    if (magnitude > (negative ? limit : limit - 1)) {
+        if (c != EOF && !is_blank_byte(c))
+            c = skip_to_blank(in);
+        return c == EOF ? Answer::end : Answer::not_number;
+    }
+    if (c != EOF)
+        std::ungetc(c, in);
+    *value = static_cast<int>(negative ? -magnitude : magnitude);
+    return Answer::number;
+}
+
+// Word input from the keyboard: flushes the prompt first, so that it is on the screen
+// (or in the pipe) before the program waits. False if input ends before a word.
+static inline bool read_word(char* word, std::size_t capacity)
+{
+    std::fflush(stdout);
+    return read_word_from(stdin, word, capacity);
+}
+
+// Writes the printf-style prompt and reads an integer answer into *value, writing the
+// prompt again after every answer that is not a number. False if input ends first.
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+static inline bool ask_int(int* value, const char* prompt, ...)
+{
+    for (;;) {
+        std::va_list args;
+        va_start(args, prompt);
+        std::vprintf(prompt, args);
+        va_end(args);
+        std::fflush(stdout);
+        switch (read_int_from(stdin, value)) {
+        case Answer::number: return true;
+        case Answer::end: return false;
+        case Answer::not_number: break;
+        }
+    }
+}
+
+// Flushes standard output and gives main's exit status: 0 only if the program did its
+// job (`done`) and every write to standard output succeeded, else 1.
+static inline int exit_status(bool done = true)
+{
+    const bool flushed = std::fflush(stdout) == 0;
+    return done && flushed && !std::ferror(stdout) ? 0 : 1;
+}
+
+#endif

@@ -1,0 +1,225 @@
+#!/usr/bin/env python3
+"""Runs the end-to-end cases of tests/cases.py against built programs.
+
+The charset, the line end and a launcher (such as wine for a Windows build) are
+parameters, so the same cases serve every build.
+"""
+import argparse
+import os
+import select
+import shlex
+import signal
+import subprocess
+import sys
+import time
+
+import cases as C
+
+TIMEOUT = 20  # seconds for any one program run
+
+
+class Setup:
+    def __init__(self, args):
+        self.bin_dir = args.bin_dir
+        self.charset = args.charset
+        self.crlf = args.newline == "CRLF"
+        self.launcher = shlex.split(args.launcher) if args.launcher else []
+        self.suffix = args.exe_suffix
+
+    def command(self, program):
+        return self.launcher + [os.path.join(self.bin_dir, program + self.suffix)]
+
+    def encode(self, text):
+        """A case's text as the bytes that the build reads or writes."""
+        if isinstance(text, list):
+            data = b"".join(self.encode(part) for part in text)
+        elif isinstance(text, bytes):
+            data = text
+        else:
+            data = text.encode("cp949" if self.charset == "CP949" else "utf-8")
+        return data.replace(b"\n", b"\r\n") if self.crlf and not isinstance(text, list) else data
+
+
+def show(data, limit=400):
+    text = repr(data)
+    return text if len(text) <= limit else text[:limit] + f"... ({len(data)} bytes)"
+
+
+def differ(what, expected, actual):
+    if expected == actual:
+        return None
+    at = next((i for i, (a, b) in enumerate(zip(expected, actual)) if a != b),
+              min(len(expected), len(actual)))
+    return (f"{what} differs at byte {at}\n    expected: {show(expected[max(0, at - 40):at + 80])}\n"
+            f"    actual:   {show(actual[max(0, at - 40):at + 80])}")
+
+
+def run_batch(setup, case):
+    done = subprocess.run(setup.command(case.program), input=setup.encode(case.stdin),
+                          stdout=subprocess.PIPE, timeout=TIMEOUT)
+    problem = differ("output", setup.encode(case.stdout), done.stdout)
+    if done.returncode != case.status:
+        problem = (problem + "\n    " if problem else "") + \
+            f"exit status {done.returncode}, expected {case.status}"
+    return problem
+
+
+def read_until(proc, expected, deadline):
+    """Reads the program's output until it ends with `expected`; the output read."""
+    seen = b""
+    fd = proc.stdout.fileno()
+    while not seen.endswith(expected):
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            return seen, f"no prompt {show(expected)} within the time limit; output {show(seen)}"
+        chunk = os.read(fd, 65536)
+        if not chunk:
+            return seen, f"output ended before the prompt {show(expected)}; output {show(seen)}"
+        seen += chunk
+    return seen, None
+
+
+def run_dialogue(setup, case):
+    proc = subprocess.Popen(setup.command(case.program), stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE)
+    try:
+        output = b""
+        for prompt, answer in case.steps:
+            seen, problem = read_until(proc, setup.encode(prompt), time.monotonic() + 10)
+            output += seen
+            if problem:
+                return problem
+            proc.stdin.write(setup.encode(answer))
+            proc.stdin.flush()
+        proc.stdin.close()
+        output += proc.stdout.read()
+        status = proc.wait(timeout=TIMEOUT)
+    finally:
+        proc.kill()
+        proc.wait()
+    problem = differ("output", setup.encode(case.stdout), output)
+    if status != case.status:
+        problem = (problem + "\n    " if problem else "") + f"exit status {status}, expected {case.status}"
+    return problem
+
+
+def run_full_disk(setup, case):
+    if not os.path.exists("/dev/full"):
+        return "skip: no /dev/full here"
+    with open("/dev/full", "wb") as full:
+        done = subprocess.run(setup.command(case.program), input=setup.encode(case.stdin),
+                              stdout=full, timeout=TIMEOUT)
+    return None if done.returncode == 1 else f"exit status {done.returncode}, expected 1"
+
+
+def run_lines(setup, case):
+    """Counts line ends in big chunks, so that millions of lines pass in seconds."""
+    newline = b"\r\n" if setup.crlf else b"\n"
+    proc = subprocess.Popen(setup.command(case.program), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE)
+    try:
+        fd = proc.stdout.fileno()
+        to_skip = case.first - 1
+        kept = b""
+        deadline = time.monotonic() + 60
+        while kept.count(b"\n") < len(case.lines):
+            if time.monotonic() > deadline:
+                return f"lines {case.first} on not read within the time limit"
+            chunk = os.read(fd, 1 << 20)
+            if not chunk:
+                return "output ended before the lines wanted"
+            if to_skip > 0:
+                count = chunk.count(b"\n")
+                if count < to_skip:
+                    to_skip -= count
+                    continue
+                cut = -1
+                for _ in range(to_skip):
+                    cut = chunk.index(b"\n", cut + 1)
+                chunk = chunk[cut + 1:]
+                to_skip = 0
+            kept += chunk
+    finally:
+        proc.kill()
+        proc.wait()
+    got = b"".join(line + b"\n" for line in kept.split(b"\n")[:len(case.lines)])
+    expected = b"".join(setup.encode(line) + newline for line in case.lines)
+    return differ(f"lines from {case.first}", expected, got)
+
+
+def run_reader_gone(setup, case):
+    # Python ignores SIGPIPE; keeping that in the child makes a write to the closed pipe
+    # fail instead of killing the program, as on platforms without SIGPIPE.
+    proc = subprocess.Popen(setup.command(case.program), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, restore_signals=False)
+    try:
+        got = 0
+        while got < case.read_bytes:
+            chunk = proc.stdout.read1(65536)
+            if not chunk:
+                return "output ended while it was being read"
+            got += len(chunk)
+        proc.stdout.close()
+        closed = time.monotonic()
+        try:
+            status = proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            return "still running 5 seconds after its reader went"
+        took = time.monotonic() - closed
+    finally:
+        proc.kill()
+        proc.wait()
+    if status != 1:
+        return f"exit status {status}, expected 1"
+    return None if took < 1 else f"took {took:.2f} s to end after its reader went"
+
+
+RUNNERS = {
+    C.Run: run_batch,
+    C.Dialogue: run_dialogue,
+    C.FullDisk: run_full_disk,
+    C.Lines: run_lines,
+    C.ReaderGone: run_reader_gone,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--bin-dir", required=True)
+    parser.add_argument("--charset", choices=["UTF-8", "CP949"], default="UTF-8")
+    parser.add_argument("--newline", choices=["LF", "CRLF"], default="LF")
+    parser.add_argument("--launcher", default="", help="command that runs a program, e.g. wine")
+    parser.add_argument("--exe-suffix", default="")
+    parser.add_argument("--program", action="append", help="run only this program's cases")
+    args = parser.parse_args()
+    signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+
+    setup = Setup(args)
+    selected = [case for case in C.ALL if not args.program or case.program in args.program]
+    if not selected:
+        print("no cases selected")
+        return 1
+    passed = failed = skipped = 0
+    for case in selected:
+        started = time.monotonic()
+        try:
+            problem = RUNNERS[type(case)](setup, case)
+        except subprocess.TimeoutExpired:
+            problem = "did not end within the time limit"
+        took = time.monotonic() - started
+        label = f"{case.program}: {case.name}"
+        if problem and problem.startswith("skip:"):
+            skipped += 1
+            print(f"SKIP {label} ({problem[5:].strip()})")
+        elif problem:
+            failed += 1
+            print(f"FAIL {label}\n    {problem}")
+        else:
+            passed += 1
+            print(f"ok   {label} ({took:.2f} s)")
+    print(f"{passed} passed, {failed} failed, {skipped} skipped")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,57 @@
+// The fast line formatter against printf, on the values where rounding can go wrong.
+#define main float_step_main
+#include "../../console/float_step.cpp"
+#undef main
+
+#include <cmath>
+#include <cstring>
+
+#include "check.hpp"
+
+// True if format_line gives for x what snprintf gives.
+static bool same_as_printf(float x)
+{
+    char expected[512];
+    char actual[512];
+    std::snprintf(expected, sizeof expected, "x = %f\n", static_cast<double>(x));
+    *format_line(actual, x) = '\0';
+    if (std::strcmp(expected, actual) == 0)
+        return true;
+    std::fprintf(stderr, "%.9g: expected %s      got %s", static_cast<double>(x), expected, actual);
+    return false;
+}
+
+int main()
+{
+    const float values[] = {
+        0.0f, -0.0f, 0.01f, 0.83f, 0.999999344f, 1.0f, 17.8203125f, 17.8203135f,
+        0.0000005f, 0.0000015f, 0.0000025f, 0.00000049f, 1e-7f, 1e-30f, 1e-45f,
+        0.5f, 1.5f, 2.0f, 1023.99994f, 1024.0f, 131071.992f, 262143.984375f, 262144.0f,
+        8388607.5f, 8388608.0f, 16777215.0f, 16777216.0f, 3.4e38f, -17.8203125f,
+        -0.0000005f, -262144.0f, INFINITY, -INFINITY, NAN,
+    };
+    for (float x : values)
+        CHECK(same_as_printf(x));
+
+    // Every float from 17 to 18, where many values lie halfway between two
+    // six-decimal numbers, the values the program's loop reaches first, and each power
+    // of two with its neighbours.
+    for (float x = 17.0f; x <= 18.0f; x = std::nextafter(x, 64.0f))
+        if (!same_as_printf(x)) {
+            CHECK(false);
+            break;
+        }
+    float step = 0.0f;
+    for (int i = 0; i < 200000; i++, step = static_cast<float>(static_cast<double>(step) + 0.01))
+        if (!same_as_printf(step)) {
+            CHECK(false);
+            break;
+        }
+    for (int e = -40; e <= 30; e++) {
+        const float p = std::ldexp(1.0f, e);
+        CHECK(same_as_printf(p));
+        CHECK(same_as_printf(std::nextafter(p, 0.0f)));
+        CHECK(same_as_printf(std::nextafter(p, INFINITY)));
+    }
+    return report();
+}
