@@ -8,13 +8,24 @@
 
 #include "check.hpp"
 
-// True if format_line gives for x what snprintf gives.
-static bool same_as_printf(float x)
+static Head no_head()
 {
+    Head head;
+    head.key = ~std::uint32_t{0};
+    return head;
+}
+
+// True if format_line gives for x what snprintf gives, with the head kept from earlier
+// lines if one is passed.
+static bool same_as_printf(float x, Head* head = nullptr)
+{
+    Head own = no_head();
+    if (head == nullptr)
+        head = &own;
     char expected[512];
     char actual[512];
     std::snprintf(expected, sizeof expected, "x = %f\n", static_cast<double>(x));
-    *format_line(actual, x) = '\0';
+    *format_line(actual, x, head) = '\0';
     if (std::strcmp(expected, actual) == 0)
         return true;
     std::fprintf(stderr, "%.9g: expected %s      got %s", static_cast<double>(x), expected, actual);
@@ -34,19 +45,21 @@ int main()
         CHECK(same_as_printf(x));
 
     // Every float from 17 to 18, where many values lie halfway between two
-    // six-decimal numbers, the values the program's loop reaches first, and each power
-    // of two with its neighbours.
+    // six-decimal numbers, and the values that the program's loop reaches first, each
+    // with the head kept from the line before; then each power of two with its neighbours.
+    Head kept = no_head();
     for (float x = 17.0f; x <= 18.0f; x = std::nextafter(x, 64.0f))
-        if (!same_as_printf(x)) {
+        if (!same_as_printf(x, &kept)) {
             CHECK(false);
             break;
         }
     float step = 0.0f;
     for (int i = 0; i < 200000; i++, step = static_cast<float>(static_cast<double>(step) + 0.01))
-        if (!same_as_printf(step)) {
+        if (!same_as_printf(step, &kept)) {
             CHECK(false);
             break;
         }
+    CHECK(same_as_printf(-17.5f, &kept) && same_as_printf(17.5f, &kept));  // the sign is part of the head
     for (int e = -40; e <= 30; e++) {
         const float p = std::ldexp(1.0f, e);
         CHECK(same_as_printf(p));
