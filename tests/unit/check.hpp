@@ -18,17 +18,18 @@ static int failures = 0;
         }                                                                           \
     } while (0)
 
-// Runs `write` with standard output sent to a file and returns what it wrote.
+// Runs `write` with standard output sent to the file CAPTURE_FILE (one for each test
+// program, so that tests may run side by side) and returns what it wrote.
 template <typename Write>
 static std::string captured(Write write)
 {
     std::fflush(stdout);
-    if (!std::freopen("unit_capture.txt", "w", stdout))
+    if (!std::freopen(CAPTURE_FILE, "w", stdout))
         return "<cannot capture>";
     write();
     std::fflush(stdout);
     std::string text;
-    if (FILE* in = std::fopen("unit_capture.txt", "r")) {
+    if (FILE* in = std::fopen(CAPTURE_FILE, "r")) {
         for (int c; (c = std::getc(in)) != EOF;)
             text += static_cast<char>(c);
         std::fclose(in);
