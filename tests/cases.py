@@ -134,6 +134,8 @@ ARRAYS = [
     Run("array_copy", "input ends after three answers", "1 2 3\n", v1_prompts(4), 1),
     Run("array_copy", "input ends inside a bad answer", "1 2 abc", v1_prompts(3), 1),
     Run("array_copy", "input ends after a lone sign", "1 -", v1_prompts(2), 1),
+    Run("array_copy", "input ends right after an answer beyond int", "1 2 3 4 99999999999",
+        v1_prompts(5), 1),
     Run("array_copy", "no input at all", "", v1_prompts(1), 1),
     Run("array_copy", "the last answer ends at the end of input", "1 2 3 4 5",
         v1_prompts(5) + COPY_MESSAGE + v2_lines([1, 2, 3, 4, 5])),
@@ -217,6 +219,7 @@ STRINGS = [
     Run("word_copy", "a word of exactly 127 bytes", "w" * 127 + "\n", copied("w" * 127)),
     Run("word_copy", "a longer word is cut after 127 bytes", "y" * 4000 + "\n", copied("y" * 127)),
     Run("word_copy", "Korean word", "복사\n", copied("복사")),
+    Run("word_copy", "a word ended by the end of input", "last", copied("last")),
     Run("word_copy", "input ends before a word", "\n", COPY_PRESET, 1),
     FullDisk("word_copy", "Hello\n"),
 

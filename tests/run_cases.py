@@ -11,6 +11,7 @@ import shlex
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 import cases as C
@@ -25,6 +26,8 @@ class Setup:
         self.crlf = args.newline == "CRLF"
         self.launcher = shlex.split(args.launcher) if args.launcher else []
         self.suffix = args.exe_suffix
+        # A launcher such as Wine may speak on standard error; the programs never do.
+        self.quiet_stderr = not self.launcher
 
     def command(self, program):
         return self.launcher + [os.path.join(self.bin_dir, program + self.suffix)]
@@ -54,14 +57,29 @@ def differ(what, expected, actual):
             f"    actual:   {show(actual[max(0, at - 40):at + 80])}")
 
 
+def combine(*problems):
+    return "\n    ".join(p for p in problems if p) or None
+
+
+def check_status(status, expected):
+    return None if status == expected else f"exit status {status}, expected {expected}"
+
+
+def check_stderr(setup, stream):
+    """Standard error stays unused; a sanitizer's report lands there too."""
+    if not setup.quiet_stderr:
+        return None
+    stream.seek(0)
+    data = stream.read()
+    return f"wrote to standard error: {show(data, 2000)}" if data else None
+
+
 def run_batch(setup, case):
-    done = subprocess.run(setup.command(case.program), input=setup.encode(case.stdin),
-                          stdout=subprocess.PIPE, timeout=TIMEOUT)
-    problem = differ("output", setup.encode(case.stdout), done.stdout)
-    if done.returncode != case.status:
-        problem = (problem + "\n    " if problem else "") + \
-            f"exit status {done.returncode}, expected {case.status}"
-    return problem
+    with tempfile.TemporaryFile() as errors:
+        done = subprocess.run(setup.command(case.program), input=setup.encode(case.stdin),
+                              stdout=subprocess.PIPE, stderr=errors, timeout=TIMEOUT)
+        return combine(differ("output", setup.encode(case.stdout), done.stdout),
+                       check_status(done.returncode, case.status), check_stderr(setup, errors))
 
 
 def read_until(proc, expected, deadline):
@@ -80,36 +98,35 @@ def read_until(proc, expected, deadline):
 
 
 def run_dialogue(setup, case):
-    proc = subprocess.Popen(setup.command(case.program), stdin=subprocess.PIPE,
-                            stdout=subprocess.PIPE)
-    try:
-        output = b""
-        for prompt, answer in case.steps:
-            seen, problem = read_until(proc, setup.encode(prompt), time.monotonic() + 10)
-            output += seen
-            if problem:
-                return problem
-            proc.stdin.write(setup.encode(answer))
-            proc.stdin.flush()
-        proc.stdin.close()
-        output += proc.stdout.read()
-        status = proc.wait(timeout=TIMEOUT)
-    finally:
-        proc.kill()
-        proc.wait()
-    problem = differ("output", setup.encode(case.stdout), output)
-    if status != case.status:
-        problem = (problem + "\n    " if problem else "") + f"exit status {status}, expected {case.status}"
-    return problem
+    with tempfile.TemporaryFile() as errors:
+        proc = subprocess.Popen(setup.command(case.program), stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=errors)
+        try:
+            output = b""
+            for prompt, answer in case.steps:
+                seen, problem = read_until(proc, setup.encode(prompt), time.monotonic() + 10)
+                output += seen
+                if problem:
+                    return problem
+                proc.stdin.write(setup.encode(answer))
+                proc.stdin.flush()
+            proc.stdin.close()
+            output += proc.stdout.read()
+            status = proc.wait(timeout=TIMEOUT)
+        finally:
+            proc.kill()
+            proc.wait()
+        return combine(differ("output", setup.encode(case.stdout), output),
+                       check_status(status, case.status), check_stderr(setup, errors))
 
 
 def run_full_disk(setup, case):
     if not os.path.exists("/dev/full"):
         return "skip: no /dev/full here"
-    with open("/dev/full", "wb") as full:
+    with open("/dev/full", "wb") as full, tempfile.TemporaryFile() as errors:
         done = subprocess.run(setup.command(case.program), input=setup.encode(case.stdin),
-                              stdout=full, timeout=TIMEOUT)
-    return None if done.returncode == 1 else f"exit status {done.returncode}, expected 1"
+                              stdout=full, stderr=errors, timeout=TIMEOUT)
+        return combine(check_status(done.returncode, 1), check_stderr(setup, errors))
 
 
 def run_lines(setup, case):
@@ -150,28 +167,28 @@ def run_lines(setup, case):
 def run_reader_gone(setup, case):
     # Python ignores SIGPIPE; keeping that in the child makes a write to the closed pipe
     # fail instead of killing the program, as on platforms without SIGPIPE.
-    proc = subprocess.Popen(setup.command(case.program), stdin=subprocess.DEVNULL,
-                            stdout=subprocess.PIPE, restore_signals=False)
-    try:
-        got = 0
-        while got < case.read_bytes:
-            chunk = proc.stdout.read1(65536)
-            if not chunk:
-                return "output ended while it was being read"
-            got += len(chunk)
-        proc.stdout.close()
-        closed = time.monotonic()
+    with tempfile.TemporaryFile() as errors:
+        proc = subprocess.Popen(setup.command(case.program), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=errors, restore_signals=False)
         try:
-            status = proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            return "still running 5 seconds after its reader went"
-        took = time.monotonic() - closed
-    finally:
-        proc.kill()
-        proc.wait()
-    if status != 1:
-        return f"exit status {status}, expected 1"
-    return None if took < 1 else f"took {took:.2f} s to end after its reader went"
+            got = 0
+            while got < case.read_bytes:
+                chunk = proc.stdout.read1(65536)
+                if not chunk:
+                    return "output ended while it was being read"
+                got += len(chunk)
+            proc.stdout.close()
+            closed = time.monotonic()
+            try:
+                status = proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                return "still running 5 seconds after its reader went"
+            took = time.monotonic() - closed
+        finally:
+            proc.kill()
+            proc.wait()
+        return combine(check_status(status, 1), check_stderr(setup, errors),
+                       None if took < 1 else f"took {took:.2f} s to end after its reader went")
 
 
 RUNNERS = {
