@@ -9,11 +9,23 @@
 
 #include "console_io.hpp"
 
-// "00" to "99": two decimal digits at a time.
-static const char digit_pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+// "000" to "999", each in four bytes, so that three decimals are one 4-byte copy.
+struct Triples {
+    char digits[1000][4];
+};
+
+static constexpr Triples make_triples()
+{
+    Triples table{};
+    for (int i = 0; i < 1000; i++) {
+        table.digits[i][0] = static_cast<char>('0' + i / 100);
+        table.digits[i][1] = static_cast<char>('0' + i / 10 % 10);
+        table.digits[i][2] = static_cast<char>('0' + i % 10);
+    }
+    return table;
+}
+
+static constexpr Triples triples = make_triples();
 
 // The text of a line before its decimals ("x = 17."), kept while the whole part stays.
 struct Head {
@@ -22,12 +34,24 @@ struct Head {
     char text[32];
 };
 
-// Sets *head to the text "x = 17." for `key`: a sign bit and a whole part.
+// Sets *head to the text "x = 17." for `key`: a sign bit and a whole part. It runs
+// every 64 to 100 lines, often enough that snprintf would show in the program's time.
 static void set_head(Head* head, std::uint32_t key)
 {
-    const int n = std::snprintf(head->text, sizeof head->text, "x = %s%lu.", key >> 31 ? "-" : "",
-                                static_cast<unsigned long>(key & 0x7FFFFFFFu));
-    head->length = static_cast<std::size_t>(n);
+    char digits[10];
+    char* first = digits + sizeof digits;
+    std::uint32_t left = key & 0x7FFFFFFFu;
+    do {
+        *--first = static_cast<char>('0' + left % 10);
+        left /= 10;
+    } while (left != 0);
+    char* p = head->text;
+    std::memcpy(p, "x = -", 5);
+    p += key >> 31 ? 5 : 4;
+    while (first < digits + sizeof digits)
+        *p++ = *first++;
+    *p++ = '.';
+    head->length = static_cast<std::size_t>(p - head->text);
     head->key = key;
 }
 
@@ -76,11 +100,9 @@ static char* format_line(char* p, float x, Head* head)
     std::memcpy(p, head->text, 16);
     p += head->length;
 
-    const std::uint32_t first = micros / 10000;
-    const std::uint32_t rest = micros - first * 10000;
-    std::memcpy(p, digit_pairs + 2 * first, 2);
-    std::memcpy(p + 2, digit_pairs + 2 * (rest / 100), 2);
-    std::memcpy(p + 4, digit_pairs + 2 * (rest % 100), 2);
+    const std::uint32_t high = micros / 1000;
+    std::memcpy(p, triples.digits[high], 4);
+    std::memcpy(p + 3, triples.digits[micros - high * 1000], 4);
     p[6] = '\n';
     return p + 7;
 }
