@@ -19,15 +19,16 @@ static inline bool is_blank_byte(int c)
     return c != EOF && std::isspace(c) != 0;
 }
 
-// Reads bytes up to the next white space or the end of input; the white space stays unread.
-static inline int skip_to_blank(FILE* in)
+// Drops a bad answer from its byte c up to the next white space, which stays unread;
+// `end` if input ends first.
+static inline Answer drop_answer(FILE* in, int c)
 {
-    int c = std::getc(in);
     while (c != EOF && !is_blank_byte(c))
         c = std::getc(in);
-    if (c != EOF)
-        std::ungetc(c, in);
-    return c;
+    if (c == EOF)
+        return Answer::end;
+    std::ungetc(c, in);
+    return Answer::not_number;
 }
 
 // Skips white space and returns the first byte after it, or EOF.
@@ -73,15 +74,8 @@ static inline Answer read_int_from(FILE* in, int* value)
         negative = c == '-';
         c = std::getc(in);
     }
-    if (c == EOF || !std::isdigit(c)) {
-        if (c == EOF || is_blank_byte(c)) {
-            if (c != EOF)
-                std::ungetc(c, in);
-        } else {
-            c = skip_to_blank(in);
-        }
-        return c == EOF ? Answer::end : Answer::not_number;
-    }
+    if (c == EOF || !std::isdigit(c))
+        return drop_answer(in, c);
     // Magnitudes are gathered up to one past INT_MAX, which is as far as INT_MIN reaches.
     const long long limit = static_cast<long long>(INT_MAX) + 1;
     long long magnitude = 0;
@@ -90,11 +84,8 @@ static inline Answer read_int_from(FILE* in, int* value)
             magnitude = magnitude * 10 + (c - '0');
         c = std::getc(in);
     }
-    if (magnitude > (negative ? limit : limit - 1)) {
-        if (c != EOF && !is_blank_byte(c))
-            c = skip_to_blank(in);
-        return c == EOF ? Answer::end : Answer::not_number;
-    }
+    if (magnitude > (negative ? limit : limit - 1))
+        return drop_answer(in, c);
     if (c != EOF)
         std::ungetc(c, in);
     *value = static_cast<int>(negative ? -magnitude : magnitude);

@@ -1,6 +1,7 @@
 // libFuzzer target for the shared word and integer input, read from the fuzz data
 // through fmemopen. Besides the sanitizers' checks, each result is checked against
 // the text it was read from.
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -73,8 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const Answer answer = read_int_from(in, &value);
             if (answer == Answer::end)
                 break;
-            if (answer == Answer::number)
-                check_int(text, start, std::ftell(in), value);
+            const long end = std::ftell(in);
+            const long size_left = static_cast<long>(size - 1);
+            if (answer == Answer::number) {
+                check_int(text, start, end, value);
+                expect(end == size_left || !std::isdigit(text[end]), "digits left unread");
+            } else {
+                expect(end == size_left || is_blank_byte(text[end]), "bad answer not dropped");
+            }
         }
     }
     std::fclose(in);
