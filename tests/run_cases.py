@@ -19,6 +19,15 @@ import cases as C
 TIMEOUT = 20  # seconds for any one program run
 
 
+def to_bytes(text, charset):
+    """A case's text (str, bytes, or a list of them) in the given charset."""
+    if isinstance(text, list):
+        return b"".join(to_bytes(part, charset) for part in text)
+    if isinstance(text, bytes):
+        return text
+    return text.encode("cp949" if charset == "CP949" else "utf-8")
+
+
 class Setup:
     def __init__(self, args):
         self.bin_dir = args.bin_dir
@@ -34,13 +43,8 @@ class Setup:
 
     def encode(self, text):
         """A case's text as the bytes that the build reads or writes."""
-        if isinstance(text, list):
-            data = b"".join(self.encode(part) for part in text)
-        elif isinstance(text, bytes):
-            data = text
-        else:
-            data = text.encode("cp949" if self.charset == "CP949" else "utf-8")
-        return data.replace(b"\n", b"\r\n") if self.crlf and not isinstance(text, list) else data
+        data = to_bytes(text, self.charset)
+        return data.replace(b"\n", b"\r\n") if self.crlf else data
 
 
 def show(data, limit=400):
