@@ -44,21 +44,26 @@ int main()
     for (float x : values)
         CHECK(same_as_printf(x));
 
-    // Every float from 17 to 18, where many values lie halfway between two
-    // six-decimal numbers, and the values that the program's loop reaches first, each
-    // with the head kept from the line before; then each power of two with its neighbours.
+    // Every float from 17 to 18, where many values lie halfway between two six-decimal
+    // numbers, and the values of the program's loop, each with the head kept from the
+    // line before; then each power of two with its neighbours.
     Head kept = no_head();
     for (float x = 17.0f; x <= 18.0f; x = std::nextafter(x, 64.0f))
         if (!same_as_printf(x, &kept)) {
             CHECK(false);
             break;
         }
+    // The loop's values up to its fixed point: the first 200000 and the last 20000
+    // lines each, and every 97th line between them.
     float step = 0.0f;
-    for (int i = 0; i < 200000; i++, step = static_cast<float>(static_cast<double>(step) + 0.01))
-        if (!same_as_printf(step, &kept)) {
+    for (int line = 1; line <= 22918670; line++) {
+        if ((line <= 200000 || line > 22898670 || line % 97 == 0) && !same_as_printf(step, &kept)) {
             CHECK(false);
             break;
         }
+        step = static_cast<float>(static_cast<double>(step) + 0.01);
+    }
+    CHECK(step == 262144.0f);
     CHECK(same_as_printf(-17.5f, &kept) && same_as_printf(17.5f, &kept));  // the sign is part of the head
     for (int e = -40; e <= 30; e++) {
         const float p = std::ldexp(1.0f, e);
