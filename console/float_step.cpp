@@ -14,6 +14,7 @@ struct Triples {
     char digits[1000][4];
 };
 
+// The table, filled when compiling.
 static constexpr Triples make_triples()
 {
     Triples table{};
