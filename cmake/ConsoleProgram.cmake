@@ -6,16 +6,21 @@ else()
   set(CONSOLE_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wconversion -Wshadow)
 endif()
 
+# console_runtime_only(TARGET): the programs call the C runtime only, so nothing else
+# (libstdc++, libgcc, libm) may be left for TARGET to load at run time.
+function(console_runtime_only target)
+  if(MINGW)
+    target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++)
+  elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    target_link_options(${target} PRIVATE -Wl,--as-needed)
+  endif()
+endfunction()
+
 function(console_program name folder)
   add_executable(${name} ${folder}/${name}.cpp)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/common")
   target_compile_options(${name} PRIVATE ${CONSOLE_WARNING_FLAGS} ${CONSOLE_CHARSET_FLAGS})
-  # The programs call the C runtime only, so nothing else may be left to load at run time.
-  if(MINGW)
-    target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++)
-  elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    target_link_options(${name} PRIVATE -Wl,--as-needed)
-  endif()
+  console_runtime_only(${name})
   install(TARGETS ${name} RUNTIME DESTINATION bin)
   set_property(GLOBAL APPEND PROPERTY CONSOLE_PROGRAMS ${name})
   set_property(GLOBAL PROPERTY CONSOLE_FOLDER_${name} ${folder})

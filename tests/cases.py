@@ -310,11 +310,4 @@ DIALOGUES = [
              [(ALERT, "1\n")], [ALERT, b"\a"]),
 ]
 
-SUBSYSTEMS = {
-    "records": RECORDS,
-    "arrays": ARRAYS,
-    "strings": STRINGS,
-    "console": CONSOLE,
-}
-
 ALL = RECORDS + ARRAYS + STRINGS + CONSOLE + DIALOGUES
