@@ -4,7 +4,7 @@ Texts are written here once, as readable UTF-8; the runner encodes each str in t
 build's charset (UTF-8 or CP949) and turns line feeds into the platform's line ends.
 A bytes value is sent or expected as it stands, in every build. A list joins parts.
 """
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from typing import List, Tuple, Union
 
 Text = Union[str, bytes, list]
