@@ -30,3 +30,10 @@ elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 else()
   set(CONSOLE_CHARSET_FLAGS -finput-charset=UTF-8 -fexec-charset=${CONSOLE_CHARSET})
 endif()
+
+# The shared input cuts an overlong word at a whole character of this charset.
+if(CONSOLE_CHARSET STREQUAL "CP949")
+  set(CONSOLE_CHARSET_DEFINITIONS CONSOLE_CHARSET_CP949)
+else()
+  set(CONSOLE_CHARSET_DEFINITIONS)
+endif()

@@ -11,12 +11,17 @@ static void put_alert()
 
 int main()
 {
+    // On a console the C runtime may write each byte as it comes, one system call per
+    // alert; fully buffered, the alerts go out in blocks. The prompt still shows before
+    // the program waits, since integer input flushes it first.
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 12);
     int alert_count;
 
     if (!ask_int(&alert_count, "경보를 출력하는 횟수 : "))
         return exit_status(false);
 
-    for (int i = 0; i < alert_count; i++)
+    // Once output has failed, nothing more is written.
+    for (int i = 0; i < alert_count && !std::ferror(stdout); i++)
         put_alert();
     return exit_status();
 }

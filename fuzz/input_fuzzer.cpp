@@ -19,8 +19,9 @@ static void expect(bool ok, const char* what)
 }
 
 // Checks a word read from text[start..end) of a text of `size` bytes: the word is the
-// run of bytes after the leading white space, cut to capacity-1 bytes, and reading
-// stopped at white space, left unread, or at the end.
+// run of bytes after the leading white space, whole if it fits in capacity-1 bytes,
+// else cut to at most that and by at most the 3 bytes of a split character, and
+// reading stopped at white space, left unread, or at the end.
 static void check_word(const std::uint8_t* text, long size, long start, long end,
                        const char* word, std::size_t capacity)
 {
@@ -32,9 +33,15 @@ static void check_word(const std::uint8_t* text, long size, long start, long end
     for (long j = i; j < end; j++)
         expect(!is_blank_byte(text[j]), "white space read into a word");
     expect(end == size || is_blank_byte(text[end]), "word ended before white space");
-    const std::size_t kept = static_cast<std::size_t>(token) < capacity - 1 ? static_cast<std::size_t>(token) : capacity - 1;
-    expect(std::memcmp(word, text + i, kept) == 0 && word[kept] == '\0',
-           "word differs from the input");
+    // The input may hold NUL bytes, so the word's length is found by trying each
+    // length that it may have.
+    const std::size_t length = static_cast<std::size_t>(token);
+    const std::size_t longest = length < capacity ? length : capacity - 1;
+    const std::size_t shortest = length < capacity ? length : (longest > 3 ? longest - 3 : 0);
+    bool found = false;
+    for (std::size_t kept = shortest; kept <= longest && !found; kept++)
+        found = std::memcmp(word, text + i, kept) == 0 && word[kept] == '\0';
+    expect(found, "word differs from the input");
 }
 
 // Checks an integer read from data[start..end): white space, a sign, digits spelling value.

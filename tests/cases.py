@@ -3,11 +3,12 @@
 Texts are written here once, as readable UTF-8; the runner encodes each str in the
 build's charset (UTF-8 or CP949) and turns line feeds into the platform's line ends.
 A bytes value is sent or expected as it stands, in every build. A list joins parts.
+A dict gives the text for each charset, where the builds differ: {"UTF-8": ..., "CP949": ...}.
 """
 from dataclasses import dataclass
-from typing import List, Tuple, Union
+from typing import List, Optional, Tuple, Union
 
-Text = Union[str, bytes, list]
+Text = Union[str, bytes, list, dict]
 
 
 @dataclass
@@ -36,10 +37,23 @@ class Dialogue:
 @dataclass
 class FullDisk:
     """With standard output on /dev/full, where every write fails, the program must end
-    with status 1."""
+    with status 1, within `limit` seconds where one is given. An `endless` stdin is
+    written again and again for as long as the program reads."""
     program: str
     stdin: Text = ""
     name: str = "output on a full disk ends with status 1"
+    limit: Optional[float] = None
+    endless: bool = False
+
+
+@dataclass
+class CharDevice:
+    """With standard output on /dev/null, a character device, the program must end with
+    status 0 within `limit` seconds."""
+    program: str
+    name: str
+    stdin: Text
+    limit: float
 
 
 @dataclass
@@ -58,6 +72,7 @@ class ReaderGone:
     program: str
     name: str = "ends with status 1 once its reader has gone"
     read_bytes: int = 1 << 20
+    stdin: Text = ""
 
 
 def rows(*lines):
@@ -140,6 +155,8 @@ ARRAYS = [
     Run("array_copy", "the last answer ends at the end of input", "1 2 3 4 5",
         v1_prompts(5) + COPY_MESSAGE + v2_lines([1, 2, 3, 4, 5])),
     FullDisk("array_copy", "1 2 3 4 5\n"),
+    FullDisk("array_copy", "x ", "endless bad answers stop once output has failed",
+             limit=1, endless=True),
 
     Run("array_average", "1 to 5", "1\n2\n3\n4\n5\n", v_prompts(5) + mean("3.0")),
     Run("array_average", "a mean of 1.2, answers on one line", "1 1 1 1 2\n",
@@ -199,6 +216,8 @@ STRINGS = [
         cases_line(b"\x81\x41\x81\x41", b"\x81\x61\x81\x61")),
     Run("case_convert", "a long word is cut after 127 bytes", "x" * 5000 + " rest\n",
         cases_line("X" * 127, "x" * 127)),
+    Run("case_convert", "a long Korean word is cut at a whole syllable", "한" * 50 + "\n",
+        {"UTF-8": cases_line("한" * 42, "한" * 42), "CP949": cases_line("한" * 50, "한" * 50)}),
     Run("case_convert", "input ends before a word", " \n ", ASK, 1),
     FullDisk("case_convert", "abc\n"),
 
@@ -221,6 +240,20 @@ STRINGS = [
     Run("word_copy", "Korean word", "복사\n", copied("복사")),
     Run("word_copy", "a word ended by the end of input", "last", copied("last")),
     Run("word_copy", "input ends before a word", "\n", COPY_PRESET, 1),
+    # A long word is cut at its last whole character that fits in 127 bytes: three bytes
+    # a syllable in UTF-8, two in code page 949.
+    Run("word_copy", "a long Korean word is cut at a whole syllable", "한" * 100 + "\n",
+        {"UTF-8": copied("한" * 42), "CP949": copied("한" * 63)}),
+    Run("word_copy", "a syllable that would be split is left out", "ab" + "한" * 100 + "\n",
+        {"UTF-8": copied("ab" + "한" * 41), "CP949": copied("ab" + "한" * 62)}),
+    Run("word_copy", "a syllable that ends at byte 127 is kept", "a" + "한" * 100 + "\n",
+        {"UTF-8": copied("a" + "한" * 42), "CP949": copied("a" + "한" * 63)}),
+    Run("word_copy", "a word that fits is kept, a lone lead byte at its end too",
+        b"x" * 126 + b"\xed\n", [COPY_PRESET, '복사했습니다.\nstr = "', b"x" * 126 + b"\xed", '"\n']),
+    Run("word_copy", "bytes that form no character are cut at the byte", b"\x80" * 200 + b"\n",
+        [COPY_PRESET, '복사했습니다.\nstr = "', b"\x80" * 127, '"\n']),
+    Run("word_copy", "a lead byte without a trail byte is cut at the byte", b"x" * 126 + b"\xb0" + b"00\n",
+        [COPY_PRESET, '복사했습니다.\nstr = "', b"x" * 126 + b"\xb0", '"\n']),
     FullDisk("word_copy", "Hello\n"),
 
     Run("string_to_int", "123abc", "123abc\n", converted(123)),
@@ -273,6 +306,8 @@ CONSOLE = [
     Run("hand_choice", "input ends before a valid answer", "7\n", HAND * 2, 1),
     Run("hand_choice", "input ends inside a bad answer", "7 paper", HAND * 2, 1),
     FullDisk("hand_choice", "1\n"),
+    FullDisk("hand_choice", "x\n", "endless bad answers stop once output has failed",
+             limit=1, endless=True),
 
     Run("alert_repeat", "three alerts", "3\n", [ALERT, b"\a\a\a"]),
     Run("alert_repeat", "no alert for 0", "0\n", ALERT),
@@ -281,6 +316,10 @@ CONSOLE = [
     Run("alert_repeat", "a count beyond int asks again", "3000000000 1\n", [ALERT * 2, b"\a"]),
     Run("alert_repeat", "input ends before an answer", "", ALERT, 1),
     FullDisk("alert_repeat", "3\n"),
+    FullDisk("alert_repeat", "2147483647\n", "the loop stops once output has failed", limit=1),
+    ReaderGone("alert_repeat", stdin="2147483647\n"),
+    CharDevice("alert_repeat", "a million alerts to a character device go out in blocks",
+               "1000000\n", limit=1),
 
     Lines("float_step", "lines 1 to 103: 1.0 is passed, never met", 1, FLOAT_START),
     Lines("float_step", "from line 22918664 on x stays 262144", 22918663,

@@ -12,6 +12,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import cases as C
@@ -20,7 +21,9 @@ TIMEOUT = 20  # seconds for any one program run
 
 
 def to_bytes(text, charset):
-    """A case's text (str, bytes, or a list of them) in the given charset."""
+    """A case's text (str, bytes, a list of them, or a dict by charset) in the given charset."""
+    if isinstance(text, dict):
+        return to_bytes(text[charset], charset)
     if isinstance(text, list):
         return b"".join(to_bytes(part, charset) for part in text)
     if isinstance(text, bytes):
@@ -124,13 +127,57 @@ def run_dialogue(setup, case):
                        check_status(status, case.status), check_stderr(setup, errors))
 
 
+def feed_endlessly(proc, data):
+    """Writes data to the program's standard input again and again until it stops reading."""
+    def feed():
+        try:
+            while True:
+                proc.stdin.write(data)
+        except (BrokenPipeError, OSError, ValueError):
+            pass
+    threading.Thread(target=feed, daemon=True).start()
+
+
+def run_to_device(setup, case, device, status):
+    """Runs the program with standard output on `device`, within the case's time limit
+    (plus a launcher's start) where it has one."""
+    if not os.path.exists(device):
+        return f"skip: no {device} here"
+    limit = getattr(case, "limit", None)
+    if limit is not None and setup.launcher:
+        limit += 2  # a launcher such as Wine takes its time to start
+    endless = getattr(case, "endless", False)
+    with open(device, "wb") as sink, tempfile.TemporaryFile() as errors:
+        started = time.monotonic()
+        proc = subprocess.Popen(setup.command(case.program), stdin=subprocess.PIPE,
+                                stdout=sink, stderr=errors)
+        try:
+            if endless:
+                feed_endlessly(proc, setup.encode(case.stdin) * 1024)
+            else:
+                try:
+                    proc.stdin.write(setup.encode(case.stdin))
+                    proc.stdin.close()
+                except BrokenPipeError:
+                    pass
+            try:
+                returncode = proc.wait(timeout=limit if limit is not None else TIMEOUT)
+            except subprocess.TimeoutExpired:
+                return f"still running after {limit if limit is not None else TIMEOUT} s"
+            took = time.monotonic() - started
+        finally:
+            proc.kill()
+            proc.wait()
+        return combine(check_status(returncode, status), check_stderr(setup, errors),
+                       None if limit is None or took <= limit else f"took {took:.2f} s")
+
+
 def run_full_disk(setup, case):
-    if not os.path.exists("/dev/full"):
-        return "skip: no /dev/full here"
-    with open("/dev/full", "wb") as full, tempfile.TemporaryFile() as errors:
-        done = subprocess.run(setup.command(case.program), input=setup.encode(case.stdin),
-                              stdout=full, stderr=errors, timeout=TIMEOUT)
-        return combine(check_status(done.returncode, 1), check_stderr(setup, errors))
+    return run_to_device(setup, case, "/dev/full", 1)
+
+
+def run_char_device(setup, case):
+    return run_to_device(setup, case, "/dev/null", 0)
 
 
 def run_lines(setup, case):
@@ -172,9 +219,11 @@ def run_reader_gone(setup, case):
     # Python ignores SIGPIPE; keeping that in the child makes a write to the closed pipe
     # fail instead of killing the program, as on platforms without SIGPIPE.
     with tempfile.TemporaryFile() as errors:
-        proc = subprocess.Popen(setup.command(case.program), stdin=subprocess.DEVNULL,
+        proc = subprocess.Popen(setup.command(case.program), stdin=subprocess.PIPE,
                                 stdout=subprocess.PIPE, stderr=errors, restore_signals=False)
         try:
+            proc.stdin.write(setup.encode(case.stdin))
+            proc.stdin.close()
             got = 0
             while got < case.read_bytes:
                 chunk = proc.stdout.read1(65536)
@@ -199,6 +248,7 @@ RUNNERS = {
     C.Run: run_batch,
     C.Dialogue: run_dialogue,
     C.FullDisk: run_full_disk,
+    C.CharDevice: run_char_device,
     C.Lines: run_lines,
     C.ReaderGone: run_reader_gone,
 }
