@@ -1,10 +1,16 @@
-// The fast line formatter against printf, on the values where rounding can go wrong.
+// float_step's line writer against printf: the formatter for single lines on the values
+// where rounding can go wrong, and the windows and tables on runs of the loop's own
+// values in every binade it meets, on runs that go down, repeat or change sign, and
+// on floats of every kind.
 #define main float_step_main
 #include "../../console/float_step.cpp"
 #undef main
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "check.hpp"
 
@@ -30,6 +36,73 @@ static bool same_as_printf(float x, Head* head = nullptr)
         return true;
     std::fprintf(stderr, "%.9g: expected %s      got %s", static_cast<double>(x), expected, actual);
     return false;
+}
+
+// What printf writes for the floats xs, one line each.
+static std::string printf_lines(const std::vector<float>& xs)
+{
+    std::string text;
+    char line[512];
+    for (float x : xs) {
+        std::snprintf(line, sizeof line, "x = %f\n", static_cast<double>(x));
+        text += line;
+    }
+    return text;
+}
+
+// True if the line writer gives for xs what printf gives; says where they part if not.
+static bool writes_as_printf(const std::vector<float>& xs, const char* what)
+{
+    const std::string actual = captured([&] {
+        Window w = first_window();
+        for (float x : xs)
+            if (!put_line(&w, x))
+                return;
+        finish_lines(w);
+    });
+    const std::string expected = printf_lines(xs);
+    if (actual == expected)
+        return true;
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        at++;
+    const std::size_t from = at > 40 ? at - 40 : 0;
+    std::fprintf(stderr, "%s: differs at byte %zu\n  expected ...%s\n  got      ...%s\n", what, at,
+                 expected.substr(from, 80).c_str(), actual.substr(from, 80).c_str());
+    return false;
+}
+
+// Runs of the loop's values: the first lines, and 30000 lines around each place where x
+// enters a binade or gains a digit, which is where tables and heads change.
+static void check_loop_runs()
+{
+    std::vector<std::vector<float>> runs(1);
+    float x = 0.0f;
+    std::uint32_t last_exponent = 0;
+    float next_digit = 10.0f;
+    std::vector<float> recent;
+    for (int line = 1; line <= 22918700; line++) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        const bool starts = bits >> 23 != last_exponent || x >= next_digit;
+        if (starts) {
+            last_exponent = bits >> 23;
+            while (x >= next_digit)
+                next_digit *= 10.0f;
+            if (runs.back().size() > 0)
+                runs.emplace_back();
+            runs.back() = recent;  // the 15000 lines before
+        }
+        if (line <= 60000 || runs.back().size() < 30000 || line > 22898700)
+            runs.back().push_back(x);
+        recent.push_back(x);
+        if (recent.size() > 15000)
+            recent.erase(recent.begin(), recent.begin() + 5000);
+        x = static_cast<float>(static_cast<double>(x) + 0.01);
+    }
+    CHECK(x == 262144.0f);
+    for (const auto& run : runs)
+        CHECK(writes_as_printf(run, "a run of the loop's values"));
 }
 
 int main()
@@ -71,5 +144,28 @@ int main()
         CHECK(same_as_printf(std::nextafter(p, 0.0f)));
         CHECK(same_as_printf(std::nextafter(p, INFINITY)));
     }
+
+    check_loop_runs();
+    // Runs that the loop never makes: down, across zero, the same float again and again
+    // (more lines than the buffer holds), and floats of every kind from their bits.
+    std::vector<float> down;
+    for (float y = 5000.0f; y > -300.0f; y -= 0.37f)
+        down.push_back(y);
+    CHECK(writes_as_printf(down, "a run that goes down"));
+    CHECK(writes_as_printf(std::vector<float>(200000, 12345.678f), "one float again and again"));
+    CHECK(writes_as_printf({300.5f, -300.5f, 300.5f, 1e30f, 300.5f, 99999.99f, 100000.0f, 99999.99f},
+                           "floats that jump about"));
+    std::vector<float> any;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 200000; i++) {
+        state = state * 1664525u + 1013904223u;  // a fixed sequence of bit patterns
+        std::uint32_t bits = state;
+        if (i % 2)
+            bits = (bits & 0x807FFFFFu) | ((134u + (bits >> 24) % 16) << 23);  // 2^7 to 2^23
+        float y;
+        std::memcpy(&y, &bits, sizeof y);
+        any.push_back(y);
+    }
+    CHECK(writes_as_printf(any, "floats of every kind"));
     return report();
 }
