@@ -7,12 +7,15 @@ else()
 endif()
 
 # console_runtime_only(TARGET): the programs call the C runtime only, so nothing else
-# (libstdc++, libgcc, libm) may be left for TARGET to load at run time.
+# (libstdc++, libgcc, libm) may be left for TARGET to load at run time; a WebAssembly
+# module is linked statically and stripped of its names.
 function(console_runtime_only target)
   if(MINGW)
     target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++)
   elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     target_link_options(${target} PRIVATE -Wl,--as-needed)
+  elseif(CMAKE_SYSTEM_NAME STREQUAL "WASI")
+    target_link_options(${target} PRIVATE -Wl,--strip-all)
   endif()
 endfunction()
 
