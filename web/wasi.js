@@ -1,0 +1,181 @@
+// A WASI of the six calls that the suite's programs import, for running them in the
+// page. A program may have to wait: for a line typed in the terminal, or for the
+// terminal to catch up with its output. The programs are built with binaryen's
+// asyncify (wasm-opt --asyncify), so a call to fd_read or fd_write can unwind the
+// program's stack, let the page wait without blocking, and rewind it where it was.
+
+const ERRNO_SUCCESS = 0;
+const ERRNO_BADF = 8;
+const ERRNO_SPIPE = 70;
+const FILETYPE_CHARACTER_DEVICE = 2;
+const ASYNCIFY_STACK = 16384;  // bytes for the unwound stack; the programs' calls are shallow
+
+// proc_exit's way out of the program.
+class Exit {
+    constructor(code) {
+        this.code = code;
+    }
+}
+
+// How a run that was stopped from outside leaves the program.
+class Stopped {}
+
+// Runs `module` to its end. `console` is the program's terminal:
+//   read(limit)  a promise of the next bytes typed, at most `limit`; an empty array
+//                for the end of input;
+//   readNow(limit)  the same, if typed bytes are waiting, else null;
+//   write(bytes) shows bytes; may return a promise to wait on before going on;
+//   stopped()    true once the run is to stop.
+// Resolves to { status } when the program exits, or { stopped: true }.
+export async function runProgram(module, console) {
+    let exports;
+    let memory;
+    let rewinding = false;
+    let waiting = null;  // the promise that an unwound call waits on
+    let waited;          // what it resolved to, for the call to use when rewound
+    let data;            // asyncify's data: where the unwound stack goes
+
+    const view = () => new DataView(memory.buffer);
+
+    // Unwinds the program so that the page can wait on `promise`. Asyncify's data is
+    // where the stack goes and where it may end; rewinding takes it back off.
+    function suspend(promise) {
+        waiting = promise;
+        const v = view();
+        v.setUint32(data, data + 8, true);
+        v.setUint32(data + 4, data + 8 + ASYNCIFY_STACK, true);
+        exports.asyncify_start_unwind(data);
+    }
+
+    // Returns true, after ending the rewind, if this call is the one being rewound.
+    function resumed() {
+        if (!rewinding)
+            return false;
+        exports.asyncify_stop_rewind();
+        rewinding = false;
+        return true;
+    }
+
+    // The (address, length) pairs of an iovec array.
+    function buffers(iovs, count) {
+        const v = view();
+        const list = [];
+        for (let i = 0; i < count; i++)
+            list.push([v.getUint32(iovs + 8 * i, true), v.getUint32(iovs + 8 * i + 4, true)]);
+        return list;
+    }
+
+    // Copies bytes into the iovecs; the number copied.
+    function scatter(bytes, iovs, count) {
+        const memoryBytes = new Uint8Array(memory.buffer);
+        let done = 0;
+        for (const [address, length] of buffers(iovs, count)) {
+            const part = bytes.subarray(done, done + length);
+            memoryBytes.set(part, address);
+            done += part.length;
+            if (done === bytes.length)
+                break;
+        }
+        return done;
+    }
+
+    const wasi = {
+        fd_read(fd, iovs, count, readPtr) {
+            if (resumed()) {
+                if (console.stopped())
+                    throw new Stopped();
+                view().setUint32(readPtr, scatter(waited, iovs, count), true);
+                return ERRNO_SUCCESS;
+            }
+            if (console.stopped())
+                throw new Stopped();
+            if (fd !== 0)
+                return ERRNO_BADF;
+            const limit = buffers(iovs, count).reduce((sum, [, length]) => sum + length, 0);
+            const ready = console.readNow(limit);
+            if (ready !== null) {
+                view().setUint32(readPtr, scatter(ready, iovs, count), true);
+                return ERRNO_SUCCESS;
+            }
+            suspend(console.read(limit));
+            return ERRNO_SUCCESS;
+        },
+
+        fd_write(fd, iovs, count, writtenPtr) {
+            if (resumed()) {
+                if (console.stopped())
+                    throw new Stopped();
+                return ERRNO_SUCCESS;  // the bytes went out before the wait
+            }
+            if (console.stopped())
+                throw new Stopped();
+            if (fd !== 1 && fd !== 2)
+                return ERRNO_BADF;
+            const memoryBytes = new Uint8Array(memory.buffer);
+            const parts = buffers(iovs, count).map(([address, length]) =>
+                memoryBytes.slice(address, address + length));
+            let total = 0;
+            for (const part of parts)
+                total += part.length;
+            const bytes = new Uint8Array(total);
+            let at = 0;
+            for (const part of parts) {
+                bytes.set(part, at);
+                at += part.length;
+            }
+            view().setUint32(writtenPtr, total, true);
+            const wait = console.write(bytes);
+            if (wait)
+                suspend(wait);
+            return ERRNO_SUCCESS;
+        },
+
+        fd_fdstat_get(fd, statPtr) {
+            if (fd > 2)
+                return ERRNO_BADF;
+            const v = view();
+            v.setUint8(statPtr, FILETYPE_CHARACTER_DEVICE);  // a console, so a terminal
+            v.setUint16(statPtr + 2, 0, true);
+            v.setBigUint64(statPtr + 8, 0xFFFFFFFFFFFFFFFFn, true);
+            v.setBigUint64(statPtr + 16, 0n, true);
+            return ERRNO_SUCCESS;
+        },
+
+        fd_seek() {
+            return ERRNO_SPIPE;  // a terminal has no position
+        },
+
+        fd_close() {
+            return ERRNO_SUCCESS;
+        },
+
+        proc_exit(code) {
+            throw new Exit(code);
+        },
+    };
+
+    const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi });
+    exports = instance.exports;
+    memory = exports.memory;
+    // A page of memory of its own for asyncify's data: two pointers, then the stack.
+    data = memory.grow(1) * 65536;
+
+    for (;;) {
+        try {
+            exports._start();
+        } catch (error) {
+            if (error instanceof Exit)
+                return { status: error.code };
+            if (error instanceof Stopped)
+                return { stopped: true };
+            throw error;
+        }
+        if (waiting === null)
+            return { status: 0 };  // _start returned without proc_exit
+        exports.asyncify_stop_unwind();
+        waited = await waiting;
+        waiting = null;
+        rewinding = true;
+        exports.asyncify_start_rewind(data);
+    }
+}
