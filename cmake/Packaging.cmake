@@ -1,5 +1,6 @@
 # Release packages, made by CPack through the package workflows: for Linux a .tar.gz
-# and a .deb, for Windows a .zip; all of them land in build/packages/.
+# and a .deb, for Windows a .zip, and the browser site as a .zip; all of them land in
+# build/packages/.
 set(CPACK_PACKAGE_NAME fixed-data-console)
 set(CPACK_PACKAGE_VENDOR "fixed-data-console")
 set(CPACK_PACKAGE_CONTACT "fixed-data-console maintainers <maintainers@fixed-data-console.invalid>")
@@ -15,7 +16,17 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_SOURCE_DIR}/build/packages")
 set(CPACK_VERBATIM_VARIABLES ON)
 
-if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+if(CMAKE_SYSTEM_NAME STREQUAL "WASI")
+  # The site alone: the page, the programs it runs and their sources, with a README on
+  # serving it. Its .wasm files are stripped when linked.
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_STRIP_FILES OFF)
+  set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-web")
+  install(DIRECTORY "${CONSOLE_SITE_DIR}/" DESTINATION . COMPONENT site EXCLUDE_FROM_ALL)
+  install(FILES "${PROJECT_SOURCE_DIR}/packaging/README-web.txt" DESTINATION . RENAME README.txt
+          COMPONENT site EXCLUDE_FROM_ALL)
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};site;/")
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-windows-x86_64")
   # Notepad and cmd expect CR LF.

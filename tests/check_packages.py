@@ -40,6 +40,10 @@ class Checker:
     def stripped(self, bin_dir):
         for program in self.programs:
             path = os.path.join(bin_dir, program + self.args.exe_suffix)
+            if self.args.wasm:
+                with open(path, "rb") as module:
+                    self.expect(b"\x04name" not in module.read(), f"{program}.wasm has no name section")
+                continue
             done = subprocess.run([self.args.nm, path], capture_output=True, text=True)
             self.expect("no symbols" in done.stderr and not done.stdout.strip(),
                         f"{program}{self.args.exe_suffix} is stripped")
@@ -55,7 +59,12 @@ class Checker:
                     + (done.stdout.strip().splitlines() or ["no output"])[-1])
 
     def dependencies(self, bin_dir):
-        tool = ["--readelf", self.args.readelf] if self.args.readelf else ["--objdump", self.args.objdump]
+        if self.args.wasm:
+            tool = ["--wasm"]
+        elif self.args.readelf:
+            tool = ["--readelf", self.args.readelf]
+        else:
+            tool = ["--objdump", self.args.objdump]
         command = [sys.executable, os.path.join(HERE, "check_dependencies.py"), *tool]
         command += [f"--allow={name}" for name in self.args.allow]
         command += [os.path.join(bin_dir, p + self.args.exe_suffix) for p in self.programs]
@@ -87,6 +96,29 @@ class Checker:
                     data = text.read()
                 self.expect(b"\n" not in data.replace(b"\r\n", b""), f"{readme} has CR LF line ends")
             bin_dir = os.path.join(root, "bin")
+            self.stripped(bin_dir)
+            self.dependencies(bin_dir)
+            self.cases(bin_dir, os.path.basename(path))
+
+    def site(self, path):
+        """The site's .zip: the page, xterm.js, the programs and their sources; the case
+        table runs against the programs it holds, under Node."""
+        with tempfile.TemporaryDirectory() as folder:
+            with zipfile.ZipFile(path) as archive:
+                names = {n for n in archive.namelist() if not n.endswith("/")}
+                archive.extractall(folder)
+            top = os.path.basename(path).rsplit(".zip", 1)[0]
+            wanted = {f"{top}/{name}" for name in
+                      ("index.html", "app.js", "wasi.js", "line_console.js", "style.css",
+                       "programs.json", "README.txt", "vendor/xterm.js", "vendor/xterm.css",
+                       "vendor/xterm-LICENSE.txt", "sources/common/console_io.hpp")}
+            wanted |= {f"{top}/programs/{p}.wasm" for p in self.programs}
+            missing = sorted(wanted - names)
+            self.expect(not missing, f"{os.path.basename(path)} holds the site" +
+                        (f"; missing {missing}" if missing else ""))
+            sources = [n for n in names if n.startswith(f"{top}/sources/") and n.endswith(".cpp")]
+            self.expect(len(sources) == len(self.programs), "it holds every program's source")
+            bin_dir = os.path.join(folder, top, "programs")
             self.stripped(bin_dir)
             self.dependencies(bin_dir)
             self.cases(bin_dir, os.path.basename(path))
@@ -124,12 +156,13 @@ def main():
     parser.add_argument("--name", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--file-name", required=True, help="the archive's name, without suffix")
-    parser.add_argument("--system", choices=["linux", "windows"], required=True)
+    parser.add_argument("--system", choices=["linux", "windows", "web"], required=True)
     parser.add_argument("--programs", required=True, help="the program names, separated by commas")
-    parser.add_argument("--nm", required=True)
+    parser.add_argument("--nm", default="", help="nm, to check that programs are stripped")
     tool = parser.add_mutually_exclusive_group(required=True)
     tool.add_argument("--readelf")
     tool.add_argument("--objdump")
+    tool.add_argument("--wasm", action="store_true")
     parser.add_argument("--allow", action="append", required=True, help="a library the programs may load")
     parser.add_argument("--charset", default="UTF-8")
     parser.add_argument("--newline", default="LF")
@@ -138,7 +171,11 @@ def main():
     args = parser.parse_args()
 
     checker = Checker(args)
-    if args.system == "windows":
+    if args.system == "web":
+        path = checker.package(args.file_name + ".zip")
+        if path:
+            checker.site(path)
+    elif args.system == "windows":
         path = checker.package(args.file_name + ".zip")
         if path:
             checker.archive(path, "README.txt")
