@@ -85,6 +85,15 @@ def run_batch(setup, case):
     with tempfile.TemporaryFile() as errors:
         done = subprocess.run(setup.command(case.program), input=setup.encode(case.stdin),
                               stdout=subprocess.PIPE, stderr=errors, timeout=TIMEOUT)
+        if setup.launcher and not done.stdout and done.returncode != case.status:
+            # Every case's program writes something; nothing at all means the launcher
+            # (Wine, while its new prefix settles) did not start it. Once more, then.
+            print(f"note {case.program}: {case.name}: the first run wrote nothing "
+                  f"(status {done.returncode}); running it again")
+            errors.seek(0)
+            errors.truncate()
+            done = subprocess.run(setup.command(case.program), input=setup.encode(case.stdin),
+                                  stdout=subprocess.PIPE, stderr=errors, timeout=TIMEOUT)
         return combine(differ("output", setup.encode(case.stdout), done.stdout),
                        check_status(done.returncode, case.status), check_stderr(setup, errors))
 
