@@ -209,9 +209,9 @@ static char* write_blocks(char* next)
     return next;
 }
 
-// The slow path: writes the line for x, which lies outside the last
-// window, at `next`, and returns the window for the floats after it. Kept out of
-// line, so that the fast path's loop keeps its window in registers.
+// The slow path: writes the line for x, which lies outside the last window, at `next`,
+// and returns the window for the floats after it. Kept out of line, so that the fast
+// path's loop keeps its window in registers.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
