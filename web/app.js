@@ -173,6 +173,7 @@ async function start() {
             statusLine.textContent = `${name} failed: ${error.message}`;
             statusLine.dataset.state = "failed";
         } finally {
+            lineConsole.close();
             run = null;
             runButton.disabled = false;
             stopButton.disabled = true;

@@ -37,6 +37,7 @@ export class LineConsole {
 
     // Forgets typed input and pending waits, for a new run.
     reset() {
+        this.active = true;   // a program runs and may read
         this.line = [];       // the characters typed since the last line was sent
         this.chunks = [];     // what was sent and not yet read: byte arrays, or null for an end
         this.reader = null;   // a waiting read: { limit, resolve }
@@ -45,8 +46,16 @@ export class LineConsole {
         this.sliceStart = performance.now();
     }
 
-    // Handles what the keyboard (or a paste) gives.
+    // Takes no more typing: the program has ended.
+    close() {
+        this.active = false;
+        this.line = [];
+    }
+
+    // Handles what the keyboard (or a paste) gives, while a program runs.
     type(data) {
+        if (!this.active)
+            return;
         for (const char of data) {
             if (char === "\r" || char === "\n") {
                 this.terminal.write("\r\n");
