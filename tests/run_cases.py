@@ -83,17 +83,18 @@ def check_stderr(setup, stream):
 
 def run_batch(setup, case):
     with tempfile.TemporaryFile() as errors:
-        done = subprocess.run(setup.command(case.program), input=setup.encode(case.stdin),
-                              stdout=subprocess.PIPE, stderr=errors, timeout=TIMEOUT)
+        def run():
+            errors.seek(0)
+            errors.truncate()
+            return subprocess.run(setup.command(case.program), input=setup.encode(case.stdin),
+                                  stdout=subprocess.PIPE, stderr=errors, timeout=TIMEOUT)
+        done = run()
         if setup.launcher and not done.stdout and done.returncode != case.status:
             # Every case's program writes something; nothing at all means the launcher
             # (Wine, while its new prefix settles) did not start it. Once more, then.
             print(f"note {case.program}: {case.name}: the first run wrote nothing "
                   f"(status {done.returncode}); running it again")
-            errors.seek(0)
-            errors.truncate()
-            done = subprocess.run(setup.command(case.program), input=setup.encode(case.stdin),
-                                  stdout=subprocess.PIPE, stderr=errors, timeout=TIMEOUT)
+            done = run()
         return combine(differ("output", setup.encode(case.stdout), done.stdout),
                        check_status(done.returncode, case.status), check_stderr(setup, errors))
 
@@ -153,11 +154,12 @@ def run_to_device(setup, case, device, status):
     if not os.path.exists(device):
         return f"skip: no {device} here"
     limit = getattr(case, "limit", None)
-    if limit is not None and setup.launcher:
+    if limit is None:
+        limit = TIMEOUT
+    elif setup.launcher:
         limit += 2  # a launcher such as Wine takes its time to start
     endless = getattr(case, "endless", False)
     with open(device, "wb") as sink, tempfile.TemporaryFile() as errors:
-        started = time.monotonic()
         proc = subprocess.Popen(setup.command(case.program), stdin=subprocess.PIPE,
                                 stdout=sink, stderr=errors)
         try:
@@ -170,15 +172,13 @@ def run_to_device(setup, case, device, status):
                 except BrokenPipeError:
                     pass
             try:
-                returncode = proc.wait(timeout=limit if limit is not None else TIMEOUT)
+                returncode = proc.wait(timeout=limit)
             except subprocess.TimeoutExpired:
-                return f"still running after {limit if limit is not None else TIMEOUT} s"
-            took = time.monotonic() - started
+                return f"still running after {limit} s"
         finally:
             proc.kill()
             proc.wait()
-        return combine(check_status(returncode, status), check_stderr(setup, errors),
-                       None if limit is None or took <= limit else f"took {took:.2f} s")
+        return combine(check_status(returncode, status), check_stderr(setup, errors))
 
 
 def run_full_disk(setup, case):

@@ -24,7 +24,7 @@ const statusLine = document.getElementById("status");
 const alertsLine = document.getElementById("alerts");
 const soundBox = document.getElementById("sound");
 
-let programs = new Map();  // name -> { name, folder, shows, headers }
+const programs = new Map();  // name -> { name, folder, shows, headers }
 let current = null;        // the chosen program
 let run = null;            // the run going on: { stop }
 let alerts = 0;

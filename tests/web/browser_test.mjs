@@ -104,6 +104,9 @@ function expectedScreen(testCase) {
     return lines;
 }
 
+const HAND = "선택하세요 【0…가위／1…바위 / 2…보】 : ";
+const ASK = "문자열을 입력해 주세요 : ";
+
 const results = [];
 async function check(name, body) {
     const started = Date.now();
@@ -158,24 +161,22 @@ try {
     }
 
     await check("hand_choice: a bad answer is asked again", async () => {
-        const prompt = "선택하세요 【0…가위／1…바위 / 2…보】 : ";
         await open(page, base, "hand_choice");
-        await answer(page, prompt, "rock\r");
-        await answer(page, prompt, "7\r");
-        await answer(page, prompt, "2\r");
+        await answer(page, HAND, "rock\r");
+        await answer(page, HAND, "7\r");
+        await answer(page, HAND, "2\r");
         same(await status(page), 0, "exit status");
-        await shows(page, [prompt + "rock", prompt + "7", prompt + "2", "당신은 보를 골랐습니다."]);
+        await shows(page, [HAND + "rock", HAND + "7", HAND + "2", "당신은 보를 골랐습니다."]);
     });
 
     await check("case_convert: Backspace takes back a whole Korean character", async () => {
-        const prompt = "문자열을 입력해 주세요 : ";
         await open(page, base, "case_convert");
-        await answer(page, prompt, "한글");
+        await answer(page, ASK, "한글");
         await page.keyboard.press("Backspace");
         await page.keyboard.type("b");
         await page.keyboard.press("Enter");
         same(await status(page), 0, "exit status");
-        await shows(page, [prompt + "한b", "대문자 : 한B", "소문자 : 한b"]);
+        await shows(page, [ASK + "한b", "대문자 : 한B", "소문자 : 한b"]);
     });
 
     await check("array_copy: Ctrl-D at the start of a line ends the input, status 1", async () => {
@@ -188,13 +189,12 @@ try {
     });
 
     await check("string_to_int: Ctrl-D in a line sends it without a line feed", async () => {
-        const prompt = "문자열을 입력해 주세요 : ";
         await open(page, base, "string_to_int");
-        await answer(page, prompt, "42");
+        await answer(page, ASK, "42");
         await page.keyboard.press("Control+d");
         await page.keyboard.press("Control+d");
         same(await status(page), 0, "exit status");
-        await shows(page, [prompt + "42정수로 변환하면 42입니다."]);
+        await shows(page, [ASK + "42정수로 변환하면 42입니다."]);
     });
 
     await check("alert_repeat: each alert is counted and flashed", async () => {
@@ -238,13 +238,12 @@ try {
     });
 
     await check("hand_choice: Ctrl-C stops the program, and Run starts it again", async () => {
-        const prompt = "선택하세요 【0…가위／1…바위 / 2…보】 : ";
         await open(page, base, "hand_choice");
-        await answer(page, prompt, "");
+        await answer(page, HAND, "");
         await page.keyboard.press("Control+c");
         same(await status(page), "stopped", "the run's end");
         await page.click("#run");
-        await answer(page, prompt, "0\r");
+        await answer(page, HAND, "0\r");
         same(await status(page), 0, "exit status");
         await page.screenshot({ path: path.join(options.out, "page.png") });
     });
