@@ -65,6 +65,11 @@ export async function runProgram(module, console) {
         return list;
     }
 
+    // The bytes that (address, length) pairs hold in all.
+    function total(list) {
+        return list.reduce((sum, [, length]) => sum + length, 0);
+    }
+
     // Copies bytes into the iovecs; the number copied.
     function scatter(bytes, iovs, count) {
         const memoryBytes = new Uint8Array(memory.buffer);
@@ -91,7 +96,7 @@ export async function runProgram(module, console) {
                 throw new Stopped();
             if (fd !== 0)
                 return ERRNO_BADF;
-            const limit = buffers(iovs, count).reduce((sum, [, length]) => sum + length, 0);
+            const limit = total(buffers(iovs, count));
             const ready = console.readNow(limit);
             if (ready !== null) {
                 view().setUint32(readPtr, scatter(ready, iovs, count), true);
@@ -111,19 +116,16 @@ export async function runProgram(module, console) {
                 throw new Stopped();
             if (fd !== 1 && fd !== 2)
                 return ERRNO_BADF;
+            // A copy: the terminal may show the bytes after the program has gone on.
             const memoryBytes = new Uint8Array(memory.buffer);
-            const parts = buffers(iovs, count).map(([address, length]) =>
-                memoryBytes.slice(address, address + length));
-            let total = 0;
-            for (const part of parts)
-                total += part.length;
-            const bytes = new Uint8Array(total);
+            const list = buffers(iovs, count);
+            const bytes = new Uint8Array(total(list));
             let at = 0;
-            for (const part of parts) {
-                bytes.set(part, at);
-                at += part.length;
+            for (const [address, length] of list) {
+                bytes.set(memoryBytes.subarray(address, address + length), at);
+                at += length;
             }
-            view().setUint32(writtenPtr, total, true);
+            view().setUint32(writtenPtr, bytes.length, true);
             const wait = console.write(bytes);
             if (wait)
                 suspend(wait);
