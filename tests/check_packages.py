@@ -109,9 +109,10 @@ class Checker:
                 archive.extractall(folder)
             top = os.path.basename(path).rsplit(".zip", 1)[0]
             wanted = {f"{top}/{name}" for name in
-                      ("index.html", "app.js", "wasi.js", "line_console.js", "style.css",
+                      ("index.html", "app.js", "wasi.js", "terminal.js", "style.css",
                        "programs.json", "README.txt", "vendor/xterm.js", "vendor/xterm.css",
-                       "vendor/xterm-LICENSE.txt", "sources/common/console_io.hpp")}
+                       "vendor/xterm-LICENSE.txt", "vendor/addon-fit.js", "fonts/console-mono.woff2",
+                       "fonts/console-mono-LICENSE.txt", "sources/common/console_io.hpp")}
             wanted |= {f"{top}/programs/{p}.wasm" for p in self.programs}
             missing = sorted(wanted - names)
             self.expect(not missing, f"{os.path.basename(path)} holds the site" +

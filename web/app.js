@@ -1,66 +1,84 @@
-// The page: lists the programs by subsystem, shows the chosen one's source (and the
-// headers it is built with) beside a terminal, and runs it there. index.html?program=NAME
-// opens NAME and starts it at once.
-import { Terminal } from "./vendor/xterm.js";
-import { LineConsole } from "./line_console.js";
+// The page: lists the programs by subsystem, runs the chosen one in a terminal and shows
+// its source (and the headers it is built with) beside it. index.html?program=NAME opens
+// NAME and starts it at once; each program chosen is a step in the browser's history.
+import { Console } from "./terminal.js";
 import { runProgram } from "./wasi.js";
 
 const SHARED_HEADER = "common/console_io.hpp";
-
-const terminal = new Terminal({
-    convertEol: true,  // the programs end lines with a line feed alone
-    cursorBlink: true,
-    scrollback: 2000,  // float_step writes without end; the page keeps only the last lines
-    fontFamily: getComputedStyle(document.documentElement).getPropertyValue("--mono"),
-    fontSize: 15,
-    rows: 24,
-    cols: 80,
-});
-terminal.open(document.getElementById("terminal"));
+const FONT = "Console Mono";  // the site's own font, with Hangul (style.css)
+const SOUND_GAP_MS = 250;     // alerts sound at most four times a second
 
 const runButton = document.getElementById("run");
 const stopButton = document.getElementById("stop");
 const statusLine = document.getElementById("status");
+const noteLine = document.getElementById("note");
 const alertsLine = document.getElementById("alerts");
 const soundBox = document.getElementById("sound");
+const problemLine = document.getElementById("problem");
+const narrow = matchMedia("(max-width: 48rem)");
 
 const programs = new Map();  // name -> { name, folder, shows, headers }
-let current = null;        // the chosen program
-let run = null;            // the run going on: { stop }
-let alerts = 0;
-const modules = new Map();  // compiled programs, by name
+let current = null;          // the chosen program
+let run = null;              // the run going on: { stopped, done }
+const modules = new Map();   // compiled programs, by name
 
-const lineConsole = new LineConsole(terminal, () => stopRun());
+// What went wrong, in one sentence a person can act on.
+function problem(message) {
+    problemLine.textContent = message;
+    problemLine.hidden = !message;
+}
 
-// Each alert flashes the terminal, and sounds when sound is on.
+// A file of the site; a failure says which file and why.
+async function fetchFile(path) {
+    let response;
+    try {
+        response = await fetch(path);
+    } catch {
+        throw new Error(`could not load ${path}: the server did not answer; is it still running?`);
+    }
+    if (!response.ok)
+        throw new Error(`could not load ${path} (${response.status}); rebuild the site or serve the folder it was built in`);
+    return response;
+}
+
+addEventListener("unhandledrejection", (event) => problem(String(event.reason?.message ?? event.reason)));
+
 let audio = null;
 let lastBeep = 0;
-terminal.onBell(() => {
-    alerts++;
-    alertsLine.textContent = `alerts: ${alerts}`;
-    alertsLine.dataset.count = String(alerts);
-    const box = document.getElementById("terminal");
-    box.classList.add("bell");
-    setTimeout(() => box.classList.remove("bell"), 150);
-    if (soundBox.checked && performance.now() - lastBeep > 120) {
-        lastBeep = performance.now();
-        audio ??= new AudioContext();
-        const tone = audio.createOscillator();
-        const gain = audio.createGain();
-        gain.gain.value = 0.1;
-        tone.frequency.value = 880;
-        tone.connect(gain).connect(audio.destination);
-        tone.start();
-        tone.stop(audio.currentTime + 0.08);
-    }
-});
-
-async function fetchText(path) {
-    const response = await fetch(path);
-    if (!response.ok)
-        throw new Error(`${path}: ${response.status}`);
-    return response.text();
+function beep() {
+    if (!soundBox.checked || performance.now() - lastBeep < SOUND_GAP_MS)
+        return;
+    lastBeep = performance.now();
+    audio ??= new AudioContext();
+    const tone = audio.createOscillator();
+    const gain = audio.createGain();
+    gain.gain.value = 0.1;
+    tone.frequency.value = 880;
+    tone.connect(gain).connect(audio.destination);
+    tone.start();
+    tone.stop(audio.currentTime + 0.08);
 }
+
+function showAlerts(count) {
+    alertsLine.textContent = count ? `alerts: ${count}` : "";
+    alertsLine.dataset.count = String(count);
+}
+
+// The font must be there before the terminal measures its cells.
+await document.fonts.load(`15px "${FONT}"`, "가…").catch(() => []);
+const terminal = new Console(document.getElementById("terminal"), document.getElementById("log"),
+                             `"${FONT}", monospace`, {
+    interrupt: () => stopRun(),
+    alerts: (count) => {
+        showAlerts(count);
+        beep();
+    },
+    refused: (text) => {
+        noteLine.textContent = text;
+        clearTimeout(noteLine.timer);
+        noteLine.timer = setTimeout(() => { noteLine.textContent = ""; }, 4000);
+    },
+});
 
 function showList(subsystems) {
     const nav = document.getElementById("programs");
@@ -79,7 +97,8 @@ function showList(subsystems) {
             link.querySelector("span").textContent = program.shows;
             link.addEventListener("click", (event) => {
                 event.preventDefault();
-                history.replaceState(null, "", `?program=${program.name}`);
+                if (current?.name !== program.name)
+                    history.pushState(null, "", `?program=${program.name}`);
                 choose(program.name);
             });
             item.append(link);
@@ -89,18 +108,62 @@ function showList(subsystems) {
     }
 }
 
-// Shows one of the chosen program's files.
-async function showFile(path, tab) {
-    for (const other of document.querySelectorAll("#files button"))
+// The file tabs, as the ARIA tabs pattern has them: one tab in the Tab order, the arrow
+// keys, Home and End move among them, and the panel shows the selected tab's file.
+async function selectFile(tab, focus) {
+    const tabs = [...document.querySelectorAll("#files [role=tab]")];
+    for (const other of tabs) {
         other.setAttribute("aria-selected", String(other === tab));
-    const code = document.getElementById("code");
-    code.textContent = await fetchText(`sources/${path}`);
+        other.tabIndex = other === tab ? 0 : -1;
+    }
+    if (focus)
+        tab.focus();
+    const panel = document.getElementById("code");
+    panel.setAttribute("aria-labelledby", tab.id);
+    const code = document.createElement("code");
+    try {
+        code.textContent = await (await fetchFile(`sources/${tab.dataset.path}`)).text();
+    } catch (error) {
+        code.textContent = "";
+        problem(error.message);
+    }
+    panel.replaceChildren(code);
 }
+
+function showFiles(paths) {
+    const files = document.getElementById("files");
+    files.replaceChildren();
+    paths.forEach((path, index) => {
+        const tab = document.createElement("button");
+        tab.type = "button";
+        tab.id = `file-${index}`;
+        tab.setAttribute("role", "tab");
+        tab.setAttribute("aria-controls", "code");
+        tab.dataset.path = path;
+        tab.textContent = path.split("/").pop();
+        tab.addEventListener("click", () => selectFile(tab, false));
+        files.append(tab);
+    });
+    return selectFile(files.firstChild, false);
+}
+
+document.getElementById("files").addEventListener("keydown", (event) => {
+    const tabs = [...document.querySelectorAll("#files [role=tab]")];
+    const at = tabs.indexOf(document.activeElement);
+    const to = { ArrowLeft: at - 1, ArrowRight: at + 1, Home: 0, End: tabs.length - 1 }[event.key];
+    if (at < 0 || to === undefined)
+        return;
+    event.preventDefault();
+    selectFile(tabs[(to + tabs.length) % tabs.length], true);
+});
 
 async function choose(name) {
     const program = programs.get(name);
-    if (!program)
+    if (!program) {
+        problem(`There is no program named "${name}": choose one from the list.`);
         return;
+    }
+    problem("");
     await stopRun();
     current = program;
     for (const link of document.querySelectorAll("#programs a")) {
@@ -110,25 +173,24 @@ async function choose(name) {
             link.removeAttribute("aria-current");
     }
     document.getElementById("title").textContent = name;
-    const files = document.getElementById("files");
-    files.replaceChildren();
-    const paths = [`${program.folder}/${name}.cpp`, SHARED_HEADER, ...(program.headers ?? [])];
-    for (const path of paths) {
-        const tab = document.createElement("button");
-        tab.type = "button";
-        tab.setAttribute("role", "tab");
-        tab.textContent = path.split("/").pop();
-        tab.addEventListener("click", () => showFile(path, tab));
-        files.append(tab);
-    }
-    await showFile(paths[0], files.firstChild);
+    document.title = `${name}: fixed-size data console programs`;
+    // On a narrow screen the console comes first after the list: bring it into view.
+    if (narrow.matches)
+        document.getElementById("console").scrollIntoView({ block: "start" });
+    const shown = showFiles([`${program.folder}/${name}.cpp`, SHARED_HEADER, ...(program.headers ?? [])]);
     start();
+    await shown;
 }
 
 async function compiled(name) {
     if (!modules.has(name)) {
-        const response = await fetch(`programs/${name}.wasm`);
-        modules.set(name, await WebAssembly.compile(await response.arrayBuffer()));
+        const path = `programs/${name}.wasm`;
+        const bytes = await (await fetchFile(path)).arrayBuffer();
+        try {
+            modules.set(name, await WebAssembly.compile(bytes));
+        } catch {
+            throw new Error(`${path} is not a WebAssembly program; rebuild the site`);
+        }
     }
     return modules.get(name);
 }
@@ -140,31 +202,30 @@ async function start() {
     const name = current.name;
     const thisRun = { stopped: false, done: null };
     run = thisRun;
-    terminal.reset();
-    lineConsole.reset();
-    alerts = 0;
-    alertsLine.textContent = "";
-    alertsLine.dataset.count = "0";
-    statusLine.textContent = `${name} is running`;
-    statusLine.dataset.state = "running";
     runButton.disabled = true;
     stopButton.disabled = false;
-    terminal.focus();
+    statusLine.textContent = `${name} is running`;
+    statusLine.dataset.state = "running";
+    delete statusLine.dataset.status;
+    noteLine.textContent = "";
+    showAlerts(0);
     thisRun.done = (async () => {
+        await terminal.clear();
+        terminal.focus();
         try {
             const module = await compiled(name);
             const result = await runProgram(module, {
-                read: (limit) => lineConsole.read(limit),
-                readNow: (limit) => lineConsole.readNow(limit),
-                write: (bytes) => lineConsole.write(bytes),
+                read: (limit) => terminal.read(limit),
+                readNow: (limit) => terminal.readNow(limit),
+                write: (bytes) => terminal.write(bytes),
                 stopped: () => thisRun.stopped,
             });
-            // The last output is shown before the status.
-            await new Promise((resolve) => terminal.write("", resolve));
+            showAlerts(terminal.alerts);
             if (result.stopped) {
                 statusLine.textContent = `${name} was stopped`;
                 statusLine.dataset.state = "stopped";
             } else {
+                await terminal.settled();  // the last output is shown before the status
                 statusLine.textContent = `exit status ${result.status}`;
                 statusLine.dataset.state = "exited";
                 statusLine.dataset.status = String(result.status);
@@ -173,7 +234,7 @@ async function start() {
             statusLine.textContent = `${name} failed: ${error.message}`;
             statusLine.dataset.state = "failed";
         } finally {
-            lineConsole.close();
+            terminal.close();
             run = null;
             runButton.disabled = false;
             stopButton.disabled = true;
@@ -181,21 +242,33 @@ async function start() {
     })();
 }
 
-// Stops the run going on, if any, and waits until it has ended.
+// Stops the run going on, if any: what it wrote and the terminal has not yet shown is
+// dropped, and the promise resolves once the run has ended.
 async function stopRun() {
     if (!run)
         return;
     const stopping = run;
     stopping.stopped = true;
-    lineConsole.cancel();
+    terminal.discard();
     await stopping.done;
 }
 
 runButton.addEventListener("click", () => start());
 stopButton.addEventListener("click", () => stopRun());
 
-const catalogue = JSON.parse(await fetchText("programs.json"));
-showList(catalogue.subsystems);
-const wanted = new URLSearchParams(location.search).get("program");
-if (wanted && programs.has(wanted))
-    choose(wanted);
+// Back and Forward go through the programs chosen.
+addEventListener("popstate", () => {
+    const name = new URLSearchParams(location.search).get("program");
+    if (name)
+        choose(name);
+});
+
+try {
+    const catalogue = await (await fetchFile("programs.json")).json();
+    showList(catalogue.subsystems);
+    const wanted = new URLSearchParams(location.search).get("program");
+    if (wanted)
+        choose(wanted);
+} catch (error) {
+    problem(error.message);
+}

@@ -8,6 +8,11 @@ const ERRNO_SUCCESS = 0;
 const ERRNO_BADF = 8;
 const ERRNO_SPIPE = 70;
 const FILETYPE_CHARACTER_DEVICE = 2;
+// A terminal has every right but a position: without fd_seek and fd_tell, wasi-libc's
+// isatty says yes, and standard output is line-buffered as on a console.
+const RIGHT_FD_SEEK = 1n << 2n;
+const RIGHT_FD_TELL = 1n << 5n;
+const TERMINAL_RIGHTS = 0xFFFFFFFFFFFFFFFFn & ~(RIGHT_FD_SEEK | RIGHT_FD_TELL);
 const ASYNCIFY_STACK = 16384;  // bytes for the unwound stack; the programs' calls are shallow
 
 // proc_exit's way out of the program.
@@ -136,9 +141,9 @@ export async function runProgram(module, console) {
             if (fd > 2)
                 return ERRNO_BADF;
             const v = view();
-            v.setUint8(statPtr, FILETYPE_CHARACTER_DEVICE);  // a console, so a terminal
+            v.setUint8(statPtr, FILETYPE_CHARACTER_DEVICE);
             v.setUint16(statPtr + 2, 0, true);
-            v.setBigUint64(statPtr + 8, 0xFFFFFFFFFFFFFFFFn, true);
+            v.setBigUint64(statPtr + 8, TERMINAL_RIGHTS, true);
             v.setBigUint64(statPtr + 16, 0n, true);
             return ERRNO_SUCCESS;
         },

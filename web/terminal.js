@@ -1,0 +1,712 @@
+// The page's console: an xterm.js terminal that fills its box, in line mode as a console
+// is. Typed text is echoed and can be edited before Enter sends it: ← → Home End move,
+// Backspace and Delete take whole characters, ↑ ↓ bring back earlier lines. Ctrl-D sends
+// what is typed without a line feed, or at the start of a line ends the input; Ctrl-C
+// stops the program, or copies when text is selected. Only text typed or pasted ever
+// reaches the line: the escape sequences of other keys, and control characters in a
+// paste, are dropped.
+//
+// The program's output reaches the terminal through a queue of our own, a little at a
+// time, so that a stop can drop what is not yet shown. Alert bytes are counted here and
+// never reach xterm.js, which would run its bell handler once for each. What the screen
+// shows also goes, as lines of text, to a log that screen readers read out and review:
+// the terminal's own rows are hidden from them.
+import { Terminal } from "./vendor/xterm.js";
+import { FitAddon } from "./vendor/addon-fit.js";
+
+export const LINE_LIMIT = 4095;  // bytes in a line before its line feed, as on Linux
+const IN_FLIGHT = 64 * 1024;     // bytes handed to xterm.js and not yet parsed
+const PIECE = 16 * 1024;         // the most handed over at once
+const HIGH_WATER = 256 * 1024;   // bytes queued: beyond this the program waits
+const LOW_WATER = 64 * 1024;
+const SLICE_MS = 25;             // the longest a program runs before the page gets a turn
+const HISTORY = 100;             // lines kept for ↑ and ↓
+const BEL = 7;
+const LOG_LINES = 200;           // lines the log keeps
+const LOG_BATCH = 50;            // new lines the log takes at once; a flood is cut
+const LOG_MS = 250;              // how often the log takes what came
+
+const encoder = new TextEncoder();
+const segmenter = new Intl.Segmenter(undefined, { granularity: "grapheme" });
+const ZERO_WIDTH = /[\p{Mn}\p{Me}\u1160-\u11FF\u200B-\u200F]/u;
+const CONTROLS = /[\x00-\x08\x0B-\x1F\x7F-\x9F]/g;  // what a paste may not bring in
+
+// Columns that a terminal gives a code point: 0 for combining marks and Hangul vowel and
+// final jamo, 2 for Hangul, CJK and full-width forms, else 1; as xterm.js counts them.
+function columns(code, char) {
+    if (ZERO_WIDTH.test(char))
+        return 0;
+    const wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0x303E) ||
+        (code >= 0x3041 && code <= 0x33FF) || (code >= 0x3400 && code <= 0x4DBF) ||
+        (code >= 0x4E00 && code <= 0x9FFF) || (code >= 0xA960 && code <= 0xA97F) ||
+        (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
+        (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFF60) ||
+        (code >= 0xFFE0 && code <= 0xFFE6) || (code >= 0x20000 && code <= 0x3FFFD);
+    return wide ? 2 : 1;
+}
+
+// The columns of a user-perceived character: the sum over its code points.
+function clusterWidth(cluster) {
+    let width = 0;
+    for (const char of cluster)
+        width += columns(char.codePointAt(0), char);
+    return width;
+}
+
+// The grapheme clusters of `text`.
+function clusters(text) {
+    return Array.from(segmenter.segment(text), (part) => part.segment);
+}
+
+// Where each cluster starts, and where the cursor stands after the last, for clusters of
+// `widths` written from column `start` of rows `cols` wide: [row, column] pairs. A wide
+// character that does not fit at a row's end goes to the next row, as the terminal puts it.
+function layout(widths, start, cols) {
+    const at = [];
+    let row = 0;
+    let col = start;
+    for (const width of widths) {
+        if (col + width > cols) {
+            row++;
+            col = 0;
+        }
+        at.push([row, col]);
+        col += width;
+    }
+    if (col >= cols && widths.length) {
+        row++;
+        col = 0;
+    }
+    at.push([row, col]);
+    return at;
+}
+
+// The escape sequence that moves the cursor from `from` to `to`, both [row, column].
+function move(from, to) {
+    let sequence = "";
+    if (to[0] < from[0])
+        sequence += `\x1b[${from[0] - to[0]}A`;
+    else if (to[0] > from[0])
+        sequence += `\x1b[${to[0] - from[0]}B`;
+    if (to[1] !== from[1])
+        sequence += to[1] ? `\r\x1b[${to[1]}C` : "\r";
+    return sequence;
+}
+
+// A promise that resolves on the page's next turn, after timers and input.
+function nextTurn() {
+    return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+// The longest start of `text` in whole characters whose UTF-8 takes at most `room` bytes.
+function fitting(text, room) {
+    if (text.length * 3 <= room)
+        return text;
+    const { read } = encoder.encodeInto(text, new Uint8Array(room));
+    if (read === text.length)
+        return text;
+    // The cut may split a character of several code points: leave that one out whole.
+    const parts = clusters(text.slice(0, read + 16));
+    let kept = 0;
+    for (const part of parts) {
+        if (kept + part.length > read)
+            break;
+        kept += part.length;
+    }
+    return text.slice(0, kept);
+}
+
+// Lines of the console for screen readers: complete lines, then the line being written
+// (a prompt, say), in an element with role log.
+class Log {
+    constructor(element) {
+        this.element = element;
+        this.decoder = new TextDecoder();
+        this.clear();
+    }
+
+    clear() {
+        this.element.replaceChildren();
+        this.last = this.line("");
+        this.pending = "";
+        this.cut = false;
+    }
+
+    line(text) {
+        const line = document.createElement("p");
+        line.textContent = text;
+        this.element.append(line);
+        return line;
+    }
+
+    // Takes the program's bytes or the page's own text; what comes is shown in batches.
+    add(data) {
+        this.pending += typeof data === "string" ? data : this.decoder.decode(data, { stream: true });
+        if (this.pending.length > 64 * 1024) {
+            this.pending = this.pending.slice(-8 * 1024);
+            this.cut = true;
+        }
+        this.timer ??= setTimeout(() => this.flush(), LOG_MS);
+    }
+
+    flush() {
+        clearTimeout(this.timer);
+        this.timer = undefined;
+        if (!this.pending)
+            return;
+        const lines = this.pending.replace(/\x1b\[[0-9;]*[A-Za-z]|\r/g, "").split("\n");
+        this.pending = "";
+        const rest = lines.pop();
+        if (lines.length) {
+            if (!this.cut)
+                this.last.textContent += lines.shift();
+            for (const text of lines.slice(-LOG_BATCH))
+                this.line(text);
+            this.last = this.line(rest);
+        } else {
+            this.last.textContent = this.cut ? rest : this.last.textContent + rest;
+        }
+        this.cut = false;
+        while (this.element.childElementCount > LOG_LINES)
+            this.element.firstElementChild.remove();
+    }
+}
+
+export class Console {
+    // `box` is the element the terminal fills, `log` the one for screen readers.
+    // `events` are called as
+    //   interrupt()      for Ctrl-C without a selection;
+    //   alerts(count)    at most once a frame while alerts come, with the count so far;
+    //   refused(text)    when typed or pasted text does not fit in the line.
+    constructor(box, log, fontFamily, events) {
+        this.box = box;
+        this.log = new Log(log);
+        this.events = events;
+        this.terminal = new Terminal({
+            convertEol: true,       // the programs end lines with a line feed alone
+            cursorBlink: true,
+            scrollback: 2000,       // float_step writes without end; keep the last lines
+            fontFamily,
+            fontSize: 15,
+            theme: { background: "#000000", foreground: "#e8e8e8" },
+        });
+        this.fit = new FitAddon();
+        this.terminal.loadAddon(this.fit);
+        this.terminal.open(box);
+        this.fit.fit();
+        new ResizeObserver(() => this.refit()).observe(box);
+
+        this.history = [];
+        this.queue = [];        // output not yet handed to the terminal, in order
+        this.queued = 0;        // the program's bytes in it
+        this.inFlight = 0;      // bytes handed to the terminal and not yet parsed
+        this.generation = 0;    // counts stops: a write of an earlier run is not counted
+        this.reset();
+
+        this.terminal.attachCustomKeyEventHandler((event) => this.key(event));
+        this.terminal.onData((data) => this.typed(data));
+        // Pastes are taken here, whole, before xterm.js would turn them into typing.
+        box.addEventListener("paste", (event) => {
+            event.preventDefault();
+            event.stopPropagation();
+            this.paste(event.clipboardData?.getData("text/plain") ?? "");
+        }, true);
+    }
+
+    // Forgets typed input and pending waits, for a new run.
+    reset() {
+        this.active = true;    // a program runs and may read
+        this.text = "";        // the line being typed
+        this.cursor = 0;       // where in `text` typing goes, at a character's boundary
+        this.bytes = 0;        // the line's length in UTF-8
+        this.browsing = null;  // while ↑ and ↓ go through the history: { at, draft }
+        this.drawn = null;     // the line as the screen shows it, or null if not shown
+        this.chunks = [];      // lines sent and not yet read: byte arrays, null for an end
+        this.reader = null;    // a waiting read: { limit, resolve }
+        this.drained = null;   // resolves once the queue is short again
+        this.alerts = 0;
+        this.alertFrame = 0;
+        this.sliceStart = performance.now();
+    }
+
+    // A fresh screen for a new run, once what the last one left has been parsed.
+    async clear() {
+        this.discard();
+        await new Promise((resolve) => this.terminal.write("", resolve));
+        this.terminal.reset();
+        this.log.clear();
+        this.reset();
+    }
+
+    focus() {
+        this.terminal.focus();
+    }
+
+    // Takes no more typing: the program has ended.
+    close() {
+        this.active = false;
+    }
+
+    refit() {
+        if (this.fitFrame)
+            return;
+        this.fitFrame = requestAnimationFrame(() => {
+            this.fitFrame = 0;
+            const cols = this.terminal.cols;
+            this.fit.fit();
+            // The terminal rewraps its rows; the line is drawn afresh after them.
+            if (this.terminal.cols !== cols)
+                this.later(() => { this.drawn = null; });
+        });
+    }
+
+    // Keys that are not text. Returns false for the keys that xterm.js must not see.
+    key(event) {
+        const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
+        const ctrl = (event.ctrlKey || event.metaKey) && !event.altKey;
+        const name = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+        // Focus moves on, and the browser's own keys and clipboard work, as on any page.
+        if (name === "Tab" || /^F\d+$/.test(name))
+            return false;
+        if (ctrl && (name === "v" || (event.shiftKey && name === "c")))
+            return false;
+        if (event.shiftKey && name === "Insert")
+            return false;
+        if (ctrl && name === "c" && this.terminal.hasSelection())
+            return false;
+        if (event.type !== "keydown" || !plain)
+            return true;
+        const edits = {
+            ArrowLeft: () => this.step(-1),
+            ArrowRight: () => this.step(1),
+            Home: () => this.moveTo(0),
+            End: () => this.moveTo(this.text.length),
+            Delete: () => this.remove(1),
+            ArrowUp: () => this.recall(-1),
+            ArrowDown: () => this.recall(1),
+            Insert: () => {},
+        };
+        if (!(name in edits))
+            return true;
+        event.preventDefault();
+        if (this.active)
+            edits[name]();
+        return false;
+    }
+
+    // What the keyboard gives as text, or as the control characters of Enter, Backspace,
+    // Ctrl-C and Ctrl-D. Escape sequences come from other keys and are dropped.
+    typed(data) {
+        if (!this.active || data.includes("\x1b"))
+            return;
+        let text = "";
+        const flush = () => {
+            if (text)
+                this.insert(text);
+            text = "";
+        };
+        for (const char of data) {
+            if (char === "\r" || char === "\n" || char === "\x7f" || char === "\b" ||
+                char === "\x03" || char === "\x04") {
+                flush();
+                if (char === "\r" || char === "\n")
+                    this.enter("\n");
+                else if (char === "\x03")
+                    this.interrupt();
+                else if (char === "\x04")
+                    this.endOfInput();
+                else
+                    this.remove(-1);
+                if (!this.active)
+                    return;
+            } else if (!/[\x00-\x1F\x80-\x9F]/.test(char)) {
+                text += char;
+            }
+        }
+        flush();
+    }
+
+    // A paste, handled as one piece: each of its lines but the last is sent as if typed
+    // and entered; tabs become blanks and other control characters are dropped.
+    paste(data) {
+        if (!this.active)
+            return;
+        const lines = data.replace(/\r\n?/g, "\n").replace(/\t/g, " ").replace(CONTROLS, "").split("\n");
+        this.insert(lines[0]);
+        if (lines.length === 1)
+            return;
+        this.enter("\n");
+        // The lines in the middle go straight out; the line being typed is empty for them.
+        let echo = "";
+        let cut = false;
+        for (const line of lines.slice(1, -1)) {
+            const kept = fitting(line, LINE_LIMIT);
+            cut ||= kept.length < line.length;
+            echo += kept + "\r\n";
+            this.log.add(kept + "\n");
+            this.remember(kept);
+            this.push(encoder.encode(kept + "\n"));
+            if (echo.length >= PIECE) {
+                this.show(echo);
+                echo = "";
+            }
+        }
+        this.show(echo);
+        if (cut)
+            this.refuse();
+        this.insert(lines[lines.length - 1]);
+    }
+
+    // Puts `text` into the line at the cursor, as much as fits in whole characters.
+    insert(text) {
+        if (!text)
+            return;
+        const kept = fitting(text, LINE_LIMIT - this.bytes);
+        if (kept.length < text.length)
+            this.refuse();
+        if (!kept)
+            return;
+        this.text = this.text.slice(0, this.cursor) + kept + this.text.slice(this.cursor);
+        this.cursor += kept.length;
+        this.changed();
+    }
+
+    refuse() {
+        this.flash();
+        this.events.refused?.(`The line is full: a line holds at most ${LINE_LIMIT} bytes.`);
+    }
+
+    // The boundaries of the line's characters, 0 and its length included.
+    boundaries() {
+        const at = [0];
+        for (const part of segmenter.segment(this.text))
+            at.push(part.index + part.segment.length);
+        return at;
+    }
+
+    // Moves the cursor by `by` characters.
+    step(by) {
+        const at = this.boundaries();
+        const here = at.indexOf(this.cursor);
+        const there = Math.min(Math.max(here + by, 0), at.length - 1);
+        this.moveTo(at[there]);
+    }
+
+    moveTo(offset) {
+        this.cursor = offset;
+        this.render();
+    }
+
+    // Takes out the character before the cursor (by -1) or under it (by 1).
+    remove(by) {
+        const at = this.boundaries();
+        const here = at.indexOf(this.cursor);
+        const other = here + by;
+        if (other < 0 || other >= at.length)
+            return;
+        const [from, to] = by < 0 ? [at[other], at[here]] : [at[here], at[other]];
+        this.text = this.text.slice(0, from) + this.text.slice(to);
+        this.cursor = from;
+        this.changed();
+    }
+
+    // ↑ (by -1) and ↓ (by 1): an earlier line, or back to the one being typed.
+    recall(by) {
+        const browsing = this.browsing ?? { at: this.history.length, draft: this.text };
+        const at = browsing.at + by;
+        if (at < 0 || at > this.history.length)
+            return;
+        browsing.at = at;
+        this.text = at === this.history.length ? browsing.draft : this.history[at];
+        this.cursor = this.text.length;
+        this.changed();
+        this.browsing = at === this.history.length ? null : browsing;
+    }
+
+    changed() {
+        this.bytes = encoder.encode(this.text).length;
+        this.browsing = null;
+        this.render();
+    }
+
+    remember(line) {
+        if (line && this.history[this.history.length - 1] !== line) {
+            this.history.push(line);
+            if (this.history.length > HISTORY * 2)
+                this.history.splice(0, this.history.length - HISTORY);
+        }
+    }
+
+    // Sends the line followed by `end`, and starts a new one after it on the screen.
+    enter(end) {
+        const text = this.text;
+        this.cursor = text.length;
+        this.render();
+        if (end)
+            this.finish("");
+        else
+            this.later(() => { this.drawn = null; });
+        this.remember(text);
+        this.log.add(text + end);
+        this.text = "";
+        this.cursor = 0;
+        this.bytes = 0;
+        this.browsing = null;
+        this.push(encoder.encode(text + end));
+    }
+
+    endOfInput() {
+        if (this.text === "")
+            this.push(null);
+        else
+            this.enter("");
+    }
+
+    // Stops the program first, so that the mark comes after what it had shown.
+    interrupt() {
+        this.events.interrupt();
+        this.cursor = this.text.length;
+        this.render();
+        this.finish("^C");
+        this.log.add("^C\n");
+        this.text = "";
+        this.cursor = 0;
+        this.bytes = 0;
+    }
+
+    // Draws the line as it is now, once the output before it is on the screen.
+    render() {
+        const text = this.text;
+        const cursor = this.cursor;
+        const last = this.queue[this.queue.length - 1];
+        if (last?.render) {
+            last.text = text;
+            last.cursor = cursor;
+            return;
+        }
+        const job = () => this.draw(job.text, job.cursor);
+        job.render = true;
+        job.text = text;
+        job.cursor = cursor;
+        this.queue.push(job);
+        this.pump();
+    }
+
+    // The escape sequences and text that take the screen from what it shows of the line
+    // to `text` with the cursor at `cursor`, redrawing from the first changed character.
+    draw(text, cursor) {
+        const cols = this.terminal.cols;
+        const parts = clusters(text);
+        let sequence = "";
+        let drawn = this.drawn;
+        if (!drawn) {
+            if (!parts.length)
+                return "";
+            // The line starts where the output left the cursor; at a full row's end, a
+            // blank and a carriage return take it to the next row first.
+            let start = this.terminal.buffer.active.cursorX;
+            if (start >= cols) {
+                sequence += " \r\x1b[K";
+                start = 0;
+            }
+            drawn = { parts: [], start, cursor: 0, wrapped: false };
+        }
+        const widths = parts.map(clusterWidth);
+        const at = layout(widths, drawn.start, cols);
+        const before = layout(drawn.parts.map(clusterWidth), drawn.start, cols);
+        let first = 0;
+        while (first < parts.length && first < drawn.parts.length && parts[first] === drawn.parts[first])
+            first++;
+        let here = before[drawn.cursor];
+        let wrapped = drawn.wrapped;
+        if (first < drawn.parts.length || first < parts.length) {
+            sequence += move(here, at[first]);
+            if (first < drawn.parts.length)
+                sequence += "\x1b[J";
+            sequence += parts.slice(first).join("");
+            here = at[parts.length];
+            // A line that ends at a row's last column leaves the cursor waiting there;
+            // a blank and a carriage return take it to the next row, as the layout has it.
+            const last = parts.length - 1;
+            wrapped = last >= 0 && at[last][1] + widths[last] >= cols;
+            if (first < parts.length && wrapped)
+                sequence += " \r\x1b[K";
+        }
+        let index = 0;
+        for (let offset = 0; index < parts.length && offset < cursor; index++)
+            offset += parts[index].length;
+        sequence += move(here, at[index]);
+        this.drawn = { parts, start: drawn.start, cursor: index, wrapped };
+        return sequence;
+    }
+
+    // Ends the line on the screen with `mark`, and a line feed unless the line filled
+    // its last row, where the cursor went on to the next row already.
+    finish(mark) {
+        this.later(() => {
+            const wrapped = this.drawn?.wrapped && !mark;
+            this.drawn = null;
+            return wrapped ? "" : mark + "\r\n";
+        });
+    }
+
+    // Runs `job` when the output before it is on the screen; what it returns is written.
+    later(job) {
+        this.queue.push(job);
+        this.pump();
+    }
+
+    // Text of the page's own for the screen (echoed lines), after the output before it.
+    show(text) {
+        if (text) {
+            this.queue.push(text);
+            this.pump();
+        }
+    }
+
+    // Hands queued output to the terminal while it has room for it.
+    pump() {
+        while (this.queue.length && this.inFlight < IN_FLIGHT) {
+            let item = this.queue[0];
+            if (typeof item === "function") {
+                if (this.inFlight > 0)
+                    return;  // it reads the cursor where the output before it leaves it
+                this.queue.shift();
+                item = item();
+                if (!item)
+                    continue;
+            } else if (item.length > PIECE) {
+                this.queue[0] = item.subarray ? item.subarray(PIECE) : item.slice(PIECE);
+                item = item.subarray ? item.subarray(0, PIECE) : item.slice(0, PIECE);
+            } else {
+                this.queue.shift();
+            }
+            const program = typeof item !== "string";
+            const size = item.length;
+            if (program)
+                this.log.add(item);
+            if (program) {
+                this.queued -= size;
+                this.drawn = null;  // output went past the line being typed
+            }
+            this.inFlight += size;
+            const generation = this.generation;
+            this.terminal.write(item, () => {
+                if (generation !== this.generation)
+                    return;
+                this.inFlight -= size;
+                this.pump();
+            });
+        }
+        if (this.drained && this.queued <= LOW_WATER) {
+            this.drained();
+            this.drained = null;
+        }
+    }
+
+    // Resolves once all the output so far is on the screen and in the log.
+    settled() {
+        return new Promise((resolve) => this.later(() => {
+            this.log.flush();
+            resolve();
+        }));
+    }
+
+    // Drops the output that the terminal has not yet been given, at a stop.
+    discard() {
+        this.generation++;
+        this.queue = [];
+        this.queued = 0;
+        this.inFlight = 0;
+        this.cancel();
+    }
+
+    // Shows the program's output, counting its alerts. Returns a promise when the
+    // program should wait: the terminal is behind, or the program has had the page for
+    // long enough.
+    write(bytes) {
+        let alerts = 0;
+        for (let i = bytes.indexOf(BEL); i !== -1; i = bytes.indexOf(BEL, i + 1))
+            alerts++;
+        if (alerts) {
+            this.alerts += alerts;
+            bytes = alerts === bytes.length ? bytes.subarray(0, 0) : bytes.filter((byte) => byte !== BEL);
+            this.alertFrame ||= requestAnimationFrame(() => {
+                this.alertFrame = 0;
+                this.flash();
+                this.events.alerts?.(this.alerts);
+            });
+        }
+        if (bytes.length) {
+            this.queue.push(bytes);
+            this.queued += bytes.length;
+            this.pump();
+        }
+        if (this.queued > HIGH_WATER)
+            return new Promise((resolve) => {
+                this.drained = resolve;
+            }).then(() => this.resumeSlice());
+        if (performance.now() - this.sliceStart > SLICE_MS)
+            return nextTurn().then(() => this.resumeSlice());
+        return undefined;
+    }
+
+    resumeSlice() {
+        this.sliceStart = performance.now();
+    }
+
+    flash() {
+        this.box.classList.add("bell");
+        clearTimeout(this.flashTimer);
+        this.flashTimer = setTimeout(() => this.box.classList.remove("bell"), 150);
+    }
+
+    // Lines sent and not yet read, for the program's standard input.
+    push(chunk) {
+        this.chunks.push(chunk);
+        if (this.reader) {
+            const { limit, resolve } = this.reader;
+            this.reader = null;
+            resolve(this.readNow(limit));
+        }
+    }
+
+    // The next bytes sent, at most `limit`, an empty array at an end of input, or null
+    // if nothing was sent yet.
+    readNow(limit) {
+        if (this.chunks.length === 0)
+            return null;
+        const chunk = this.chunks[0];
+        if (chunk === null) {
+            this.chunks.shift();
+            return new Uint8Array(0);
+        }
+        if (chunk.length <= limit) {
+            this.chunks.shift();
+            return chunk;
+        }
+        this.chunks[0] = chunk.subarray(limit);
+        return chunk.subarray(0, limit);
+    }
+
+    // A promise of the next bytes sent: the program waits for a line.
+    read(limit) {
+        this.sliceStart = performance.now();
+        this.later(() => { this.log.flush(); });  // the prompt is read out at once
+        return new Promise((resolve) => {
+            this.reader = { limit, resolve };
+        });
+    }
+
+    // Ends a waiting read or write, for a run that is stopped.
+    cancel() {
+        if (this.reader) {
+            this.reader.resolve(new Uint8Array(0));
+            this.reader = null;
+        }
+        if (this.drained) {
+            this.drained();
+            this.drained = null;
+        }
+    }
+}
