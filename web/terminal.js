@@ -193,7 +193,11 @@ export class Console {
         this.fit = new FitAddon();
         this.terminal.loadAddon(this.fit);
         this.terminal.open(box);
+        // The size in cells, on the box, for whoever measures the screen.
+        const size = () => Object.assign(box.dataset, { cols: this.terminal.cols, rows: this.terminal.rows });
+        this.terminal.onResize(size);
         this.fit.fit();
+        size();
         new ResizeObserver(() => this.refit()).observe(box);
 
         this.history = [];
@@ -336,22 +340,20 @@ export class Console {
         if (lines.length === 1)
             return;
         this.enter("\n");
-        // The lines in the middle go straight out; the line being typed is empty for them.
-        let echo = "";
+        // The lines in the middle go out in one piece; the line being typed is empty then.
         let cut = false;
-        for (const line of lines.slice(1, -1)) {
+        const middle = lines.slice(1, -1).map((line) => {
             const kept = fitting(line, LINE_LIMIT);
             cut ||= kept.length < line.length;
-            echo += kept + "\r\n";
-            this.log.add(kept + "\n");
-            this.remember(kept);
-            this.push(encoder.encode(kept + "\n"));
-            if (echo.length >= PIECE) {
-                this.show(echo);
-                echo = "";
-            }
+            return kept;
+        });
+        if (middle.length) {
+            const text = middle.join("\n") + "\n";
+            this.show(text);
+            this.log.add(text);
+            middle.slice(-HISTORY).forEach((line) => this.remember(line));
+            this.push(encoder.encode(text));
         }
-        this.show(echo);
         if (cut)
             this.refuse();
         this.insert(lines[lines.length - 1]);

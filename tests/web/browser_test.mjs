@@ -2,10 +2,11 @@
 // as a person would use it, typing into the terminal and reading the screen. The site
 // is served by `python3 -m http.server` on 127.0.0.1, as the README says to serve it.
 //
-// Usage: node browser_test.mjs --site DIR --npm DIR --python PYTHON --out DIR
-// (chromium is found on PATH, or named by the environment variable CHROMIUM)
+// Usage: node browser_test.mjs --site DIR --npm DIR --python PYTHON --probe WASM --out DIR
+// (chromium is found on PATH, or named by the environment variable CHROMIUM; WASM is the
+// probe that tells whether standard output is a terminal in the page)
 import { spawn, execFileSync } from "node:child_process";
-import { existsSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -14,7 +15,9 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const options = {};
 for (let i = 2; i < process.argv.length; i += 2)
     options[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
-const { chromium } = createRequire(path.join(options.npm, "package.json"))("playwright-core");
+const npmRequire = createRequire(path.join(path.resolve(options.npm), "package.json"));
+const { chromium, devices } = npmRequire("playwright-core");
+const axeSource = readFileSync(npmRequire.resolve("axe-core/axe.min.js"), "utf8");
 
 function findChromium() {
     if (process.env.CHROMIUM)
@@ -121,11 +124,11 @@ async function check(name, body) {
 }
 
 // Waits until the terminal shows `expected`, as the renderer draws on its next frame.
-async function shows(page, expected) {
+async function shows(page, expected, view = (rows) => rows) {
     let last = [];
     try {
         await waitFor("the terminal's text", async () => {
-            last = await screen(page);
+            last = view(await screen(page));
             return JSON.stringify(last) === JSON.stringify(expected);
         }, 3000);
     } catch {
@@ -138,13 +141,135 @@ function same(actual, expected, what) {
         throw new Error(`${what}\n  expected: ${JSON.stringify(expected)}\n  actual:   ${JSON.stringify(actual)}`);
 }
 
+// Runs `act` (a click or a key) and returns the ms from the page's receiving that input
+// to its status line saying `state` (and `status`, if given), as the page itself times it.
+async function takesEffect(page, act, state, status) {
+    await page.evaluate(() => {
+        window.lastInput = null;
+        for (const type of ["pointerdown", "keydown"])
+            addEventListener(type, () => { window.lastInput = performance.now(); }, { capture: true, once: true });
+    });
+    await act();
+    const handle = await page.waitForFunction(([state, status]) => {
+        const line = document.getElementById("status");
+        return window.lastInput !== null && line.dataset.state === state &&
+            (status === undefined || line.dataset.status === status) && performance.now() - window.lastInput;
+    }, [state, status], { polling: "raf", timeout: 10000 });
+    return Math.round(await handle.jsonValue());
+}
+
+async function focused(page) {
+    return page.evaluate(() => {
+        const element = document.activeElement;
+        return element.id || element.dataset.program || element.className;
+    });
+}
+
+// Counts axe-core's violations on the page as it stands.
+async function violations(page) {
+    await page.evaluate(axeSource);
+    const found = await page.evaluate(async () => (await window.axe.run()).violations);
+    return found.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+}
+
+// Ink and a fingerprint of each cell box [column, row, width] of the terminal's screen,
+// read from a screenshot: a glyph drawn as a box looks the same for every character.
+async function cells(page, boxes) {
+    const screenBox = page.locator(".xterm-screen");
+    const png = (await screenBox.screenshot()).toString("base64");
+    const size = await page.locator("#terminal").evaluate((box) => [Number(box.dataset.cols), Number(box.dataset.rows)]);
+    return page.evaluate(async ({ png, boxes, size }) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${png}`;
+        await image.decode();
+        const canvas = document.createElement("canvas");
+        canvas.width = image.width;
+        canvas.height = image.height;
+        const context = canvas.getContext("2d");
+        context.drawImage(image, 0, 0);
+        const cellWidth = image.width / size[0];
+        const cellHeight = image.height / size[1];
+        return boxes.map(([col, row, width]) => {
+            const data = context.getImageData(Math.round(col * cellWidth), Math.round(row * cellHeight),
+                                              Math.round(width * cellWidth), Math.round(cellHeight)).data;
+            const ink = [];
+            for (let i = 0; i < data.length; i += 4)
+                ink.push(Math.max(data[i], data[i + 1], data[i + 2]));
+            return ink;
+        });
+    }, { png, boxes, size });
+}
+
+function inkOf(pixels) {
+    return pixels.reduce((sum, value) => sum + value, 0);
+}
+
+function difference(a, b) {
+    let sum = 0;
+    for (let i = 0; i < Math.min(a.length, b.length); i++)
+        sum += Math.abs(a[i] - b[i]);
+    return sum;
+}
+
+// Runs the terminal probe in the page's WASI: what it wrote before it asked for input.
+async function probeTerminal(page) {
+    return page.evaluate(async () => {
+        const { runProgram } = await import("./wasi.js");
+        const module = await WebAssembly.compileStreaming(fetch("tty_probe.wasm"));
+        const events = [];
+        let release;
+        const result = runProgram(module, {
+            write: (bytes) => { events.push(`write ${new TextDecoder().decode(bytes)}`); },
+            readNow: () => null,
+            read: () => {
+                events.push("read");
+                return new Promise((resolve) => { release = resolve; });
+            },
+            stopped: () => false,
+        });
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        release(new Uint8Array([10]));
+        return { events, status: (await result).status };
+    });
+}
+
+// A page with a 1 MB paste, measuring the longest task that held the main thread.
+async function pasteAndMeasure(page, text) {
+    return page.evaluate(async (text) => {
+        const longest = { value: 0 };
+        const observer = new PerformanceObserver((list) => {
+            for (const entry of list.getEntries())
+                longest.value = Math.max(longest.value, entry.duration);
+        });
+        observer.observe({ type: "longtask" });
+        const data = new DataTransfer();
+        data.setData("text/plain", text);
+        document.querySelector(".xterm-helper-textarea")
+            .dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+        await new Promise((resolve) => setTimeout(resolve, 1500));
+        observer.disconnect();
+        return longest.value;
+    }, text);
+}
+
+function launch(env) {
+    return chromium.launch({
+        executablePath: findChromium(),
+        args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
+               "--disable-sync", "--no-first-run"],
+        env: env ? { ...process.env, ...env } : undefined,
+    });
+}
+
+// A phone as Playwright describes it, for Chromium.
+function phone(name) {
+    const { defaultBrowserType, ...profile } = devices[name];
+    return profile;
+}
+
 const cases = JSON.parse(execFileSync(options.python, [path.join(here, "export_cases.py")], { encoding: "utf8" }));
 const { server, base } = await serve();
-const browser = await chromium.launch({
-    executablePath: findChromium(),
-    args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
-           "--disable-sync", "--no-first-run"],
-});
+const browser = await launch();
 try {
     const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
     const errors = [];
@@ -214,17 +339,35 @@ try {
         for (const line of lines.slice(0, -1))  // the last may be half written
             if (!/^x = \d+\.\d{6}$/.test(line))
                 throw new Error(`not a line of float_step: ${JSON.stringify(line)}`);
-        let slowest = 0;
-        for (let i = 0; i < 20; i++) {
-            const took = await page.evaluate(() => new Promise((resolve) => {
-                const started = performance.now();
-                setTimeout(() => resolve(performance.now() - started), 0);
-            }));
-            slowest = Math.max(slowest, took);
-            await new Promise((resolve) => setTimeout(resolve, 100));
-        }
-        if (slowest > 300)
-            throw new Error(`a timer waited ${slowest.toFixed(0)} ms while float_step ran`);
+        // Lines shown a second, from the x on the screen (0.01 a line), the delays of a
+        // timer set every 100 ms, and the heap, over three seconds.
+        const shownX = async () => Number(/x = (\d+\.\d+)/.exec((await screen(page)).slice(-2)[0])?.[1] ?? NaN);
+        const heap = () => page.evaluate(() => performance.memory.usedJSHeapSize);
+        const [x0, heap0, t0] = [await shownX(), await heap(), Date.now()];
+        const delays = await page.evaluate(() => new Promise((resolve) => {
+            const delays = [];
+            let expected = performance.now() + 100;
+            const tick = () => {
+                delays.push(performance.now() - expected);
+                expected = performance.now() + 100;
+                if (delays.length < 30)
+                    setTimeout(tick, 100);
+                else
+                    resolve(delays.sort((a, b) => a - b));
+            };
+            setTimeout(tick, 100);
+        }));
+        const rate = (await shownX() - x0) / 0.01 / ((Date.now() - t0) / 1000);
+        const grown = (await heap() - heap0) / 2 ** 20;
+        const p99 = delays[Math.floor(delays.length * 0.99)];
+        console.log(`     ${(rate / 1e6).toFixed(2)} M lines a second shown, timer delay p99 ${p99.toFixed(0)} ms, ` +
+                    `heap ${grown >= 0 ? "+" : ""}${grown.toFixed(1)} MiB`);
+        if (delays[delays.length - 1] > 300)
+            throw new Error(`a timer waited ${delays[delays.length - 1].toFixed(0)} ms longer while float_step ran`);
+        if (!(rate > 1e5))
+            throw new Error(`only ${rate.toFixed(0)} lines a second shown`);
+        if (grown > 32)
+            throw new Error(`the heap grew by ${grown.toFixed(1)} MiB in three seconds`);
         const later = await screen(page);
         if (JSON.stringify(later) === JSON.stringify(lines))
             throw new Error("the lines did not move on");
@@ -246,6 +389,303 @@ try {
         await answer(page, HAND, "0\r");
         same(await status(page), 0, "exit status");
         await page.screenshot({ path: path.join(options.out, "page.png") });
+    });
+
+    await check("keyboard alone: Tab to a program, run it, answer, Tab out of the terminal", async () => {
+        await page.goto(`${base}/index.html`);
+        for (let i = 0; i < 40 && (await focused(page)) !== "case_convert"; i++)
+            await page.keyboard.press("Tab");
+        same(await focused(page), "case_convert", "the focused link");
+        await page.keyboard.press("Enter");
+        await answer(page, ASK, "ab");
+        same(await focused(page), "xterm-helper-textarea", "focus after choosing");
+        await page.keyboard.press("Enter");
+        same(await status(page), 0, "exit status");
+        await page.keyboard.press("Shift+Tab");
+        same(await focused(page), "sound", "Shift+Tab from the terminal");
+        await page.keyboard.press("Shift+Tab");
+        same(await focused(page), "run", "Shift+Tab past the disabled Stop");
+        await page.keyboard.press("Enter");
+        await answer(page, ASK, "");
+        await page.keyboard.press("Tab");
+        same(await focused(page), "file-0", "Tab from the terminal");
+        await page.keyboard.press("ArrowRight");
+        same(await focused(page), "file-1", "ArrowRight in the file tabs");
+        await waitFor("the shared header", async () =>
+            (await page.locator("#code").innerText()).includes("CONSOLE_IO_HPP"));
+        same(await page.locator("#file-1").getAttribute("aria-selected"), "true", "the tab chosen");
+        await page.keyboard.press("Tab");
+        same(await focused(page), "code", "the source takes focus");
+    });
+
+    await check("screen readers: the log holds the prompt and the output; axe finds nothing", async () => {
+        await open(page, base, "hand_choice");
+        await answer(page, HAND, "");
+        const running = await page.locator("#console").ariaSnapshot();
+        if (!running.includes(HAND.trimEnd()))
+            throw new Error(`the prompt is not in the accessibility tree:\n${running}`);
+        same(await violations(page), [], "axe-core's violations while the program runs");
+        await page.keyboard.type("2\r");
+        same(await status(page), 0, "exit status");
+        await waitFor("the output in the log", async () =>
+            (await page.locator("#log").innerText()).includes("당신은 보를 골랐습니다."));
+        const ended = await page.locator("#console").ariaSnapshot();
+        if (!/status: exit status 0/.test(ended))
+            throw new Error(`the status is not announced:\n${ended}`);
+        same(await violations(page), [], "axe-core's violations once it has ended");
+    });
+
+    await check("editing keys: ← Home End Delete ↑, and other keys put nothing in the line", async () => {
+        await open(page, base, "case_convert");
+        await answer(page, ASK, "AB");
+        await page.keyboard.press("ArrowLeft");
+        await page.keyboard.type("x");
+        await page.keyboard.press("Home");
+        await page.keyboard.type("1");
+        await page.keyboard.press("End");
+        await page.keyboard.type("2");
+        await page.keyboard.press("Home");
+        await page.keyboard.press("Delete");
+        for (const key of ["Insert", "PageUp", "PageDown", "F1", "Alt+b", "Escape", "ArrowDown",
+                           "Control+ArrowLeft", "Shift+Tab", "Tab"])
+            await page.keyboard.press(key);
+        await page.locator("#terminal").click();
+        await page.keyboard.press("Enter");
+        same(await status(page), 0, "exit status");
+        await shows(page, [ASK + "AxB2", "대문자 : AXB2", "소문자 : axb2"]);
+        await page.click("#run");
+        await answer(page, ASK, "");
+        await page.keyboard.press("ArrowUp");
+        await page.keyboard.press("Enter");
+        same(await status(page), 0, "exit status");
+        await shows(page, [ASK + "AxB2", "대문자 : AXB2", "소문자 : axb2"]);
+    });
+
+    // Backspace over wrapped rows, and over a character of several code points, in a
+    // wide and a narrow terminal: the screen shows what the program gets.
+    for (const [width, typed, backspaces, sent] of [
+        [1400, "x".repeat(60), 10, "x".repeat(50)],
+        [1400, "가".repeat(30), 5, "가".repeat(25)],
+        [360, "x".repeat(60), 10, "x".repeat(50)],
+        [360, "가".repeat(30), 5, "가".repeat(25)],
+        [1400, "\u1112\u1161\u11ABa", 2, ""],
+    ]) {
+        await check(`case_convert at ${width} px: ${backspaces} Backspaces after ${JSON.stringify(typed.slice(0, 4))}…`, async () => {
+            await page.setViewportSize({ width, height: 900 });
+            await open(page, base, "case_convert");
+            await answer(page, ASK, typed);
+            for (let i = 0; i < backspaces; i++)
+                await page.keyboard.press("Backspace");
+            await page.keyboard.type(sent ? "" : "b");
+            const word = sent || "b";
+            await shows(page, [ASK + word], (rows) => [rows.join("")]);
+            await page.keyboard.press("Enter");
+            same(await status(page), 0, "exit status");
+            await waitFor("the program's answer", async () =>
+                (await screen(page)).join("").includes(`소문자 : ${word}`));
+        });
+    }
+    await page.setViewportSize({ width: 1400, height: 900 });
+
+    await check("a 1 MB paste: one piece, the line bounded, the page never held 100 ms", async () => {
+        await open(page, base, "case_convert");
+        await answer(page, ASK, "");
+        const longest = await pasteAndMeasure(page, "y".repeat(1 << 20));
+        if (longest > 100)
+            throw new Error(`the paste held the page for ${longest.toFixed(0)} ms`);
+        same(await page.locator("#note").innerText(), "The line is full: a line holds at most 4095 bytes.",
+             "the note on the refused text");
+        await page.keyboard.press("Enter");
+        same(await status(page), 0, "exit status");
+        same(await page.locator("#log p").first().innerText(), ASK + "y".repeat(4095), "the line sent");
+        await page.click("#run");
+        await answer(page, ASK, "");
+        const lines = await pasteAndMeasure(page, "ab\n" + "cd\n".repeat((1 << 20) / 3));
+        if (lines > 100)
+            throw new Error(`a paste of lines held the page for ${lines.toFixed(0)} ms`);
+        same(await status(page), 0, "exit status");
+        await waitFor("the first line's answer", async () => (await screen(page)).includes("소문자 : ab"));
+    });
+
+    await check("alert flood: Stop, Ctrl-C and another program each take effect within 300 ms", async () => {
+        const flood = async () => {
+            await open(page, base, "alert_repeat");
+            await answer(page, "경보를 출력하는 횟수 : ", "2147483647\r");
+            await waitFor("alerts", async () =>
+                Number(await page.locator("#alerts").getAttribute("data-count")) > 100000);
+        };
+        await flood();
+        const stopped = await takesEffect(page, () => page.click("#stop"), "stopped");
+        same(await page.locator("#status").innerText(), "alert_repeat was stopped", "the status line");
+        const count = Number(await page.locator("#alerts").getAttribute("data-count"));
+        await page.waitForTimeout(300);
+        same(Number(await page.locator("#alerts").getAttribute("data-count")), count, "alerts after the stop");
+        await page.click("#run");
+        await answer(page, "경보를 출력하는 횟수 : ", "2147483647\r");
+        await page.waitForTimeout(300);
+        const interrupted = await takesEffect(page, () => page.keyboard.press("Control+c"), "stopped");
+        await flood();
+        const switched = await takesEffect(page, () => page.click("[data-program=word_table]"), "exited", "0");
+        console.log(`     Stop ${stopped} ms, Ctrl-C ${interrupted} ms, switching ${switched} ms`);
+        for (const [what, took] of [["Stop", stopped], ["Ctrl-C", interrupted], ["switching", switched]])
+            if (took > 300)
+                throw new Error(`${what} took ${took} ms`);
+    });
+
+    await check("alert_repeat: a thousand alerts are counted exactly", async () => {
+        await open(page, base, "alert_repeat");
+        await answer(page, "경보를 출력하는 횟수 : ", "1000\r");
+        same(await status(page), 0, "exit status");
+        same(await page.locator("#alerts").getAttribute("data-count"), "1000", "the count");
+    });
+
+    await check("the page's WASI is a terminal: isatty(1), and a line is out when written", async () => {
+        await page.route("**/tty_probe.wasm", (route) =>
+            route.fulfill({ body: readFileSync(options.probe), contentType: "application/wasm" }));
+        await page.goto(`${base}/index.html`);
+        same(await probeTerminal(page), { events: ["write isatty 1\n", "read"], status: 0 }, "the probe's run");
+        await page.unroute("**/tty_probe.wasm");
+    });
+
+    await check("copy and paste: Ctrl-C copies a selection and the program goes on; Ctrl-V pastes", async () => {
+        await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+        await open(page, base, "case_convert");
+        await answer(page, ASK, "");
+        const row = await page.locator(".xterm-rows > div").first().boundingBox();
+        await page.mouse.move(row.x + 2, row.y + row.height / 2);
+        await page.mouse.down();
+        await page.mouse.move(row.x + 200, row.y + row.height / 2, { steps: 5 });
+        await page.mouse.up();
+        await page.keyboard.press("Control+c");
+        const copied = await page.evaluate(() => navigator.clipboard.readText());
+        if (!copied.startsWith("문자열을"))
+            throw new Error(`copied ${JSON.stringify(copied)}`);
+        same(await page.locator("#status").getAttribute("data-state"), "running", "the run after a copy");
+        await page.evaluate(() => navigator.clipboard.writeText("pasted"));
+        await page.locator("#terminal").click();
+        await page.keyboard.press("Control+v");
+        await page.keyboard.press("Enter");
+        same(await status(page), 0, "exit status");
+        await shows(page, [ASK + "pasted", "대문자 : PASTED", "소문자 : pasted"]);
+    });
+
+    await check("layout: no sideways scrolling at 360 px and 1400 px", async () => {
+        for (const width of [360, 1400]) {
+            await page.setViewportSize({ width, height: 800 });
+            await open(page, base, "hand_choice");
+            await answer(page, HAND, "");
+            const [scroll, inner] = await page.evaluate(() => [document.documentElement.scrollWidth, innerWidth]);
+            if (scroll > inner)
+                throw new Error(`at ${width} px the page is ${scroll} px wide`);
+        }
+        await page.setViewportSize({ width: 1400, height: 900 });
+    });
+
+    for (const profile of ["Pixel 7", "iPhone 13"]) {
+        await check(`${profile}: choosing a program brings its terminal into view; a tap and an answer`, async () => {
+            const context = await browser.newContext(phone(profile));
+            const mobile = await context.newPage();
+            try {
+                await mobile.goto(`${base}/index.html`);
+                await mobile.locator("[data-program=hand_choice]").tap();
+                await answer(mobile, HAND, "");
+                const [top, bottom, height] = await mobile.evaluate(() => {
+                    const row = document.querySelector(".xterm-rows > div").getBoundingClientRect();
+                    return [row.top, row.bottom, innerHeight];
+                });
+                if (top < 0 || bottom > height)
+                    throw new Error(`the prompt's row is at ${top}..${bottom} of a ${height} px screen`);
+                await mobile.locator("#terminal").tap();
+                same(await focused(mobile), "xterm-helper-textarea", "focus after the tap");
+                await mobile.keyboard.type("1");
+                await mobile.keyboard.press("Enter");
+                same(await status(mobile), 0, "exit status");
+                await shows(mobile, [...(await screen(mobile)).slice(0, -1), "당신은 바위를 골랐습니다."]);
+                await mobile.screenshot({ path: path.join(options.out, `${profile.replace(" ", "_")}.png`) });
+                await mobile.goto(`${base}/index.html?program=word_copy`);
+                await answer(mobile, "복사할 문자열 : ", "");
+                const linked = await mobile.locator(".xterm-rows > div").first().boundingBox();
+                if (linked.y < 0 || linked.y + linked.height > phone(profile).viewport.height)
+                    throw new Error(`after a link the terminal's first row is at ${linked.y}`);
+            } finally {
+                await context.close();
+            }
+        });
+    }
+
+    await check("errors say what failed and what to do", async () => {
+        const failing = await browser.newPage();
+        try {
+            const notFound = (route) => route.fulfill({ status: 404, body: "not here" });
+            const problemText = async () => {
+                await waitFor("a message", async () => (await failing.locator("#problem").innerText()) !== "");
+                return failing.locator("#problem").innerText();
+            };
+            await failing.route("**/programs.json", notFound);
+            await failing.goto(`${base}/index.html`);
+            same(await problemText(), "could not load programs.json (404); rebuild the site or serve the folder it was built in",
+                 "a missing program list");
+            await failing.unroute("**/programs.json");
+            await failing.route("**/sources/strings/word_table.cpp", notFound);
+            await failing.route("**/programs/word_table.wasm", notFound);
+            await failing.goto(`${base}/index.html?program=word_table`);
+            same(await problemText(), "could not load sources/strings/word_table.cpp (404); rebuild the site or serve the folder it was built in",
+                 "a missing source");
+            same(await status(failing), "failed", "the run of a missing program");
+            same(await failing.locator("#status").innerText(),
+                 "word_table failed: could not load programs/word_table.wasm (404); rebuild the site or serve the folder it was built in",
+                 "a missing program");
+            await failing.goto(`${base}/index.html?program=unknown`);
+            same(await problemText(), 'There is no program named "unknown": choose one from the list.', "an unknown program");
+            await failing.goto(`file://${path.resolve(options.site)}/index.html`);
+            if (!/must be served.*python3 -m http\.server --bind 127\.0\.0\.1/.test(await problemText()))
+                throw new Error(`opened from a file: ${await problemText()}`);
+        } finally {
+            await failing.close();
+        }
+    });
+
+    await check("Back returns to the program chosen before", async () => {
+        await page.goto(`${base}/index.html?program=word_table`);
+        await page.click("[data-program=chain_assign]");
+        await page.click("[data-program=string_forms]");
+        same(await status(page), 0, "string_forms' exit status");
+        for (const name of ["chain_assign", "word_table"]) {
+            await page.goBack();
+            await waitFor(`${name} after Back`, async () => (await page.locator("#title").innerText()) === name);
+            same(await status(page), 0, `${name}'s exit status`);
+        }
+    });
+
+    await check("Korean without a system font: real glyphs, each in its cells", async () => {
+        // Chromium's own dependency, Liberation, or DejaVu: Latin fonts, no Hangul.
+        const latin = ["/usr/share/fonts/truetype/liberation", "/usr/share/fonts/truetype/dejavu"].find(existsSync);
+        const cache = path.join(options.out, "fontconfig-cache");
+        mkdirSync(cache, { recursive: true });
+        const config = path.join(options.out, "no-hangul-fonts.conf");
+        writeFileSync(config, `<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n` +
+                      `<fontconfig><dir>${latin}</dir><cachedir>${cache}</cachedir></fontconfig>\n`);
+        const bare = await launch({ FONTCONFIG_FILE: config });
+        try {
+            const alone = await bare.newPage({ viewport: { width: 1400, height: 900 } });
+            await open(alone, base, "hand_choice");
+            await answer(alone, HAND, "0\r");
+            same(await status(alone), 0, "exit status");
+            await alone.screenshot({ path: path.join(options.out, "hand_choice_no_system_fonts.png") });
+            // Row 0: 선 택 at columns 0 and 2, … at 14, 가 at 15; row 1: 가 at 7, after a blank.
+            const [seon, taek, dots, gaAfterDots, gaAfterBlank] =
+                await cells(alone, [[0, 0, 2], [2, 0, 2], [14, 0, 1], [15, 0, 2], [7, 1, 2]]);
+            for (const [what, pixels] of [["선", seon], ["택", taek], ["…", dots], ["가", gaAfterBlank]])
+                if (inkOf(pixels) === 0)
+                    throw new Error(`${what} has no ink`);
+            if (difference(seon, taek) === 0)
+                throw new Error("선 and 택 are the same glyph: boxes");
+            const spill = difference(gaAfterDots, gaAfterBlank) / inkOf(gaAfterBlank);
+            if (spill > 0.05)
+                throw new Error(`가 after … differs from 가 after a blank by ${(spill * 100).toFixed(1)}%: the … spills over`);
+        } finally {
+            await bare.close();
+        }
     });
 
     await check("the page raised no errors", async () => same(errors, [], "page errors"));
