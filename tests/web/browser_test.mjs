@@ -255,8 +255,9 @@ async function pasteAndMeasure(page, text) {
 function launch(env) {
     return chromium.launch({
         executablePath: findChromium(),
+        // A collector to call, and exact heap sizes, for measuring the heap.
         args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
-               "--disable-sync", "--no-first-run"],
+               "--disable-sync", "--no-first-run", "--js-flags=--expose-gc", "--enable-precise-memory-info"],
         env: env ? { ...process.env, ...env } : undefined,
     });
 }
@@ -342,7 +343,10 @@ try {
         // Lines shown a second, from the x on the screen (0.01 a line), the delays of a
         // timer set every 100 ms, and the heap, over three seconds.
         const shownX = async () => Number(/x = (\d+\.\d+)/.exec((await screen(page)).slice(-2)[0])?.[1] ?? NaN);
-        const heap = () => page.evaluate(() => performance.memory.usedJSHeapSize);
+        const heap = () => page.evaluate(() => {
+            window.gc();
+            return performance.memory.usedJSHeapSize;
+        });
         const [x0, heap0, t0] = [await shownX(), await heap(), Date.now()];
         const delays = await page.evaluate(() => new Promise((resolve) => {
             const delays = [];
@@ -366,7 +370,7 @@ try {
             throw new Error(`a timer waited ${delays[delays.length - 1].toFixed(0)} ms longer while float_step ran`);
         if (!(rate > 1e5))
             throw new Error(`only ${rate.toFixed(0)} lines a second shown`);
-        if (grown > 32)
+        if (grown > 8)
             throw new Error(`the heap grew by ${grown.toFixed(1)} MiB in three seconds`);
         const later = await screen(page);
         if (JSON.stringify(later) === JSON.stringify(lines))
