@@ -565,12 +565,13 @@ try {
         if (!copied.startsWith("문자열을"))
             throw new Error(`copied ${JSON.stringify(copied)}`);
         same(await page.locator("#status").getAttribute("data-state"), "running", "the run after a copy");
-        await page.evaluate(() => navigator.clipboard.writeText("pasted"));
+        // An escape sequence and a C1 control in a paste do nothing: only their text stays.
+        await page.evaluate(() => navigator.clipboard.writeText("\x1b[2J\u009b2Kpasted"));
         await page.locator("#terminal").click();
         await page.keyboard.press("Control+v");
         await page.keyboard.press("Enter");
         same(await status(page), 0, "exit status");
-        await shows(page, [ASK + "pasted", "대문자 : PASTED", "소문자 : pasted"]);
+        await shows(page, [ASK + "[2J2Kpasted", "대문자 : [2J2KPASTED", "소문자 : [2j2kpasted"]);
     });
 
     await check("layout: no sideways scrolling at 360 px and 1400 px", async () => {
