@@ -1,5 +1,6 @@
 # console_program(NAME FOLDER) adds the program built from FOLDER/NAME.cpp, with the
-# suite's warnings and execution character set, and installs it into bin/.
+# suite's warnings and execution character set (and on Windows a version resource),
+# and installs it into bin/.
 if(MSVC)
   set(CONSOLE_WARNING_FLAGS /W4)
 else()
@@ -21,6 +22,11 @@ endfunction()
 
 function(console_program name folder)
   add_executable(${name} ${folder}/${name}.cpp)
+  if(WIN32)
+    set(CONSOLE_RC_PROGRAM ${name})
+    configure_file("${PROJECT_SOURCE_DIR}/cmake/version.rc.in" "${PROJECT_BINARY_DIR}/version/${name}.rc" @ONLY)
+    target_sources(${name} PRIVATE "${PROJECT_BINARY_DIR}/version/${name}.rc")
+  endif()
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/common")
   target_compile_options(${name} PRIVATE ${CONSOLE_WARNING_FLAGS} ${CONSOLE_CHARSET_FLAGS})
   target_compile_definitions(${name} PRIVATE ${CONSOLE_CHARSET_DEFINITIONS})

@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
 """Checks the release packages that a package workflow wrote: unpacks each into a
-temporary folder, checks what it holds, that its programs are stripped, and runs the
-case table against the unpacked programs. For a .deb it also checks the control
-fields. Usage: check_packages.py --packages-dir DIR --name NAME --version V ...
+temporary folder, checks what it holds (the licence and notices among it), that its
+programs are stripped, and runs the case table against the unpacked programs. For a
+.deb it also checks the control fields, lintian, hardening-check and the manual pages;
+for the Windows zip its version resources, its security flags and that the steps of
+its README work as written. It packs once more and compares, and checks SHA256SUMS.
+Usage: check_packages.py --packages-dir DIR --name NAME --version V ...
 """
 import argparse
 import glob
+import hashlib
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tarfile
@@ -14,6 +20,23 @@ import tempfile
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import cases as C  # noqa: E402
+from run_cases import to_bytes  # noqa: E402
+
+# What each package holds besides its programs.
+DOCUMENTS = {
+    "linux": ["README.md", "LICENSE", "THIRD-PARTY.md", "licenses/gcc-runtime.txt"],
+    "windows": ["README.txt", "LICENSE.txt", "THIRD-PARTY.txt", "licenses/gcc-runtime.txt",
+                "licenses/mingw-w64.txt"],
+    "web": ["README.txt", "LICENSE.txt", "THIRD-PARTY.txt", "licenses/wasi-libc.txt",
+            "vendor/xterm-LICENSE.txt", "vendor/addon-fit-LICENSE.txt", "fonts/console-mono-LICENSE.txt"],
+}
+
+
+def sha256(path):
+    with open(path, "rb") as data:
+        return hashlib.sha256(data.read()).hexdigest()
 
 
 class Checker:
@@ -21,6 +44,7 @@ class Checker:
         self.args = args
         self.programs = sorted(args.programs.split(","))
         self.failures = []
+        self.written = []  # the packages found, by file name
 
     def expect(self, ok, what):
         print(("ok   " if ok else "FAIL ") + what)
@@ -30,6 +54,8 @@ class Checker:
     def package(self, pattern):
         found = sorted(glob.glob(os.path.join(self.args.packages_dir, pattern)))
         self.expect(len(found) == 1, f"one package {pattern} in {self.args.packages_dir}: {found}")
+        if len(found) == 1:
+            self.written.append(os.path.basename(found[0]))
         return found[0] if len(found) == 1 else None
 
     def files_are(self, listed, expected, what):
@@ -89,7 +115,10 @@ class Checker:
                         archive.extractall(folder)
             top = os.path.basename(path).rsplit(".tar.gz", 1)[0].rsplit(".zip", 1)[0]
             self.files_are(names, [f"{top}/bin/{p}{self.args.exe_suffix}" for p in self.programs]
-                           + [f"{top}/{readme}"], os.path.basename(path))
+                           + [f"{top}/{name}" for name in DOCUMENTS[self.args.system]],
+                           os.path.basename(path))
+            if path.endswith(".tar.gz"):
+                self.expect(names == sorted(names), f"{os.path.basename(path)} lists its files in sorted order")
             root = os.path.join(folder, top)
             if path.endswith(".zip"):
                 with open(os.path.join(root, readme), "rb") as text:
@@ -99,6 +128,54 @@ class Checker:
             self.stripped(bin_dir)
             self.dependencies(bin_dir)
             self.cases(bin_dir, os.path.basename(path))
+            if path.endswith(".zip"):
+                self.windows_programs(bin_dir)
+        if path.endswith(".zip"):
+            self.windows_steps(path)
+
+    def windows_programs(self, bin_dir):
+        """Each .exe names the product, its version and licence, and keeps ASLR, NX and
+        high-entropy addresses."""
+        for program in self.programs:
+            exe = os.path.join(bin_dir, program + ".exe")
+            with open(exe, "rb") as data:
+                body = data.read()
+            wanted = ["ProductName", "Fixed-size data console programs", self.args.version, "MIT licence",
+                      f"{program}.exe"]
+            missing = [text for text in wanted if text.encode("utf-16-le") not in body]
+            self.expect(not missing, f"{program}.exe has a version resource" + (f"; lacks {missing}" if missing else ""))
+            header = subprocess.run([self.args.objdump, "-p", exe], capture_output=True, text=True).stdout
+            flags = [flag for flag in ("HIGH_ENTROPY_VA", "DYNAMIC_BASE", "NX_COMPAT") if flag not in header]
+            self.expect(not flags, f"{program}.exe keeps ASLR, NX and high-entropy VA" + (f"; lacks {flags}" if flags else ""))
+
+    def windows_steps(self, path):
+        """README.txt's steps, followed as written in Wine's drive C: unpack, cd, run."""
+        prefix = os.environ.get("WINEPREFIX")
+        if not prefix or not self.args.launcher:
+            self.expect(False, "the README's steps need Wine and its prefix (WINEPREFIX)")
+            return
+        with zipfile.ZipFile(path) as archive:
+            readme = archive.read(f"{os.path.basename(path)[:-4]}/README.txt").decode("ascii")
+        unpack = re.search(r"Unpack this zip file into (C:\\\S*?)[,.\s]", readme)
+        cd = re.search(r"^ +(cd /d C:\\\S+)\r?$", readme, re.M)
+        run = re.search(r"^ +(bin\\height_sort)\r?$", readme, re.M)
+        self.expect(bool(unpack and cd and run), "README.txt says where to unpack, where to cd and what to run")
+        if not (unpack and cd and run):
+            return
+        drive = os.path.join(prefix, "drive_c")
+        target = os.path.join(drive, unpack.group(1)[3:].replace("\\", "/"))
+        with zipfile.ZipFile(path) as archive:
+            archive.extractall(target)
+        try:
+            command = [*self.args.launcher.split(), "cmd", "/c", f"{cd.group(1)} && {run.group(1)}"]
+            done = subprocess.run(command, capture_output=True, stdin=subprocess.DEVNULL, timeout=120)
+            case = next(c for c in C.ALL if isinstance(c, C.Run) and c.program == "height_sort")
+            expected = to_bytes(case.stdout, self.args.charset).replace(b"\n", b"\r\n")
+            self.expect(done.returncode == 0 and done.stdout == expected,
+                        f"README.txt's steps run height_sort: {cd.group(1)} && {run.group(1)}"
+                        + ("" if done.stdout == expected else f"; it wrote {done.stdout[:200]!r}"))
+        finally:
+            shutil.rmtree(os.path.join(target, os.path.basename(path)[:-4]), ignore_errors=True)
 
     def site(self, path):
         """The site's .zip: the page, xterm.js, the programs and their sources; the case
@@ -111,8 +188,8 @@ class Checker:
             wanted = {f"{top}/{name}" for name in
                       ("index.html", "app.js", "wasi.js", "terminal.js", "style.css",
                        "programs.json", "README.txt", "vendor/xterm.js", "vendor/xterm.css",
-                       "vendor/xterm-LICENSE.txt", "vendor/addon-fit.js", "fonts/console-mono.woff2",
-                       "fonts/console-mono-LICENSE.txt", "sources/common/console_io.hpp")}
+                       "vendor/addon-fit.js", "fonts/console-mono.woff2",
+                       "sources/common/console_io.hpp", *DOCUMENTS["web"])}
             wanted |= {f"{top}/programs/{p}.wasm" for p in self.programs}
             missing = sorted(wanted - names)
             self.expect(not missing, f"{os.path.basename(path)} holds the site" +
@@ -141,14 +218,76 @@ class Checker:
         listing = subprocess.run(["dpkg-deb", "-c", path], capture_output=True, text=True,
                                  check=True).stdout.splitlines()
         files = [line.split()[-1].lstrip(".") for line in listing if not line.startswith("d")]
+        doc = f"/usr/share/doc/{name}"
         self.files_are(files, [f"/usr/bin/{p}" for p in self.programs]
-                       + [f"/usr/share/doc/{name}/README.md"], os.path.basename(path))
+                       + [f"/usr/share/man/man1/{p}.1.gz" for p in self.programs]
+                       + [f"{doc}/README.md", f"{doc}/copyright", f"{doc}/changelog.gz", f"{doc}/THIRD-PARTY.md",
+                          f"/usr/share/man/man7/{name}.7.gz"], os.path.basename(path))
+        self.expect(files == sorted(files), f"{os.path.basename(path)} lists its files in sorted order")
+        self.lintian(path)
         with tempfile.TemporaryDirectory() as folder:
             subprocess.run(["dpkg-deb", "-x", path, folder], check=True)
             bin_dir = os.path.join(folder, "usr", "bin")
             self.stripped(bin_dir)
             self.dependencies(bin_dir)
+            self.hardened(bin_dir)
+            self.manual(os.path.join(folder, "usr", "share", "man"))
+            with open(os.path.join(folder, doc[1:], "copyright"), encoding="utf-8") as text:
+                self.expect("License: MIT" in text.read(), "the copyright file names the MIT licence")
             self.cases(bin_dir, os.path.basename(path))
+
+    def lintian(self, path):
+        done = subprocess.run(["lintian", "-EvIL", "+pedantic", "--tag-display-limit", "0", path],
+                              capture_output=True, text=True)
+        tags = [line for line in done.stdout.splitlines() if re.match(r"[EWIPXO]: ", line)]
+        self.expect(not tags and done.returncode == 0, "lintian -EvIL +pedantic reports nothing"
+                    + ("" if not tags else ":\n    " + "\n    ".join(tags)))
+
+    def hardened(self, bin_dir):
+        # Debian 12's glibc start files (crt1.o) carry no CET note, so nothing linked
+        # there has the IBT and SHSTK property, Debian's own /usr/bin/ls included:
+        # control flow integrity is left out of the check.
+        for program in self.programs:
+            done = subprocess.run(["hardening-check", "--nocfprotection", os.path.join(bin_dir, program)],
+                                  capture_output=True, text=True)
+            self.expect(done.returncode == 0, f"hardening-check passes {program}"
+                        + ("" if done.returncode == 0 else ":\n" + done.stdout))
+
+    def manual(self, man_dir):
+        """Each program's name leads to the suite's page, as `man -l` shows it."""
+        for program in self.programs:
+            page = os.path.join(man_dir, "man1", f"{program}.1.gz")
+            done = subprocess.run(["man", "-l", page], capture_output=True, text=True, cwd=man_dir,
+                                  env={**os.environ, "MANPAGER": "cat", "MANWIDTH": "80", "LC_ALL": "C.UTF-8"})
+            text = done.stdout
+            self.expect(done.returncode == 0 and "EXIT STATUS" in text and program in text,
+                        f"man -l man1/{program}.1.gz shows the suite's page")
+
+    def reproducible(self):
+        """CPack, run again, writes the same bytes."""
+        before = {name: sha256(os.path.join(self.args.packages_dir, name)) for name in self.written}
+        with tempfile.TemporaryDirectory() as folder:
+            done = subprocess.run([self.args.cpack, "--config", self.args.cpack_config, "-B", folder],
+                                  capture_output=True, text=True, env={k: v for k, v in os.environ.items()
+                                                                        if k != "SOURCE_DATE_EPOCH"})
+            if done.returncode:
+                print(done.stdout[-2000:], done.stderr[-2000:])
+            again = {name: sha256(os.path.join(folder, name)) if os.path.exists(os.path.join(folder, name)) else None
+                     for name in self.written}
+        differ = sorted(name for name in before if before[name] != again[name])
+        self.expect(not done.returncode and not differ, "packing again gives the same bytes"
+                    + (f"; these differ: {differ}" if differ else ""))
+
+    def checksums(self):
+        done = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=self.args.packages_dir,
+                              capture_output=True, text=True)
+        with open(os.path.join(self.args.packages_dir, "SHA256SUMS")) as sums:
+            listed = {line.split()[1] for line in sums if line.strip()}
+        missing = sorted(set(self.written) - listed)
+        self.expect(done.returncode == 0 and not missing, "sha256sum -c SHA256SUMS passes and lists the packages"
+                    + (f"; missing {missing}" if missing else ""))
+        self.expect(not os.path.exists(os.path.join(self.args.packages_dir, "_CPack_Packages")),
+                    "CPack's work folder is not among the packages")
 
 
 def main():
@@ -169,6 +308,8 @@ def main():
     parser.add_argument("--newline", default="LF")
     parser.add_argument("--launcher", default="")
     parser.add_argument("--exe-suffix", default="")
+    parser.add_argument("--cpack", required=True, help="cpack, to pack again")
+    parser.add_argument("--cpack-config", required=True, help="the build's CPackConfig.cmake")
     args = parser.parse_args()
 
     checker = Checker(args)
@@ -187,6 +328,9 @@ def main():
         path = checker.package(f"{args.name}_{args.version}_*.deb")
         if path:
             checker.deb(path)
+    if checker.written:
+        checker.checksums()
+        checker.reproducible()
     print(f"{len(checker.failures)} failed")
     return 1 if checker.failures else 0
 
