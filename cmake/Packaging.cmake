@@ -49,7 +49,7 @@ endfunction()
 
 # The licence texts of what the packages carry of others, from the Debian packages
 # that they come from (THIRD-PARTY.md).
-find_file(CONSOLE_GPL3 GPL-3 PATHS /usr/share/common-licenses NO_DEFAULT_PATH)
+find_file(CONSOLE_GPL3 GPL-3 PATHS /usr/share/common-licenses NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 if(MINGW)
   set(_gcc_doc gcc-mingw-w64-base)
 else()
