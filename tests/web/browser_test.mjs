@@ -605,7 +605,7 @@ try {
                 await mobile.keyboard.type("1");
                 await mobile.keyboard.press("Enter");
                 same(await status(mobile), 0, "exit status");
-                await shows(mobile, [...(await screen(mobile)).slice(0, -1), "당신은 바위를 골랐습니다."]);
+                await shows(mobile, [`${HAND}1당신은 바위를 골랐습니다.`], (rows) => [rows.join("")]);
                 await mobile.screenshot({ path: path.join(options.out, `${profile.replace(" ", "_")}.png`) });
                 await mobile.goto(`${base}/index.html?program=word_copy`);
                 await answer(mobile, "복사할 문자열 : ", "");
