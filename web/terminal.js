@@ -30,6 +30,7 @@ const encoder = new TextEncoder();
 const segmenter = new Intl.Segmenter(undefined, { granularity: "grapheme" });
 const ZERO_WIDTH = /[\p{Mn}\p{Me}\u1160-\u11FF\u200B-\u200F]/u;
 const CONTROLS = /[\x00-\x08\x0B-\x1F\x7F-\x9F]/g;  // what a paste may not bring in
+const LONG_LINE = new RegExp(`[^\n]{${Math.floor(LINE_LIMIT / 3) + 1},}`, "g");  // may pass the limit
 
 // Columns that a terminal gives a code point: 0 for combining marks and Hangul vowel and
 // final jamo, 2 for Hangul, CJK and full-width forms, else 1; as xterm.js counts them.
@@ -335,28 +336,33 @@ export class Console {
     paste(data) {
         if (!this.active)
             return;
-        const lines = data.replace(/\r\n?/g, "\n").replace(/\t/g, " ").replace(CONTROLS, "").split("\n");
-        this.insert(lines[0]);
-        if (lines.length === 1)
+        const text = data.replace(/\r\n?/g, "\n").replace(/\t/g, " ").replace(CONTROLS, "");
+        const first = text.indexOf("\n");
+        if (first < 0) {
+            this.insert(text);
             return;
+        }
+        const last = text.lastIndexOf("\n");
+        this.insert(text.slice(0, first));
         this.enter("\n");
         // The lines in the middle go out in one piece; the line being typed is empty then.
+        // Only a line long enough to pass the limit needs to be looked at on its own.
         let cut = false;
-        const middle = lines.slice(1, -1).map((line) => {
+        const middle = text.slice(first + 1, last + 1).replace(LONG_LINE, (line) => {
             const kept = fitting(line, LINE_LIMIT);
             cut ||= kept.length < line.length;
             return kept;
         });
-        if (middle.length) {
-            const text = middle.join("\n") + "\n";
-            this.show(text);
-            this.log.add(text);
-            middle.slice(-HISTORY).forEach((line) => this.remember(line));
-            this.push(encoder.encode(text));
+        if (middle) {
+            this.show(middle);
+            this.log.add(middle);
+            const tail = middle.slice(-HISTORY * (LINE_LIMIT + 1)).split("\n").slice(0, -1);
+            tail.slice(-HISTORY).forEach((line) => this.remember(line));
+            this.push(encoder.encode(middle));
         }
         if (cut)
             this.refuse();
-        this.insert(lines[lines.length - 1]);
+        this.insert(text.slice(last + 1));
     }
 
     // Puts `text` into the line at the cursor, as much as fits in whole characters.

@@ -235,21 +235,25 @@ async function probeTerminal(page) {
 
 // A page with a 1 MB paste, measuring the longest task that held the main thread.
 async function pasteAndMeasure(page, text) {
-    return page.evaluate(async (text) => {
+    // The clipboard's data is made in a task of its own, before the measuring starts.
+    await page.evaluate((text) => {
+        window.pasted = new DataTransfer();
+        window.pasted.setData("text/plain", text);
+    }, text);
+    return page.evaluate(async () => {
         const longest = { value: 0 };
         const observer = new PerformanceObserver((list) => {
             for (const entry of list.getEntries())
                 longest.value = Math.max(longest.value, entry.duration);
         });
         observer.observe({ type: "longtask" });
-        const data = new DataTransfer();
-        data.setData("text/plain", text);
+        await new Promise((resolve) => setTimeout(resolve, 0));
         document.querySelector(".xterm-helper-textarea")
-            .dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+            .dispatchEvent(new ClipboardEvent("paste", { clipboardData: window.pasted, bubbles: true, cancelable: true }));
         await new Promise((resolve) => setTimeout(resolve, 1500));
         observer.disconnect();
         return longest.value;
-    }, text);
+    });
 }
 
 function launch(env) {
@@ -504,11 +508,15 @@ try {
         same(await page.locator("#log p").first().innerText(), ASK + "y".repeat(4095), "the line sent");
         await page.click("#run");
         await answer(page, ASK, "");
-        const lines = await pasteAndMeasure(page, "ab\n" + "cd\n".repeat((1 << 20) / 3));
+        await page.evaluate(() => { document.getElementById("note").textContent = ""; });
+        const lines = await pasteAndMeasure(page, "ab\n" + "z".repeat(5000) + "\n" + "cd\n".repeat((1 << 20) / 3));
+        console.log(`     longest task: ${longest.toFixed(0)} ms for one line, ${lines.toFixed(0)} ms for lines`);
         if (lines > 100)
             throw new Error(`a paste of lines held the page for ${lines.toFixed(0)} ms`);
         same(await status(page), 0, "exit status");
         await waitFor("the first line's answer", async () => (await screen(page)).includes("소문자 : ab"));
+        same(await page.locator("#note").innerText(), "The line is full: a line holds at most 4095 bytes.",
+             "the note on a pasted line cut");
     });
 
     await check("alert flood: Stop, Ctrl-C and another program each take effect within 300 ms", async () => {
