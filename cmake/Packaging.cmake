@@ -47,36 +47,35 @@ function(console_text output newline)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARGN})
 endfunction()
 
-# The licence texts of what the packages carry of others, from the Debian packages
-# that they come from (THIRD-PARTY.md).
-find_file(CONSOLE_GPL3 GPL-3 PATHS /usr/share/common-licenses NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-if(MINGW)
-  set(_gcc_doc gcc-mingw-w64-base)
-else()
-  set(_gcc_doc gcc-12-base)
-endif()
+# console_notice(NAME FILE...): licenses/NAME.txt, the licence of a work that the
+# packages carry (THIRD-PARTY.md), made of the FILEs of the Debian packages it comes
+# from; it is added to `_licenses`. Without them the packages lack it, with a warning.
 set(_licenses)
-foreach(_entry "gcc-runtime;/usr/share/doc/${_gcc_doc}/copyright;${CONSOLE_GPL3}"
-               "mingw-w64;/usr/share/doc/mingw-w64-x86-64-dev/copyright"
-               "wasi-libc;/usr/share/doc/wasi-libc/copyright")
-  list(POP_FRONT _entry _name)
-  if((_name STREQUAL "mingw-w64" AND NOT MINGW) OR (_name STREQUAL "wasi-libc" AND NOT CMAKE_SYSTEM_NAME STREQUAL "WASI")
-     OR (_name STREQUAL "gcc-runtime" AND CMAKE_SYSTEM_NAME STREQUAL "WASI"))
-    continue()
-  endif()
-  set(_found TRUE)
-  foreach(_file IN LISTS _entry)
-    if(NOT EXISTS "${_file}")
-      set(_found FALSE)
+function(console_notice name)
+  foreach(file IN LISTS ARGN)
+    if(NOT EXISTS "${file}")
+      message(WARNING "the packages will lack the licence of ${name}: ${file} not found")
+      return()
     endif()
   endforeach()
-  if(_found)
-    console_text(licenses/${_name}.txt ${CONSOLE_PACKAGE_NEWLINE} ${_entry})
-    list(APPEND _licenses "${PROJECT_BINARY_DIR}/packaging/licenses/${_name}.txt")
-  else()
-    message(WARNING "the packages will lack the licence of ${_name}: ${_entry} not found")
-  endif()
-endforeach()
+  console_text(licenses/${name}.txt ${CONSOLE_PACKAGE_NEWLINE} ${ARGN})
+  set(_licenses ${_licenses} "${PROJECT_BINARY_DIR}/packaging/licenses/${name}.txt" PARENT_SCOPE)
+endfunction()
+
+find_file(CONSOLE_GPL3 GPL-3 PATHS /usr/share/common-licenses NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(CMAKE_SYSTEM_NAME STREQUAL "WASI")
+  console_notice(wasi-libc /usr/share/doc/wasi-libc/copyright)
+elseif(MINGW)
+  console_notice(gcc-runtime /usr/share/doc/gcc-mingw-w64-base/copyright "${CONSOLE_GPL3}")
+  console_notice(mingw-w64 /usr/share/doc/mingw-w64-x86-64-dev/copyright)
+else()
+  console_notice(gcc-runtime /usr/share/doc/gcc-12-base/copyright "${CONSOLE_GPL3}")
+endif()
+# The site's and the Windows zip's own licence and notices, in their line ends.
+if(CMAKE_SYSTEM_NAME MATCHES "^(WASI|Windows)$")
+  console_text(LICENSE.txt ${CONSOLE_PACKAGE_NEWLINE} "${PROJECT_SOURCE_DIR}/LICENSE")
+  console_text(THIRD-PARTY.txt ${CONSOLE_PACKAGE_NEWLINE} "${PROJECT_SOURCE_DIR}/THIRD-PARTY.md")
+endif()
 
 if(CMAKE_SYSTEM_NAME STREQUAL "WASI")
   # The site alone: the page, the programs it runs and their sources, with a README on
@@ -84,8 +83,6 @@ if(CMAKE_SYSTEM_NAME STREQUAL "WASI")
   set(CPACK_GENERATOR ZIP)
   set(CPACK_STRIP_FILES OFF)
   set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-web")
-  console_text(LICENSE.txt LF "${PROJECT_SOURCE_DIR}/LICENSE")
-  console_text(THIRD-PARTY.txt LF "${PROJECT_SOURCE_DIR}/THIRD-PARTY.md")
   install(DIRECTORY "${CONSOLE_SITE_DIR}/" DESTINATION . COMPONENT site EXCLUDE_FROM_ALL)
   install(FILES "${PROJECT_SOURCE_DIR}/packaging/README-web.txt" DESTINATION . RENAME README.txt
           COMPONENT site EXCLUDE_FROM_ALL)
@@ -99,8 +96,6 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   # Notepad and cmd expect CR LF.
   configure_file("${PROJECT_SOURCE_DIR}/packaging/README-windows.txt"
                  "${PROJECT_BINARY_DIR}/packaging/README.txt" @ONLY NEWLINE_STYLE CRLF)
-  console_text(LICENSE.txt CRLF "${PROJECT_SOURCE_DIR}/LICENSE")
-  console_text(THIRD-PARTY.txt CRLF "${PROJECT_SOURCE_DIR}/THIRD-PARTY.md")
   install(FILES "${PROJECT_BINARY_DIR}/packaging/README.txt" "${PROJECT_BINARY_DIR}/packaging/LICENSE.txt"
           "${PROJECT_BINARY_DIR}/packaging/THIRD-PARTY.txt" DESTINATION .)
   install(FILES ${_licenses} DESTINATION licenses)

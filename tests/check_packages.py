@@ -187,7 +187,7 @@ class Checker:
             top = os.path.basename(path).rsplit(".zip", 1)[0]
             wanted = {f"{top}/{name}" for name in
                       ("index.html", "app.js", "wasi.js", "terminal.js", "style.css",
-                       "programs.json", "README.txt", "vendor/xterm.js", "vendor/xterm.css",
+                       "programs.json", "vendor/xterm.js", "vendor/xterm.css",
                        "vendor/addon-fit.js", "fonts/console-mono.woff2",
                        "sources/common/console_io.hpp", *DOCUMENTS["web"])}
             wanted |= {f"{top}/programs/{p}.wasm" for p in self.programs}

@@ -14,7 +14,7 @@
 import { Terminal } from "./vendor/xterm.js";
 import { FitAddon } from "./vendor/addon-fit.js";
 
-export const LINE_LIMIT = 4095;  // bytes in a line before its line feed, as on Linux
+const LINE_LIMIT = 4095;         // bytes in a line before its line feed, as on Linux
 const IN_FLIGHT = 64 * 1024;     // bytes handed to xterm.js and not yet parsed
 const PIECE = 16 * 1024;         // the most handed over at once
 const HIGH_WATER = 256 * 1024;   // bytes queued: beyond this the program waits
@@ -34,9 +34,10 @@ const LONG_LINE = new RegExp(`[^\n]{${Math.floor(LINE_LIMIT / 3) + 1},}`, "g"); 
 
 // Columns that a terminal gives a code point: 0 for combining marks and Hangul vowel and
 // final jamo, 2 for Hangul, CJK and full-width forms, else 1; as xterm.js counts them.
-function columns(code, char) {
+function columns(char) {
     if (ZERO_WIDTH.test(char))
         return 0;
+    const code = char.codePointAt(0);
     const wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0x303E) ||
         (code >= 0x3041 && code <= 0x33FF) || (code >= 0x3400 && code <= 0x4DBF) ||
         (code >= 0x4E00 && code <= 0x9FFF) || (code >= 0xA960 && code <= 0xA97F) ||
@@ -50,7 +51,7 @@ function columns(code, char) {
 function clusterWidth(cluster) {
     let width = 0;
     for (const char of cluster)
-        width += columns(char.codePointAt(0), char);
+        width += columns(char);
     return width;
 }
 
@@ -221,10 +222,7 @@ export class Console {
     // Forgets typed input and pending waits, for a new run.
     reset() {
         this.active = true;    // a program runs and may read
-        this.text = "";        // the line being typed
-        this.cursor = 0;       // where in `text` typing goes, at a character's boundary
-        this.bytes = 0;        // the line's length in UTF-8
-        this.browsing = null;  // while ↑ and ↓ go through the history: { at, draft }
+        this.clearLine();
         this.drawn = null;     // the line as the screen shows it, or null if not shown
         this.chunks = [];      // lines sent and not yet read: byte arrays, null for an end
         this.reader = null;    // a waiting read: { limit, resolve }
@@ -261,7 +259,7 @@ export class Console {
             this.fit.fit();
             // The terminal rewraps its rows; the line is drawn afresh after them.
             if (this.terminal.cols !== cols)
-                this.later(() => { this.drawn = null; });
+                this.enqueue(() => { this.drawn = null; });
         });
     }
 
@@ -354,11 +352,8 @@ export class Console {
             return kept;
         });
         if (middle) {
-            this.show(middle);
-            this.log.add(middle);
-            const tail = middle.slice(-HISTORY * (LINE_LIMIT + 1)).split("\n").slice(0, -1);
-            tail.slice(-HISTORY).forEach((line) => this.remember(line));
-            this.push(encoder.encode(middle));
+            this.enqueue(middle);
+            this.send(middle, middle.slice(-HISTORY * (LINE_LIMIT + 1)).split("\n").slice(-HISTORY - 1, -1));
         }
         if (cut)
             this.refuse();
@@ -369,7 +364,7 @@ export class Console {
     insert(text) {
         if (!text)
             return;
-        const kept = fitting(text, LINE_LIMIT - this.bytes);
+        const kept = fitting(text, LINE_LIMIT - encoder.encode(this.text).length);
         if (kept.length < text.length)
             this.refuse();
         if (!kept)
@@ -432,17 +427,27 @@ export class Console {
     }
 
     changed() {
-        this.bytes = encoder.encode(this.text).length;
         this.browsing = null;
         this.render();
     }
 
-    remember(line) {
-        if (line && this.history[this.history.length - 1] !== line) {
-            this.history.push(line);
-            if (this.history.length > HISTORY * 2)
-                this.history.splice(0, this.history.length - HISTORY);
+    // Gives `text` to the program and the log, and keeps its `lines` for ↑ and ↓.
+    send(text, lines) {
+        for (const line of lines) {
+            if (line && this.history[this.history.length - 1] !== line)
+                this.history.push(line);
         }
+        if (this.history.length > HISTORY * 2)
+            this.history.splice(0, this.history.length - HISTORY);
+        this.log.add(text);
+        this.push(encoder.encode(text));
+    }
+
+    // Starts a new, empty line.
+    clearLine() {
+        this.text = "";        // the line being typed
+        this.cursor = 0;       // where in `text` typing goes, at a character's boundary
+        this.browsing = null;  // while ↑ and ↓ go through the history: { at, draft }
     }
 
     // Sends the line followed by `end`, and starts a new one after it on the screen.
@@ -453,14 +458,9 @@ export class Console {
         if (end)
             this.finish("");
         else
-            this.later(() => { this.drawn = null; });
-        this.remember(text);
-        this.log.add(text + end);
-        this.text = "";
-        this.cursor = 0;
-        this.bytes = 0;
-        this.browsing = null;
-        this.push(encoder.encode(text + end));
+            this.enqueue(() => { this.drawn = null; });
+        this.clearLine();
+        this.send(text + end, [text]);
     }
 
     endOfInput() {
@@ -477,9 +477,7 @@ export class Console {
         this.render();
         this.finish("^C");
         this.log.add("^C\n");
-        this.text = "";
-        this.cursor = 0;
-        this.bytes = 0;
+        this.clearLine();
     }
 
     // Draws the line as it is now, once the output before it is on the screen.
@@ -496,8 +494,7 @@ export class Console {
         job.render = true;
         job.text = text;
         job.cursor = cursor;
-        this.queue.push(job);
-        this.pump();
+        this.enqueue(job);
     }
 
     // The escape sequences and text that take the screen from what it shows of the line
@@ -551,25 +548,19 @@ export class Console {
     // Ends the line on the screen with `mark`, and a line feed unless the line filled
     // its last row, where the cursor went on to the next row already.
     finish(mark) {
-        this.later(() => {
+        this.enqueue(() => {
             const wrapped = this.drawn?.wrapped && !mark;
             this.drawn = null;
             return wrapped ? "" : mark + "\r\n";
         });
     }
 
-    // Runs `job` when the output before it is on the screen; what it returns is written.
-    later(job) {
-        this.queue.push(job);
+    // Queues output for the screen, after what is queued already: the program's bytes,
+    // text of the page's own (echoed lines), or a job run once everything before it is
+    // on the screen, which returns what to write.
+    enqueue(item) {
+        this.queue.push(item);
         this.pump();
-    }
-
-    // Text of the page's own for the screen (echoed lines), after the output before it.
-    show(text) {
-        if (text) {
-            this.queue.push(text);
-            this.pump();
-        }
     }
 
     // Hands queued output to the terminal while it has room for it.
@@ -591,9 +582,8 @@ export class Console {
             }
             const program = typeof item !== "string";
             const size = item.length;
-            if (program)
-                this.log.add(item);
             if (program) {
+                this.log.add(item);
                 this.queued -= size;
                 this.drawn = null;  // output went past the line being typed
             }
@@ -614,7 +604,7 @@ export class Console {
 
     // Resolves once all the output so far is on the screen and in the log.
     settled() {
-        return new Promise((resolve) => this.later(() => {
+        return new Promise((resolve) => this.enqueue(() => {
             this.log.flush();
             resolve();
         }));
@@ -646,9 +636,8 @@ export class Console {
             });
         }
         if (bytes.length) {
-            this.queue.push(bytes);
             this.queued += bytes.length;
-            this.pump();
+            this.enqueue(bytes);
         }
         if (this.queued > HIGH_WATER)
             return new Promise((resolve) => {
@@ -700,7 +689,7 @@ export class Console {
     // A promise of the next bytes sent: the program waits for a line.
     read(limit) {
         this.sliceStart = performance.now();
-        this.later(() => { this.log.flush(); });  // the prompt is read out at once
+        this.enqueue(() => { this.log.flush(); });  // the prompt is read out at once
         return new Promise((resolve) => {
             this.reader = { limit, resolve };
         });
