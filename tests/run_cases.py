@@ -271,6 +271,9 @@ def main():
     parser.add_argument("--launcher", default="", help="command that runs a program, e.g. wine")
     parser.add_argument("--exe-suffix", default="")
     parser.add_argument("--program", action="append", help="run only this program's cases")
+    parser.add_argument("--max-lines", type=int, default=None,
+                        help="skip the cases that read past this line of an endless program "
+                             "(a slower build, such as the page's trace build, would not get there in time)")
     args = parser.parse_args()
     signal.signal(signal.SIGPIPE, signal.SIG_IGN)
 
@@ -283,7 +286,11 @@ def main():
     for case in selected:
         started = time.monotonic()
         try:
-            problem = RUNNERS[type(case)](setup, case)
+            if (args.max_lines is not None and isinstance(case, C.Lines)
+                    and case.first + len(case.lines) > args.max_lines):
+                problem = f"skip: reads past line {args.max_lines}"
+            else:
+                problem = RUNNERS[type(case)](setup, case)
         except subprocess.TimeoutExpired:
             problem = "did not end within the time limit"
         took = time.monotonic() - started

@@ -29,10 +29,15 @@ class Stopped {}
 //   read(limit)  a promise of the next bytes typed, at most `limit`; an empty array
 //                for the end of input;
 //   readNow(limit)  the same, if typed bytes are waiting, else null;
-//   write(bytes) shows bytes; may return a promise to wait on before going on;
+//   write(bytes) shows bytes; may return a promise to wait on before going on, or a
+//                WASI error number if the bytes could not be written;
 //   stopped()    true once the run is to stop.
+// A traced program (steps.js) also takes `trace`:
+//   line(base, site)  its hook before each statement; may return a promise to wait on;
+//   env               the imports of binaryen's memory instrumentation;
+//   attach(memory)    called with the program's memory before it starts.
 // Resolves to { status } when the program exits, or { stopped: true }.
-export async function runProgram(module, console) {
+export async function runProgram(module, console, trace = null) {
     let exports;
     let memory;
     let rewinding = false;
@@ -130,8 +135,10 @@ export async function runProgram(module, console) {
                 bytes.set(memoryBytes.subarray(address, address + length), at);
                 at += length;
             }
-            view().setUint32(writtenPtr, bytes.length, true);
             const wait = console.write(bytes);
+            if (typeof wait === "number")
+                return wait;
+            view().setUint32(writtenPtr, bytes.length, true);
             if (wait)
                 suspend(wait);
             return ERRNO_SUCCESS;
@@ -161,9 +168,26 @@ export async function runProgram(module, console) {
         },
     };
 
-    const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi });
+    const imports = { wasi_snapshot_preview1: wasi };
+    if (trace) {
+        imports.env = trace.env;
+        imports.trace = {
+            line(base, site) {
+                const rewound = resumed();
+                if (console.stopped())
+                    throw new Stopped();
+                if (rewound)
+                    return;  // the step was recorded before the wait
+                const wait = trace.line(base >>> 0, site);
+                if (wait)
+                    suspend(wait);
+            },
+        };
+    }
+    const instance = await WebAssembly.instantiate(module, imports);
     exports = instance.exports;
     memory = exports.memory;
+    trace?.attach(memory);
     // A page of memory of its own for asyncify's data: two pointers, then the stack.
     data = memory.grow(1) * 65536;
 

@@ -1,0 +1,57 @@
+// Runs a program's trace module (NAME.trace.wasm, with NAME.map.json beside it) under
+// Node through the page's WASI and recorder, with this process's standard streams, and
+// ends with the program's exit status: the trace build must write what the plain one
+// writes.
+// Usage: node trace_run.mjs PROGRAM.trace.wasm
+import { readFileSync, readSync, writeSync } from "node:fs";
+import { runProgram } from "../web/wasi.js";
+import { Recorder, memoryHooks } from "../web/steps.js";
+
+const ERRNO_IO = 29;
+const ERRNO_NOSPC = 51;
+const ERRNO_PIPE = 64;
+
+const file = process.argv[2];
+const map = JSON.parse(readFileSync(file.replace(/\.trace\.wasm$/, ".map.json"), "utf8"));
+const module = await WebAssembly.compile(readFileSync(file));
+const recorder = new Recorder(map, { keep: 1 });
+
+// Standard input, read as the program asks for it; a pipe that has nothing yet waits.
+function readInput(limit) {
+    const buffer = new Uint8Array(Math.max(1, limit));
+    for (;;) {
+        try {
+            return buffer.subarray(0, readSync(0, buffer, 0, buffer.length, null));
+        } catch (error) {
+            if (error.code === "EOF")
+                return new Uint8Array(0);
+            if (error.code !== "EAGAIN")
+                throw error;
+            Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 5);
+        }
+    }
+}
+
+function write(bytes) {
+    try {
+        for (let done = 0; done < bytes.length;)
+            done += writeSync(1, bytes, done);
+    } catch (error) {
+        return { EPIPE: ERRNO_PIPE, ENOSPC: ERRNO_NOSPC }[error.code] ?? ERRNO_IO;
+    }
+    return undefined;
+}
+
+const result = await runProgram(module, {
+    read: async (limit) => readInput(limit),
+    readNow: (limit) => readInput(limit),
+    write,
+    stopped: () => false,
+}, {
+    env: memoryHooks(recorder),
+    attach: (memory) => recorder.attach(memory),
+    line: (base, site) => {
+        recorder.line(base, site);
+    },
+});
+process.exitCode = result.status;
