@@ -328,6 +328,36 @@ class Types {
         this.list = list;      // shared by the units
         this.index = new Map();
     }
+    // The C spelling of the type at DIE `offset` around the declarator `inner`, as
+    // "const char *const[3]" or "const int (*)[3]".
+    spell(offset, inner = "") {
+        const die = offset === undefined ? null : this.dies.get(offset);
+        const named = (name) => (!inner ? name : inner.startsWith("[") ? `${name}${inner}` : `${name} ${inner}`);
+        if (!die)
+            return named("void");
+        const to = die.at.get(DW.type);
+        switch (die.tag) {
+        case DW.pointer_type: case DW.reference_type: case DW.rvalue_reference_type:
+            return this.spell(to, `${die.tag === DW.pointer_type ? "*" : "&"}${inner}`);
+        case DW.const_type: case DW.volatile_type: {
+            const word = die.tag === DW.const_type ? "const" : "volatile";
+            const target = to === undefined ? null : this.dies.get(to);
+            if (target && [DW.pointer_type, DW.reference_type].includes(target.tag))
+                return this.spell(to, `${word}${inner && !inner.startsWith("[") ? " " : ""}${inner}`);
+            return `${word} ${this.spell(to, inner)}`;
+        }
+        case DW.restrict_type:
+            return this.spell(to, inner);
+        case DW.array_type: {
+            const dims = die.children.filter((c) => c.tag === DW.subrange_type).map((c) =>
+                `[${c.at.get(DW.count) ?? (c.at.has(DW.upper_bound) ? c.at.get(DW.upper_bound) + 1 : "")}]`).join("");
+            return this.spell(to, inner.startsWith("*") || inner.startsWith("&") ? `(${inner})${dims}` : `${inner}${dims}`);
+        }
+        default:
+            return named(die.at.get(DW.name) ?? "(anonymous)");
+        }
+    }
+
     // The index of the type at DIE `offset` (undefined: void).
     of(offset) {
         if (offset === undefined)
@@ -392,8 +422,9 @@ class Types {
                                   encoding: "signed" });
             break;
         default:
-            Object.assign(type, { kind: "base", name: "?", size: at(DW.byte_size) ?? 0, encoding: "unsigned" });
+            Object.assign(type, { kind: "base", size: at(DW.byte_size) ?? 0, encoding: "unsigned" });
         }
+        type.name = this.spell(offset);
         return slot;
     }
 }

@@ -1,0 +1,187 @@
+// The memory view's steps without a browser: each program's trace module runs under
+// Node through the page's WASI and recorder, and what one variable holds after each
+// step that changed it must follow the table below. Also checks each program's map:
+// every variable that the DWARF of its trace build declares in the program's
+// functions is there, with its type, and every function has sites.
+// Usage: node trace_steps_test.mjs --programs SITE/programs --trace-dir BUILD/trace
+//        [--dwarfdump llvm-dwarfdump]
+import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { parseArgs } from "node:util";
+import { runProgram } from "../../web/wasi.js";
+import { Recorder, describe, memoryHooks } from "../../web/steps.js";
+
+const { values: options } = parseArgs({ options: {
+    programs: { type: "string" }, "trace-dir": { type: "string" }, dwarfdump: { type: "string" },
+} });
+
+// The text of a value as the view shows it: cells joined by blanks, "?" for a cell
+// not set yet; records as "{...}" of their fields.
+function text(value) {
+    switch (value.kind) {
+    case "bytes": return value.cells.map((cell) => (cell.set ? cell.text : "?")).join(" ");
+    case "array": return value.items.map(text).join(" ");
+    case "struct": return `{${value.fields.map((field) => text(field.value)).join(" ")}}`;
+    default: return value.set ? value.text : "?";
+    }
+}
+
+// The first `count` cells of a char buffer.
+const first = (count) => (value) => value.cells.slice(0, count).map((cell) => (cell.set ? cell.text : "?")).join(" ");
+// The names of a table of records.
+const names = (value) => value.items.map((row) => {
+    const cells = row.fields[0].value.cells;
+    return cells.every((cell) => !cell.set) ? "?" : cells.slice(0, cells.findIndex((cell) => cell.nul)).map((c) => c.text).join("");
+}).join(" ");
+
+// program, input, variable as "function.name", how to show it, the texts it takes
+// after each step that changes it (equal texts in a row are one).
+const SEQUENCES = [
+    ["height_sort", "", "main.table", names, [
+        "? ? ? ? ?",
+        "James ? ? ? ?", "James Robert ? ? ?", "James Robert Kevin ? ?",
+        "James Robert Kevin Mike ?", "James Robert Kevin Mike Brian",
+        // Mike (165) is carried to the front; in the middle of each swap two rows
+        // hold the same record.
+        "James Robert Mike Mike Brian", "James Robert Mike Kevin Brian",
+        "James Mike Mike Kevin Brian", "James Mike Robert Kevin Brian",
+        "Mike Mike Robert Kevin Brian", "Mike James Robert Kevin Brian",
+        // then Kevin (173) to the second row, then Robert (175) to the third
+        "Mike James Kevin Kevin Brian", "Mike James Kevin Robert Brian",
+        "Mike Kevin Kevin Robert Brian", "Mike Kevin James Robert Brian",
+        "Mike Kevin Robert Robert Brian", "Mike Kevin Robert James Brian",
+    ]],
+    ["word_copy", "A\n", "main.str", first(5), [
+        "? ? ? ? ?", "A B C \\0 \\0", "A \\0 C \\0 \\0",
+    ]],
+    // read_word stores the answer byte by byte; then the case changes in place.
+    ["case_convert", "aB\n", "main.word", first(3), [
+        "? ? ?", "a ? ?", "a B ?", "a B \\0", "A B \\0", "a B \\0", "a b \\0",
+    ]],
+    ["digit_count", "a1b22\n", "main.counts", text, [
+        "? ? ? ? ? ? ? ? ? ?", "0 0 0 0 0 0 0 0 0 0", "0 1 0 0 0 0 0 0 0 0", "0 1 1 0 0 0 0 0 0 0",
+        "0 1 2 0 0 0 0 0 0 0",
+    ]],
+];
+
+// Runs a trace module on `input`; calls `step(step, memory)` at each step.
+async function trace(program, input, onStep) {
+    const map = JSON.parse(readFileSync(`${options.programs}/${program}.map.json`, "utf8"));
+    const module = await WebAssembly.compile(readFileSync(`${options.programs}/${program}.trace.wasm`));
+    const recorder = new Recorder(map, { keep: 1 });
+    let memory;
+    let left = new TextEncoder().encode(input);
+    const take = (limit) => {
+        const part = left.subarray(0, limit);
+        left = left.subarray(part.length);
+        return part;
+    };
+    const result = await runProgram(module, {
+        read: async (limit) => take(limit),
+        readNow: take,
+        write: () => undefined,
+        stopped: () => false,
+    }, {
+        env: memoryHooks(recorder),
+        attach: (m) => {
+            memory = m;
+            recorder.attach(m);
+        },
+        line: (base, site) => onStep(recorder.line(base, site), new Uint8Array(memory.buffer), map),
+    });
+    return { map, result };
+}
+
+let failures = 0;
+function check(ok, label, detail = "") {
+    console.log(`${ok ? "ok  " : "FAIL"} ${label}${ok || !detail ? "" : `\n    ${detail}`}`);
+    if (!ok)
+        failures++;
+}
+
+for (const [program, input, variable, show, expected] of SEQUENCES) {
+    const [fnName, varName] = variable.split(".");
+    const seen = [];
+    await trace(program, input, (step, memory, map) => {
+        const frame = describe(map, step, memory).find((f) => f.name === fnName);
+        const value = frame?.vars.find((v) => v.name === varName)?.value;
+        if (!value)
+            return;
+        const shown = show(value);
+        if (seen[seen.length - 1] !== shown)
+            seen.push(shown);
+    });
+    const same = JSON.stringify(seen) === JSON.stringify(expected);
+    check(same, `${program}: ${variable} with ${JSON.stringify(input)}`,
+          `expected ${JSON.stringify(expected)}\n    got      ${JSON.stringify(seen)}`);
+}
+
+// The variables of the program's functions as llvm-dwarfdump reads the trace build:
+// [{ name, vars: [{ name, type }] }], for the compile unit of the program's source.
+function dwarfFunctions(file, source) {
+    const text = execFileSync(options.dwarfdump, ["--debug-info", file], { encoding: "utf8", maxBuffer: 1 << 28 });
+    const functions = [];
+    let inUnit = false, fn = null, entry = null, fnDepth = 0;
+    for (const line of text.split("\n")) {
+        const tag = line.match(/^0x[0-9a-f]+:(\s+)DW_TAG_(\w+)/);
+        if (tag) {
+            const depth = tag[1].length;
+            if (tag[2] === "compile_unit")
+                inUnit = false;
+            if (fn && depth <= fnDepth)
+                fn = null;
+            entry = { tag: tag[2], depth, at: {} };
+            if (inUnit && entry.tag === "subprogram") {
+                fnDepth = depth;
+                fn = { entry, vars: [] };
+                functions.push(fn);
+            } else if (fn && (entry.tag === "variable" || entry.tag === "formal_parameter")) {
+                fn.vars.push(entry);
+            }
+            continue;
+        }
+        const attribute = line.match(/^\s+DW_AT_(\w+)\s+\((.*)\)$/);
+        if (attribute && entry) {
+            entry.at[attribute[1]] = attribute[2];
+            if (entry.tag === "compile_unit" && attribute[1] === "name")
+                inUnit = attribute[2] === `"${source}"`;
+        }
+    }
+    const quoted = (value) => value?.match(/"(.*)"/)?.[1];
+    return functions.filter((f) => f.entry.at.low_pc).map((f) => ({
+        name: quoted(f.entry.at.name),
+        vars: f.vars.filter((v) => /DW_OP_fbreg/.test(v.at.location ?? ""))
+                    .map((v) => ({ name: quoted(v.at.name), type: quoted(v.at.type) })),
+    }));
+}
+
+if (options.dwarfdump) {
+    const catalogue = JSON.parse(readFileSync(`${options.programs}/../programs.json`, "utf8"));
+    for (const { name, folder } of catalogue.subsystems.flatMap((s) => s.programs)) {
+        const map = JSON.parse(readFileSync(`${options.programs}/${name}.map.json`, "utf8"));
+        const source = new URL(`../../${folder}/${name}.cpp`, import.meta.url).pathname;
+        const problems = [];
+        for (const fn of dwarfFunctions(`${options["trace-dir"]}/${name}_trace.wasm`, source)) {
+            const index = map.functions.findIndex((f) => f.name === fn.name);
+            if (index < 0) {
+                problems.push(`no function ${fn.name}`);
+                continue;
+            }
+            for (const v of fn.vars) {
+                const mapped = map.functions[index].vars.find((m) => m.name === v.name);
+                const type = mapped && map.types[mapped.type].name;
+                if (type !== v.type)
+                    problems.push(`${fn.name}: ${v.name} is ${type ?? "missing"}, not ${v.type}`);
+            }
+            if (!map.sites.some((site) => site.fn === index))
+                problems.push(`${fn.name} has no sites`);
+        }
+        check(!problems.length, `${name}: the map holds every variable of its functions, with its type`,
+              problems.join("\n    "));
+    }
+}
+
+if (failures) {
+    console.log(`${failures} failed`);
+    process.exit(1);
+}
