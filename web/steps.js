@@ -5,6 +5,7 @@
 // Plain JavaScript without the DOM: the page and the tests under Node use it alike.
 
 const KEEP = 20000;  // steps kept for going back; older ones are let go
+const ARENA = 1 << 20;  // the bytes of a block that snapshots are cut from
 
 // The size in bytes of map type `index` (0 for void).
 export function typeSize(map, index) {
@@ -37,10 +38,41 @@ export class Recorder {
         this.total = 0;                    // steps made
         this.changes = 0;                  // steps that changed memory
         this.lastSite = -1;
+        this.low = 0;          // the bytes stored into since the last step lie in [low, high)
+        this.high = Infinity;
+        this.arena = new Uint8Array(0);
+        this.used = 0;
+    }
+
+    // `length` zero bytes of their own. Snapshots are cut from large blocks: a typed
+    // array of its own costs a microsecond, a piece of a block a tenth of that.
+    take(length) {
+        if (this.used + length > this.arena.length) {
+            this.arena = new Uint8Array(Math.max(ARENA, length));
+            this.used = 0;
+        }
+        const piece = this.arena.subarray(this.used, this.used + length);
+        this.used += length;
+        return piece;
+    }
+
+    // A copy of source[from, from + length).
+    copy(source, from, length) {
+        const piece = this.take(length);
+        piece.set(source.subarray(from, from + length));
+        return piece;
     }
 
     attach(memory) {
         this.memory = memory;
+        this.view = new Uint8Array(0);
+    }
+
+    // The program's bytes; a view is made again only when memory has grown.
+    bytes() {
+        if (this.view.buffer !== this.memory.buffer)
+            this.view = new Uint8Array(this.memory.buffer);
+        return this.view;
     }
 
     // The store hook: `size` bytes at `address` were written.
@@ -53,6 +85,10 @@ export class Recorder {
         }
         for (let at = address; at < end; at++)
             this.written[at] = 1;
+        if (address < this.low)
+            this.low = address;
+        if (end > this.high)
+            this.high = end;
     }
 
     // The line hook: records the step before `site` runs, in the frame at `base`.
@@ -71,26 +107,39 @@ export class Recorder {
             this.forget(fn, base);
             kept.push({ fn, base });
         }
-        const bytes = new Uint8Array(this.memory.buffer);
+        const bytes = this.bytes();
         let changed = entered;
-        const frames = kept.map((frame, at) => {
+        // A frame whose bytes and marks are as they were is shared with the step before:
+        // a step costs a comparison, and copies only what changed.
+        let frames = kept.map((frame, at) => {
             const [lo, hi] = this.spans[frame.fn];
-            const now = bytes.slice(frame.base + lo, frame.base + hi);
+            const from = frame.base + lo;
             const before = this.frames[at];
-            let diff = null;
-            if (before && before.fn === frame.fn && before.base === frame.base) {
-                for (let k = 0; k < now.length; k++) {
-                    if (now[k] !== before.bytes[k]) {
-                        diff ??= new Uint8Array(now.length);
+            const same = before && before.fn === frame.fn && before.base === frame.base;
+            if (same && (from >= this.high || from + hi - lo <= this.low))  // nothing stored there
+                return before.diff ? { ...before, diff: null } : before;
+            let diff = null, marksSame = same;
+            if (same) {
+                for (let k = 0; k < hi - lo; k++) {
+                    if (bytes[from + k] !== before.bytes[k]) {
+                        diff ??= this.take(hi - lo);
                         diff[k] = 1;
                     }
+                    if (marksSame && this.written[from + k] !== before.written[k])
+                        marksSame = false;
                 }
+                if (!diff && marksSame)
+                    return before.diff ? { ...before, diff: null } : before;
                 if (diff)
                     changed = true;
             }
-            return { fn: frame.fn, base: frame.base, lo, bytes: now,
-                     written: this.written.slice(frame.base + lo, frame.base + hi), diff };
+            return { fn: frame.fn, base: frame.base, lo, bytes: this.copy(bytes, from, hi - lo),
+                     written: marksSame ? before.written : this.copy(this.written, from, hi - lo), diff };
         });
+        if (frames.length === this.frames.length && frames.every((frame, at) => frame === this.frames[at]))
+            frames = this.frames;
+        this.low = Infinity;
+        this.high = 0;
         this.frames = frames;
         this.total++;
         if (changed)
@@ -98,7 +147,7 @@ export class Recorder {
         const step = { number: this.total, change: this.changes, changed, site, from: this.lastSite, frames };
         this.lastSite = site;
         this.steps.push(step);
-        if (this.steps.length > this.keep)
+        if (this.steps.length >= this.keep * 1.25)  // dropped in batches: a shift a step would cost the length
             this.steps.splice(0, this.steps.length - this.keep);
         return step;
     }
@@ -292,6 +341,11 @@ function pointerText(map, step, address, type, memory) {
             if (address >= start && address < start + size)
                 return `${fn.name}: ${v.name}${path(map, v.type, address - start, to?.size ?? 0)}`;
         }
+    }
+    for (const global of map.globals) {
+        const size = map.types[global.type].size;
+        if (address >= global.address && address < global.address + size)
+            return `${global.name}${path(map, global.type, address - global.address, to?.size ?? 0)}`;
     }
     if (memory && to && to.size === 1 && address < memory.length) {
         const end = memory.indexOf(0, address);

@@ -461,7 +461,7 @@ function frameBase(block) {
 // show for a source file of the program (such as "records/height_sort.cpp"), or null
 // for files that are not the program's (the C and C++ libraries). Returns
 // { module, map }: the module with its hooks and without its debug sections, and
-// the map { files, functions, types, sites }.
+// the map { files, functions, globals, types, sites }.
 export function traceModule(bytes, ownFile) {
     bytes = new Uint8Array(bytes);
     const list = sections(bytes);
@@ -485,6 +485,7 @@ export function traceModule(bytes, ownFile) {
         return files.indexOf(path);
     };
     const functions = [];
+    const globals = [];
     const rows = [];
     const types = [];
     for (const { root } of units(info, abbrev, strings)) {
@@ -505,6 +506,11 @@ export function traceModule(bytes, ownFile) {
         const declFiles = table.files;
 
         for (const die of root.children) {
+            const where = die.tag === DW.variable ? location(die.at.get(DW.location)) : null;
+            if (where?.address !== undefined) {
+                globals.push({ name: die.at.get(DW.name), type: unitTypes.of(die.at.get(DW.type)), address: where.address });
+                continue;
+            }
             if (die.tag !== DW.subprogram || !die.at.has(DW.low_pc))
                 continue;
             const decl = die.at.has(DW.specification) ? dies.get(die.at.get(DW.specification)) : die;
@@ -562,7 +568,7 @@ export function traceModule(bytes, ownFile) {
         fn.file = fileIndex(fn.file);
     });
 
-    return { module: insertHooks(bytes, list, sites, functions, hook), map: { files, functions, types, sites } };
+    return { module: insertHooks(bytes, list, sites, functions, hook), map: { files, functions, globals, types, sites } };
 }
 
 // The module with `local.get base; i32.const site; call hook` before each site's
