@@ -78,17 +78,34 @@ async function status(page) {
     return end;
 }
 
-async function open(page, base, program) {
-    await page.goto(`${base}/index.html?program=${program}`);
+// Opens `program` in the page, in the memory view's `mode` if given (else its default).
+async function open(page, base, program, mode) {
+    asked.delete(page);
+    await page.goto(`${base}/index.html?program=${program}${mode ? `&mode=${mode}` : ""}`);
     await waitFor("the program to start", async () =>
         (await page.locator("#status").getAttribute("data-state")) !== null);
 }
 
-// Waits until the screen ends with `prompt` (the program waits there), then types.
+// Waits until the screen ends with `prompt` (the program waits there), shown once more
+// than at the last answer to it since the program was opened, then types.
+const asked = new WeakMap();  // page -> prompt -> times answered
 async function answer(page, prompt, typed) {
-    await waitFor(`the prompt ${JSON.stringify(prompt)}`, async () =>
-        (await screen(page)).join("\n").endsWith(prompt.trimEnd()));
+    const times = asked.get(page) ?? new Map();
+    asked.set(page, times);
+    const wanted = (times.get(prompt) ?? 0) + 1;
+    const text = prompt.trimEnd();
+    await waitFor(`the prompt ${JSON.stringify(prompt)}`, async () => {
+        const shown = (await screen(page)).join("\n");
+        return shown.endsWith(text) && shown.split(text).length - 1 >= wanted;
+    });
+    times.set(prompt, wanted);
     await page.keyboard.type(typed);
+}
+
+// Runs the program again with the Run button, on a cleared terminal.
+async function rerun(page) {
+    asked.delete(page);
+    await page.click("#run");
 }
 
 // What the terminal shows for a case: the output, with each typed answer echoed after
@@ -336,7 +353,7 @@ try {
     });
 
     await check("float_step: streams while the page answers, and Stop ends it", async () => {
-        await open(page, base, "float_step");
+        await open(page, base, "float_step", "off");
         const lines = await waitFor("lines to stream", async () => {
             const shown = await screen(page);
             return shown.length >= 20 ? shown : null;
@@ -393,7 +410,7 @@ try {
         await answer(page, HAND, "");
         await page.keyboard.press("Control+c");
         same(await status(page), "stopped", "the run's end");
-        await page.click("#run");
+        await rerun(page);
         await answer(page, HAND, "0\r");
         same(await status(page), 0, "exit status");
         await page.screenshot({ path: path.join(options.out, "page.png") });
@@ -413,10 +430,14 @@ try {
         same(await focused(page), "sound", "Shift+Tab from the terminal");
         await page.keyboard.press("Shift+Tab");
         same(await focused(page), "run", "Shift+Tab past the disabled Stop");
+        asked.delete(page);
         await page.keyboard.press("Enter");
         await answer(page, ASK, "");
         await page.keyboard.press("Tab");
-        same(await focused(page), "file-0", "Tab from the terminal");
+        same(await focused(page), "mode", "Tab from the terminal to the memory view");
+        for (let i = 0; i < 5 && (await focused(page)) !== "file-0"; i++)
+            await page.keyboard.press("Tab");
+        same(await focused(page), "file-0", "Tab on to the source");
         await page.keyboard.press("ArrowRight");
         same(await focused(page), "file-1", "ArrowRight in the file tabs");
         await waitFor("the shared header", async () =>
@@ -461,7 +482,7 @@ try {
         await page.keyboard.press("Enter");
         same(await status(page), 0, "exit status");
         await shows(page, [ASK + "AxB2", "대문자 : AXB2", "소문자 : axb2"]);
-        await page.click("#run");
+        await rerun(page);
         await answer(page, ASK, "");
         await page.keyboard.press("ArrowUp");
         await page.keyboard.press("Enter");
@@ -506,7 +527,7 @@ try {
         await page.keyboard.press("Enter");
         same(await status(page), 0, "exit status");
         same(await page.locator("#log p").first().innerText(), ASK + "y".repeat(4095), "the line sent");
-        await page.click("#run");
+        await rerun(page);
         await answer(page, ASK, "");
         await page.evaluate(() => { document.getElementById("note").textContent = ""; });
         const lines = await pasteAndMeasure(page, "ab\n" + "z".repeat(5000) + "\n" + "cd\n".repeat((1 << 20) / 3));
@@ -532,7 +553,7 @@ try {
         const count = Number(await page.locator("#alerts").getAttribute("data-count"));
         await page.waitForTimeout(300);
         same(Number(await page.locator("#alerts").getAttribute("data-count")), count, "alerts after the stop");
-        await page.click("#run");
+        await rerun(page);
         await answer(page, "경보를 출력하는 횟수 : ", "2147483647\r");
         await page.waitForTimeout(300);
         const interrupted = await takesEffect(page, () => page.keyboard.press("Control+c"), "stopped");
@@ -641,7 +662,7 @@ try {
             await failing.unroute("**/programs.json");
             await failing.route("**/sources/strings/word_table.cpp", notFound);
             await failing.route("**/programs/word_table.wasm", notFound);
-            await failing.goto(`${base}/index.html?program=word_table`);
+            await failing.goto(`${base}/index.html?program=word_table&mode=off`);
             same(await problemText(), "could not load sources/strings/word_table.cpp (404); rebuild the site or serve the folder it was built in",
                  "a missing source");
             same(await status(failing), "failed", "the run of a missing program");
