@@ -239,7 +239,7 @@ export class MemoryView {
         this.release();
         run.ended = true;
         if (run.following)
-            run.shown = run.recorder.steps[run.recorder.steps.length - 1] ?? null;
+            run.shown = run.recorder.steps.findLast((step) => this.visible(step)) ?? null;
         this.show();
     }
 

@@ -6,7 +6,7 @@
 // (chromium is found on PATH, or named by the environment variable CHROMIUM; WASM is the
 // probe that tells whether standard output is a terminal in the page)
 import { spawn, execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -720,6 +720,157 @@ try {
         } finally {
             await bare.close();
         }
+    });
+
+    // The memory view. The cells of a variable of a frame shown: [{ text, classes }].
+    const variableCells = (name, frame, variable) => page.evaluate(([f, v]) => {
+        const box = document.querySelector(`#frames section[aria-label="${f}'s frame"]`);
+        const term = [...(box?.querySelectorAll("dt") ?? [])].find((dt) => dt.textContent.endsWith(` ${v}`));
+        return [...(term?.nextElementSibling.querySelectorAll(".cell") ?? [])]
+            .map((cell) => ({ text: cell.textContent, classes: [...cell.classList] }));
+    }, [frame, variable]);
+    const stepShown = () => page.locator("#step").innerText();
+    // Presses `key` and waits for the step shown to change.
+    const stepBy = async (key) => {
+        const before = await stepShown();
+        await page.keyboard.press(key);
+        await waitFor(`a step after ${before}`, async () => (await stepShown()) !== before, 3000);
+        return stepShown();
+    };
+    const tableNames = async () => {
+        const rows = await page.evaluate(() => [...document.querySelectorAll(
+            "#frames section[aria-label=\"main's frame\"] table.records tr")].slice(1).map((row) =>
+            [...row.querySelectorAll("td:first-of-type .cell")].map((cell) => cell.textContent)));
+        return rows.map((cells) => cells.slice(0, cells.indexOf("\\0")).join("")).join(" ");
+    };
+
+    await check("memory view: height_sort stepped change by change to its end, from a link", async () => {
+        await open(page, base, "height_sort", "change");
+        same(await page.locator("#mode").inputValue(), "change", "the mode from the link");
+        same(await page.getByRole("region", { name: "Memory" }).count(), 1, "the region named Memory");
+        for (const name of ["Back", "Next", "Continue"])
+            same(await page.getByRole("button", { name, exact: true }).count(), 1, `the button ${name}`);
+        await waitFor("the first step", async () => (await stepShown()) === "step 1 of 1");
+        const orders = [];
+        for (let i = 0; i < 200 && (await page.locator("#status").getAttribute("data-state")) === "running"; i++) {
+            const names = await tableNames();
+            if (orders[orders.length - 1] !== names)
+                orders.push(names);
+            await page.keyboard.press("Alt+N");
+            await waitFor("the next step", async () => (await stepShown()) !== `step ${i + 1} of ${i + 1}` ||
+                (await page.locator("#status").getAttribute("data-state")) !== "running", 3000);
+        }
+        same(await status(page), 0, "exit status");
+        if (!orders.includes("Mike Mike Robert Kevin Brian"))
+            throw new Error(`no step in the middle of a swap, with Mike in two rows: ${JSON.stringify(orders)}`);
+        same(orders[orders.length - 1], "Mike Kevin Robert James Brian", "the table at the end");
+        await page.screenshot({ path: path.join(options.out, "memory_height_sort.png") });
+    });
+
+    await check("memory view: back three steps and forward again", async () => {
+        const end = await stepShown();
+        const total = Number(/of (\d+)/.exec(end)[1]);
+        const atEnd = await page.locator("#frames").innerText();
+        await page.click("#back");
+        await page.click("#back");
+        await page.click("#back");
+        same(await stepShown(), `step ${total - 3} of ${total}`, "three steps back");
+        if ((await page.locator("#frames").innerText()) === atEnd)
+            throw new Error("the memory shown did not go back");
+        same(await page.locator("#source .line.next").count(), 1, "the line marked as next");
+        await page.screenshot({ path: path.join(options.out, "memory_back.png") });
+        for (let i = 0; i < 3; i++)
+            await stepBy("Alt+N");
+        same(await stepShown(), end, "three steps forward");
+        same(await page.locator("#frames").innerText(), atEnd, "the memory at the end again");
+    });
+
+    await check("memory view: word_copy keeps the bytes after the NUL; its word is not set before the answer", async () => {
+        await open(page, base, "word_copy");
+        await answer(page, "복사할 문자열 : ", "");
+        await waitFor("the word shown", async () => (await variableCells(page, "main", "word")).length > 0);
+        const before = await variableCells(page, "main", "word");
+        if (!before.every((cell) => cell.classes.includes("unset")))
+            throw new Error("word is marked as set before the answer");
+        await page.keyboard.type("A\r");
+        same(await status(page), 0, "exit status");
+        const str = await variableCells(page, "main", "str");
+        same(str.slice(0, 4).map((cell) => cell.text), ["A", "\\0", "C", "\\0"], "str's first bytes");
+        same(str[1].classes.includes("nul"), true, "the copied NUL marked");
+        same(str[2].classes.includes("after"), true, "the old C after the NUL greyed");
+        await page.screenshot({ path: path.join(options.out, "memory_word_copy.png") });
+    });
+
+    await check("memory view: float_step live while the page stays responsive", async () => {
+        const plainSize = (name) => statSync(path.join(options.site, "programs", `${name}.wasm`)).size;
+        const traceSize = (name) => statSync(path.join(options.site, "programs", `${name}.trace.wasm`)).size;
+        const names = cases.map((c) => c.program).filter((name, i, all) => all.indexOf(name) === i);
+        const plain = names.reduce((sum, name) => sum + plainSize(name), 0);
+        const traced = names.reduce((sum, name) => sum + traceSize(name), 0);
+        console.log(`     modules: plain ${(plain / 1024).toFixed(0)} KiB, trace ${(traced / 1024).toFixed(0)} KiB ` +
+                    `(float_step ${(plainSize("float_step") / 1024).toFixed(0)} and ${(traceSize("float_step") / 1024).toFixed(0)} KiB)`);
+        await open(page, base, "float_step");
+        await waitFor("x in the view", async () => /x − \d+\/100/.test(await page.locator("#frames").innerText()));
+        const reading = async () => ({ step: Number(/step (\d+)/.exec(await stepShown())[1]),
+                                       n: Number(/x − (\d+)\/100/.exec(await page.locator("#frames").innerText())[1]),
+                                       at: Date.now() });
+        const first = await reading();
+        const delays = await page.evaluate(() => new Promise((resolve) => {
+            const delays = [];
+            let expected = performance.now() + 50;
+            const tick = () => {
+                delays.push(performance.now() - expected);
+                expected = performance.now() + 50;
+                if (delays.length < 60)
+                    setTimeout(tick, 50);
+                else
+                    resolve(delays.sort((a, b) => a - b));
+            };
+            setTimeout(tick, 50);
+        }));
+        const last = await reading();
+        const seconds = (last.at - first.at) / 1000;
+        console.log(`     live: ${((last.step - first.step) / seconds / 1e3).toFixed(0)} k steps a second, ` +
+                    `${((last.n - first.n) / seconds / 1e3).toFixed(1)} k lines of x a second, ` +
+                    `timer delay max ${delays[delays.length - 1].toFixed(0)} ms`);
+        if (!(last.n > first.n))
+            throw new Error("x did not move on in the view");
+        if (delays[delays.length - 1] > 100)
+            throw new Error(`a timer waited ${delays[delays.length - 1].toFixed(0)} ms longer in live mode`);
+        await page.screenshot({ path: path.join(options.out, "memory_float_step.png") });
+        await page.click("#stop");
+        same(await status(page), "stopped", "the run's end");
+    });
+
+    await check("memory view: a traced program starts within 100 ms of the plain one", async () => {
+        // From the click on the program to its first output, on a page that has loaded
+        // neither build yet.
+        const startup = async (mode) => {
+            const fresh = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+            try {
+                await fresh.goto(`${base}/index.html?mode=${mode}`);
+                await fresh.waitForSelector("[data-program=hand_choice]");
+                return await fresh.evaluate(() => new Promise((resolve) => {
+                    const rows = document.querySelector(".xterm-rows");
+                    const started = performance.now();
+                    const watch = () => {
+                        if (rows.textContent.trim())
+                            resolve(performance.now() - started);
+                        else
+                            requestAnimationFrame(watch);
+                    };
+                    document.querySelector("[data-program=hand_choice]").click();
+                    watch();
+                }));
+            } finally {
+                await fresh.close();
+            }
+        };
+        const plain = await startup("off");
+        const traced = await startup("live");
+        console.log(`     first output: plain ${plain.toFixed(0)} ms, traced ${traced.toFixed(0)} ms`);
+        if (traced - plain > 100)
+            throw new Error(`the traced program starts ${(traced - plain).toFixed(0)} ms after the plain one`);
     });
 
     await check("the page raised no errors", async () => same(errors, [], "page errors"));
