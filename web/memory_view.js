@@ -21,6 +21,11 @@ function element(tag, className, content) {
     return node;
 }
 
+// The id of the cells of variable `name` in the frame at `base`.
+function cellsId(base, name) {
+    return `cells-${base}-${name}`;
+}
+
 // The classes that a value's cell takes from its marks.
 function markClasses(value) {
     return `${value.set ? "" : " unset"}${value.changed ? " changed" : ""}`;
@@ -30,7 +35,10 @@ function markClasses(value) {
 // `compact` (in a table), where they are the cell's title.
 function scalarCell(value, drift, compact) {
     if (value.kind === "pointer") {
-        const cell = element("span", `cell pointer${markClasses(value)}`, `→ ${value.text}`);
+        // A pointer into a frame shown is a link to the cells it reaches.
+        const cell = element(value.target ? "a" : "span", `cell pointer${markClasses(value)}`, `→ ${value.text}`);
+        if (value.target)
+            cell.href = `#${cellsId(value.target.base, value.target.name)}`;
         cell.title = `0x${value.address.toString(16)}`;
         return cell;
     }
@@ -144,6 +152,23 @@ export class MemoryView {
         parts.back.addEventListener("click", () => this.back());
         parts.next.addEventListener("click", () => this.next());
         parts.continue.addEventListener("click", () => this.continue());
+        // A pointer's link brings its cells into view and marks them, without a step
+        // in the browser's history.
+        parts.frames.addEventListener("click", (event) => {
+            const link = event.target.closest("a.pointer");
+            if (!link)
+                return;
+            event.preventDefault();
+            const cells = document.getElementById(link.hash.slice(1));
+            if (!cells)
+                return;
+            for (const old of parts.frames.querySelectorAll(".pointed"))
+                old.classList.remove("pointed");
+            cells.classList.add("pointed");
+            cells.tabIndex = -1;
+            cells.focus({ preventScroll: true });
+            cells.scrollIntoView({ block: "nearest" });
+        });
         this.idle("Choose a program.");
     }
 
@@ -337,8 +362,9 @@ export class MemoryView {
             const list = element("dl", "vars");
             for (const v of frame.vars) {
                 const shift = run.options.drift === v.name && index === 0 && step.n !== undefined;
-                list.append(element("dt", "", [element("code", "", `${v.type} ${v.name}`)]),
-                            element("dd", "", [draw(v.value, shift ? drift(v.value, step.n) : null)]));
+                const cells = element("dd", "", [draw(v.value, shift ? drift(v.value, step.n) : null)]);
+                cells.id = cellsId(frame.base, v.name);
+                list.append(element("dt", "", [element("code", "", `${v.type} ${v.name}`)]), cells);
             }
             if (!frame.vars.length)
                 list.append(element("dd", "empty", "no variables here"));

@@ -246,7 +246,7 @@ function valueAt(map, step, frame, index, at, memory) {
     const { set, changed } = marks(frame, at, type.size);
     if (type.kind === "pointer") {
         const address = view.getUint32(at, true);
-        return { kind: "pointer", set, changed, address, text: pointerText(map, step, address, type, memory) };
+        return { kind: "pointer", set, changed, address, ...pointerTarget(map, step, address, type, memory) };
     }
     if (type.encoding === "float")
         return { kind: "float", set, changed, ...floatParts(view, at, type.size) };
@@ -324,11 +324,12 @@ export function exactDecimal(value) {
     return `${negative ? "-" : ""}${whole}${fraction ? `.${fraction}` : ""}`;
 }
 
-// Where a pointer leads: a variable of a frame shown ("table[1]", "str[0]"), the
-// text of a string in constant data, or null.
-function pointerText(map, step, address, type, memory) {
+// Where a pointer leads, as { text, target }: a variable of a frame shown
+// ("main: table[1]", with target { base, name } naming it), a global ("buffer[12]"),
+// the text of a string in constant data, or null.
+function pointerTarget(map, step, address, type, memory) {
     if (address === 0)
-        return "null";
+        return { text: "null" };
     const to = type.to === null ? null : map.types[type.to];
     for (let i = step.frames.length - 1; i >= 0; i--) {
         const frame = step.frames[i];
@@ -339,20 +340,21 @@ function pointerText(map, step, address, type, memory) {
             const start = frame.base + v.frame;
             const size = map.types[v.type].size;
             if (address >= start && address < start + size)
-                return `${fn.name}: ${v.name}${path(map, v.type, address - start, to?.size ?? 0)}`;
+                return { text: `${fn.name}: ${v.name}${path(map, v.type, address - start, to?.size ?? 0)}`,
+                         target: { base: frame.base, name: v.name } };
         }
     }
     for (const global of map.globals) {
         const size = map.types[global.type].size;
         if (address >= global.address && address < global.address + size)
-            return `${global.name}${path(map, global.type, address - global.address, to?.size ?? 0)}`;
+            return { text: `${global.name}${path(map, global.type, address - global.address, to?.size ?? 0)}` };
     }
     if (memory && to && to.size === 1 && address < memory.length) {
         const end = memory.indexOf(0, address);
         if (end >= 0 && end - address <= 256)
-            return `"${[...memory.subarray(address, end)].map(byteText).join("").replace(/"/g, "\\\"")}"`;
+            return { text: `"${[...memory.subarray(address, end)].map(byteText).join("").replace(/"/g, "\\\"")}"` };
     }
-    return `0x${address.toString(16)}`;
+    return { text: `0x${address.toString(16)}` };
 }
 
 // The element or field path of byte `offset` into type `index`, down to an object of
