@@ -3,6 +3,8 @@
 // terminal to catch up with its output. The programs are built with binaryen's
 // asyncify (wasm-opt --asyncify), so a call to fd_read or fd_write can unwind the
 // program's stack, let the page wait without blocking, and rewind it where it was.
+// A module built without asyncify (an edited program, compiled in the page) waits
+// through the browser's JavaScript Promise Integration instead, where it has it.
 
 const ERRNO_SUCCESS = 0;
 const ERRNO_BADF = 8;
@@ -38,32 +40,42 @@ class Stopped {}
 //   attach(memory)    called with the program's memory before it starts.
 // Resolves to { status } when the program exits, or { stopped: true }.
 export async function runProgram(module, console, trace = null) {
+    const asyncify = WebAssembly.Module.exports(module).some((e) => e.name === "asyncify_start_unwind");
+    if (!asyncify && typeof WebAssembly.Suspending !== "function")
+        throw new Error("this browser cannot pause a program that is not built with asyncify");
     let exports;
     let memory;
     let rewinding = false;
     let waiting = null;  // the promise that an unwound call waits on
     let waited;          // what it resolved to, for the call to use when rewound
+    let then = null;     // what the unwound call does with it
     let data;            // asyncify's data: where the unwound stack goes
 
     const view = () => new DataView(memory.buffer);
 
-    // Unwinds the program so that the page can wait on `promise`. Asyncify's data is
-    // where the stack goes and where it may end; rewinding takes it back off.
-    function suspend(promise) {
+    // Has the call wait on `promise`, then return `after(value)`. With asyncify the
+    // program unwinds, and the call does `after` when it is rewound; with JSPI the
+    // call returns a promise, and the browser suspends the program until it settles.
+    function wait(promise, after) {
+        if (!asyncify)
+            return promise.then(after);
         waiting = promise;
+        then = after;
         const v = view();
         v.setUint32(data, data + 8, true);
         v.setUint32(data + 4, data + 8 + ASYNCIFY_STACK, true);
         exports.asyncify_start_unwind(data);
+        return ERRNO_SUCCESS;
     }
 
-    // Returns true, after ending the rewind, if this call is the one being rewound.
-    function resumed() {
+    // If this call is the one being rewound, ends the rewind and returns { result }:
+    // what the call does with the value waited for; else null.
+    function rewound() {
         if (!rewinding)
-            return false;
+            return null;
         exports.asyncify_stop_rewind();
         rewinding = false;
-        return true;
+        return { result: then(waited) };
     }
 
     // The (address, length) pairs of an iovec array.
@@ -94,36 +106,34 @@ export async function runProgram(module, console, trace = null) {
         return done;
     }
 
+    function checkStopped() {
+        if (console.stopped())
+            throw new Stopped();
+    }
+
     const wasi = {
         fd_read(fd, iovs, count, readPtr) {
-            if (resumed()) {
-                if (console.stopped())
-                    throw new Stopped();
-                view().setUint32(readPtr, scatter(waited, iovs, count), true);
-                return ERRNO_SUCCESS;
-            }
-            if (console.stopped())
-                throw new Stopped();
+            const again = rewound();
+            if (again)
+                return again.result;
+            checkStopped();
             if (fd !== 0)
                 return ERRNO_BADF;
+            const deliver = (bytes) => {
+                checkStopped();
+                view().setUint32(readPtr, scatter(bytes, iovs, count), true);
+                return ERRNO_SUCCESS;
+            };
             const limit = total(buffers(iovs, count));
             const ready = console.readNow(limit);
-            if (ready !== null) {
-                view().setUint32(readPtr, scatter(ready, iovs, count), true);
-                return ERRNO_SUCCESS;
-            }
-            suspend(console.read(limit));
-            return ERRNO_SUCCESS;
+            return ready !== null ? deliver(ready) : wait(console.read(limit), deliver);
         },
 
         fd_write(fd, iovs, count, writtenPtr) {
-            if (resumed()) {
-                if (console.stopped())
-                    throw new Stopped();
-                return ERRNO_SUCCESS;  // the bytes went out before the wait
-            }
-            if (console.stopped())
-                throw new Stopped();
+            const again = rewound();
+            if (again)
+                return again.result;
+            checkStopped();
             if (fd !== 1 && fd !== 2)
                 return ERRNO_BADF;
             // A copy: the terminal may show the bytes after the program has gone on.
@@ -135,13 +145,12 @@ export async function runProgram(module, console, trace = null) {
                 bytes.set(memoryBytes.subarray(address, address + length), at);
                 at += length;
             }
-            const wait = console.write(bytes);
-            if (typeof wait === "number")
-                return wait;
+            const pending = console.write(bytes);
+            if (typeof pending === "number")
+                return pending;
             view().setUint32(writtenPtr, bytes.length, true);
-            if (wait)
-                suspend(wait);
-            return ERRNO_SUCCESS;
+            // The bytes went out before the wait.
+            return pending ? wait(pending, () => (checkStopped(), ERRNO_SUCCESS)) : ERRNO_SUCCESS;
         },
 
         fd_fdstat_get(fd, statPtr) {
@@ -173,33 +182,52 @@ export async function runProgram(module, console, trace = null) {
         imports.env = trace.env;
         imports.trace = {
             line(base, site) {
-                const rewound = resumed();
-                if (console.stopped())
-                    throw new Stopped();
-                if (rewound)
+                if (rewound())
                     return;  // the step was recorded before the wait
-                const wait = trace.line(base >>> 0, site);
-                if (wait)
-                    suspend(wait);
+                checkStopped();
+                const pending = trace.line(base >>> 0, site);
+                return pending ? wait(pending, () => (checkStopped(), undefined)) : undefined;
             },
         };
     }
+    if (!asyncify) {
+        for (const name of ["fd_read", "fd_write"])
+            wasi[name] = new WebAssembly.Suspending(wasi[name]);
+        if (trace)
+            imports.trace.line = new WebAssembly.Suspending(imports.trace.line);
+    }
+    // What the program imports and the page does not offer is named, not left to fail
+    // somewhere inside the program.
+    for (const wanted of WebAssembly.Module.imports(module))
+        if (wanted.kind === "function" && !imports[wanted.module]?.[wanted.name])
+            throw new Error(`the program calls ${wanted.module}.${wanted.name}, which the page does not offer`);
     const instance = await WebAssembly.instantiate(module, imports);
     exports = instance.exports;
     memory = exports.memory;
     trace?.attach(memory);
+
+    const ended = (error) => {
+        if (error instanceof Exit)
+            return { status: error.code };
+        if (error instanceof Stopped)
+            return { stopped: true };
+        throw error;
+    };
+    if (!asyncify) {
+        try {
+            await WebAssembly.promising(exports._start)();
+            return { status: 0 };
+        } catch (error) {
+            return ended(error);
+        }
+    }
     // A page of memory of its own for asyncify's data: two pointers, then the stack.
     data = memory.grow(1) * 65536;
-
     for (;;) {
         try {
             exports._start();
         } catch (error) {
-            if (error instanceof Exit)
-                return { status: error.code };
-            if (error instanceof Stopped)
-                return { stopped: true };
-            throw error;
+            return ended(error);
         }
         if (waiting === null)
             return { status: 0 };  // _start returned without proc_exit
