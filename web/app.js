@@ -1,11 +1,15 @@
 // The page: lists the programs by subsystem, runs the chosen one in a terminal, draws
 // its memory as it runs and shows its source (and the headers it is built with) beside
 // it. index.html?program=NAME opens NAME and starts it at once, &mode=MODE sets the
-// memory view's mode; each program chosen is a step in the browser's history.
+// memory view's mode; each program chosen is a step in the browser's history. A
+// program can be edited and run, compiled in the page by a worker; edited programs
+// run in a worker of their own. A link whose fragment holds an edit opens it, and it
+// runs when Run is pressed.
 import { Console } from "./terminal.js";
 import { runProgram } from "./wasi.js";
 import { Recorder, memoryHooks } from "./steps.js";
 import { MemoryView, MODES } from "./memory_view.js";
+import { createEditor, loadEdits, readFragment, saveEdits, shareFragment } from "./editor.js";
 
 const SHARED_HEADER = "common/console_io.hpp";
 const FONT = "Console Mono";  // the site's own font, with Hangul (style.css)
@@ -131,10 +135,8 @@ async function selectFile(tab, focus) {
     const code = document.createElement("code");
     const path = tab.dataset.path;
     try {
-        if (!sources.has(path))
-            sources.set(path, await (await fetchFile(`sources/${path}`)).text());
         // A line to each element, so that the memory view can mark the lines it runs.
-        sources.get(path).split("\n").forEach((text, index) => {
+        (await fileText(path)).split("\n").forEach((text, index) => {
             const line = document.createElement("span");
             line.className = "line";
             line.dataset.line = String(index + 1);
@@ -148,6 +150,20 @@ async function selectFile(tab, focus) {
     panel.dataset.path = path;
     marked.shown = null;
     markSource();
+    if (editing)
+        await openEditor(path);
+}
+
+// The text of a program's file as it ships.
+async function shippedText(path) {
+    if (!sources.has(path))
+        sources.set(path, await (await fetchFile(`sources/${path}`)).text());
+    return sources.get(path);
+}
+
+// The text of a file of the chosen program: as edited, or as it ships.
+async function fileText(path) {
+    return edits[path] ?? shippedText(path);
 }
 
 // The lines that the memory view marks: the one about to run and the one that made
@@ -216,6 +232,7 @@ modeBox.addEventListener("change", () => {
     const before = mode;
     mode = modeBox.value;
     memoryView.setMode(mode);
+    run?.worker?.postMessage({ type: "policy", policy: mode });
     if (current)
         history.replaceState(null, "", address(current.name));
     for (const link of document.querySelectorAll("#programs a"))
@@ -270,7 +287,9 @@ document.getElementById("files").addEventListener("keydown", (event) => {
     selectFile(tabs[(to + tabs.length) % tabs.length], true);
 });
 
-async function choose(name) {
+// Chooses program `name` and starts it; `shared`, the edit that a link holds, is shown
+// instead of the program's own edits, and waits for Run.
+async function choose(name, shared = null) {
     const program = programs.get(name);
     if (!program) {
         problem(`There is no program named "${name}": choose one from the list.`);
@@ -290,8 +309,16 @@ async function choose(name) {
     // On a narrow screen the console comes first after the list: bring it into view.
     if (narrow.matches)
         document.getElementById("console").scrollIntoView({ block: "start" });
-    const shown = showFiles([`${program.folder}/${name}.cpp`, SHARED_HEADER, ...(program.headers ?? [])]);
-    start();
+    edits = shared?.files ?? loadEdits(name) ?? {};
+    showEdited();
+    showDiagnostics("");
+    const shown = showFiles(programFiles(program));
+    if (shared) {
+        statusLine.textContent = `a shared edit of ${name}: press Run to compile and run it`;
+        statusLine.dataset.state = "shared";
+    } else {
+        start();
+    }
     await shown;
 }
 
@@ -320,6 +347,10 @@ async function programMap(name) {
 async function start() {
     if (!current || run)
         return;
+    if (Object.keys(edits).length) {
+        startEdited();
+        return;
+    }
     const name = current.name;
     const thisRun = { stopped: false, done: null };
     run = thisRun;
@@ -393,9 +424,302 @@ async function stopRun() {
         return;
     const stopping = run;
     stopping.stopped = true;
+    stopping.end?.();      // an edited program's worker ends at once
     memoryView.release();  // a program paused at a step goes on, to stop
     terminal.discard();
     await stopping.done;
+}
+
+// The edits of the chosen program, { path: text }: what differs from what ships.
+let edits = {};
+let editing = false;   // the source panel is the editor
+let editor = null;     // the CodeMirror editor of the file shown
+let compilerWorker = null;
+let compiling = null;  // { key, promise } of the last build asked for
+const editButton = document.getElementById("edit");
+const resetButton = document.getElementById("reset");
+const shareButton = document.getElementById("share");
+const editedMark = document.getElementById("edited");
+const diagnostics = document.getElementById("diagnostics");
+// The browser's promise integration lets an edited program wait as it is; without it
+// (or with &wait=asyncify in the address) binaryen's asyncify is run on it too.
+const promiseIntegration = typeof WebAssembly.Suspending === "function" &&
+    new URLSearchParams(location.search).get("wait") !== "asyncify";
+
+function programFiles(program) {
+    return [`${program.folder}/${program.name}.cpp`, SHARED_HEADER, ...(program.headers ?? [])];
+}
+
+// Shows whether the chosen program is edited, in its controls and in the list.
+function showEdited() {
+    const edited = Object.keys(edits).length > 0;
+    editedMark.hidden = !edited;
+    resetButton.disabled = !edited;
+    shareButton.disabled = !edited;
+    const link = document.querySelector(`#programs a[data-program="${current?.name}"]`);
+    link?.classList.toggle("edited", edited);
+}
+
+// The compiler's worker, started on first use; its files are cached for offline use
+// by the site's service worker, registered then too.
+function compilerOf() {
+    if (!compilerWorker) {
+        navigator.serviceWorker?.register("sw.js").catch(() => {});
+        compilerWorker = new Worker("compiler_worker.js", { type: "module" });
+        compilerWorker.pending = new Map();
+        compilerWorker.loaded = new Promise((resolve, reject) => {
+            compilerWorker.addEventListener("message", ({ data }) => {
+                if (data.type === "progress")
+                    showLoading(data.done, data.total);
+                else if (data.type === "loaded") {
+                    showLoading(null);
+                    resolve();
+                } else if (data.type === "compiled" || data.type === "failed") {
+                    const waiting = compilerWorker.pending.get(data.id);
+                    compilerWorker.pending.delete(data.id);
+                    if (waiting)
+                        waiting(data);
+                    else if (data.type === "failed")
+                        reject(new Error(data.message));
+                }
+            });
+        });
+        compilerWorker.postMessage({ type: "load" });
+    }
+    return compilerWorker;
+}
+
+// The progress of the compiler's download, or none once it has come.
+function showLoading(done, total) {
+    const box = document.getElementById("loading");
+    box.hidden = done === null;
+    if (done === null)
+        return;
+    const bar = document.getElementById("loading-bar");
+    bar.max = total;
+    bar.value = Math.min(done, total);
+    document.getElementById("loading-text").textContent =
+        `${(done / 2 ** 20).toFixed(1)} of ${(total / 2 ** 20).toFixed(1)} MiB`;
+}
+
+// Builds the chosen program as edited: { ok, diagnostics, plain, trace, map, times }.
+async function build(program) {
+    const files = {};
+    for (const path of programFiles(program))
+        files[path] = await fileText(path);
+    const key = JSON.stringify([program.name, files, promiseIntegration]);
+    if (compiling?.key !== key) {
+        const worker = compilerOf();
+        const hookSource = await (await fetchFile("trace_hook.cpp")).text();
+        const id = `${program.name}:${performance.now()}`;
+        compiling = { key, promise: worker.loaded.then(() => new Promise((resolve) => {
+            worker.pending.set(id, resolve);
+            worker.postMessage({ type: "compile", id, name: program.name, folder: program.folder,
+                                 files, hookSource, asyncify: !promiseIntegration });
+        })).then(async (result) => {
+            if (result.type === "failed")
+                throw new Error(result.message);
+            if (result.ok) {
+                result.plainModule = await WebAssembly.compile(result.plain);
+                result.traceModule = await WebAssembly.compile(result.trace);
+            }
+            return result;
+        }) };
+        compiling.promise.catch(() => { compiling = null; });
+    }
+    return compiling.promise;
+}
+
+// Clang's messages, each "file:line:col:" a button that takes the editor there.
+function showDiagnostics(text) {
+    const pre = diagnostics.querySelector("pre");
+    pre.replaceChildren();
+    diagnostics.hidden = !text.trim();
+    for (const line of text.split("\n")) {
+        const at = /^([\w./-]+):(\d+):(\d+): /.exec(line);
+        if (at && programFiles(current).includes(at[1])) {
+            const jump = document.createElement("button");
+            jump.type = "button";
+            jump.className = "diagnostic";
+            jump.textContent = at[0].trimEnd();
+            jump.addEventListener("click", () => goToLine(at[1], Number(at[2]), Number(at[3])));
+            pre.append(jump, `${line.slice(at[0].length - 1)}\n`);
+        } else {
+            pre.append(`${line}\n`);
+        }
+    }
+}
+
+// Opens the editor on `path` at `line`, `column`.
+async function goToLine(path, line, column) {
+    if (!editing)
+        await setEditing(true);
+    const tab = [...document.querySelectorAll("#files [role=tab]")].find((t) => t.dataset.path === path);
+    if (tab && tab.getAttribute("aria-selected") !== "true")
+        await selectFile(tab, false);
+    editor?.goTo(line, column);
+}
+
+// The editor in place of the source view, on `path`.
+async function openEditor(path) {
+    editor?.destroy();
+    editor = null;
+    const box = document.getElementById("editor");
+    const text = await fileText(path);
+    const shipped = await shippedText(path);
+    const name = current.name;
+    editor = await createEditor(box, text, `Edit ${path}`, (changed) => {
+        if (current?.name !== name)
+            return;
+        if (changed === shipped)
+            delete edits[path];
+        else
+            edits[path] = changed;
+        saveEdits(name, edits);
+        showEdited();
+    });
+}
+
+async function setEditing(on) {
+    editing = on;
+    editButton.setAttribute("aria-pressed", String(on));
+    editButton.textContent = on ? "Done" : "Edit";
+    document.getElementById("code").hidden = on;
+    document.getElementById("editor").hidden = !on;
+    if (on) {
+        compilerOf();  // the compiler comes while the person edits
+        const tab = document.querySelector("#files [aria-selected=true]");
+        if (tab)
+            await openEditor(tab.dataset.path);
+    } else {
+        editor?.destroy();
+        editor = null;
+        const tab = document.querySelector("#files [aria-selected=true]");
+        if (tab)
+            await selectFile(tab, false);  // the source view shows the edits
+    }
+}
+
+editButton.addEventListener("click", () => setEditing(!editing));
+
+resetButton.addEventListener("click", async () => {
+    edits = {};
+    saveEdits(current.name, null);
+    showEdited();
+    showDiagnostics("");
+    const tab = document.querySelector("#files [aria-selected=true]");
+    if (tab)
+        await selectFile(tab, false);
+});
+
+shareButton.addEventListener("click", async () => {
+    const link = `${location.origin}${location.pathname}?program=${current.name}` +
+        await shareFragment(current.name, edits);
+    const box = document.getElementById("share-link");
+    box.value = link;
+    box.hidden = false;
+    box.select();
+    await navigator.clipboard?.writeText(link).catch(() => {});
+});
+
+// Compiles the chosen program as edited, then runs it in a worker of its own.
+function startEdited() {
+    const name = current.name;
+    const program = current;
+    const thisRun = { stopped: false, done: null, worker: null, end: null };
+    run = thisRun;
+    runButton.disabled = true;
+    stopButton.disabled = false;
+    statusLine.textContent = `${name} (edited) is being compiled`;
+    statusLine.dataset.state = "compiling";
+    delete statusLine.dataset.status;
+    noteLine.textContent = "";
+    showAlerts(0);
+    thisRun.done = (async () => {
+        await terminal.clear();
+        const traced = mode !== "off";
+        memoryNote(traced ? program.traceNote ?? "" : "");
+        try {
+            const built = await build(program);
+            showDiagnostics(built.diagnostics);
+            if (thisRun.stopped) {
+                statusLine.textContent = `${name} was stopped`;
+                statusLine.dataset.state = "stopped";
+                return;
+            }
+            if (!built.ok) {
+                statusLine.textContent = `${name} did not compile: see the compiler's messages`;
+                statusLine.dataset.state = "failed";
+                memoryView.idle("The edited program did not compile.");
+                return;
+            }
+            statusLine.textContent = `${name} (edited) is running`;
+            statusLine.dataset.state = "running";
+            terminal.focus();
+            const result = await runInWorker(thisRun, built, traced, program);
+            memoryView.end();
+            showAlerts(terminal.alerts);
+            if (result.stopped) {
+                statusLine.textContent = `${name} was stopped`;
+                statusLine.dataset.state = "stopped";
+            } else {
+                await terminal.settled();
+                statusLine.textContent = `exit status ${result.status}`;
+                statusLine.dataset.state = "exited";
+                statusLine.dataset.status = String(result.status);
+            }
+        } catch (error) {
+            memoryView.end();
+            statusLine.textContent = `${name} failed: ${error.message}`;
+            statusLine.dataset.state = "failed";
+        } finally {
+            terminal.close();
+            run = null;
+            runButton.disabled = false;
+            stopButton.disabled = true;
+        }
+    })();
+}
+
+// Runs an edited program's module in a worker; resolves as runProgram does. Stop ends
+// the worker at once, whatever the program is doing.
+function runInWorker(thisRun, built, traced, program) {
+    const worker = new Worker("run_worker.js", { type: "module" });
+    let memory = null;
+    if (traced)
+        memoryView.begin(built.map, null, () => memory);  // an edit may change the step: no drift from n/100
+    else {
+        source.clear();
+        memoryView.idle("The mode is off: the plain program runs. Choose another mode to see its memory.");
+    }
+    return new Promise((resolve, reject) => {
+        thisRun.end = () => {
+            worker.terminate();
+            resolve({ stopped: true });
+        };
+        thisRun.worker = worker;
+        worker.addEventListener("message", async ({ data }) => {
+            if (data.type === "read") {
+                worker.postMessage({ type: "input", bytes: await terminal.read(data.limit) });
+            } else if (data.type === "write") {
+                await terminal.write(data.bytes);
+                worker.postMessage({ type: "written" });
+            } else if (data.type === "memory") {
+                memory = { buffer: data.bytes.buffer };
+            } else if (data.type === "steps") {
+                memoryView.receive(data, () => worker.postMessage({ type: "resume" }));
+            } else if (data.type === "exit") {
+                worker.terminate();
+                resolve({ status: data.status });
+            } else if (data.type === "failed") {
+                worker.terminate();
+                reject(new Error(data.message));
+            }
+        });
+        worker.addEventListener("error", (event) => reject(new Error(event.message ?? "the program's worker failed")));
+        worker.postMessage({ type: "start", module: traced ? built.traceModule : built.plainModule,
+                             map: traced ? built.map : null, policy: mode });
+    });
 }
 
 runButton.addEventListener("click", () => start());
@@ -416,9 +740,13 @@ addEventListener("popstate", () => {
 try {
     const catalogue = await (await fetchFile("programs.json")).json();
     showList(catalogue.subsystems);
-    const wanted = new URLSearchParams(location.search).get("program");
+    const shared = await readFragment(location.hash).catch(() => {
+        problem("The link's edit could not be read: it may have been cut short.");
+        return null;
+    });
+    const wanted = shared?.program ?? new URLSearchParams(location.search).get("program");
     if (wanted)
-        choose(wanted);
+        choose(wanted, shared);
 } catch (error) {
     problem(error.message);
 }

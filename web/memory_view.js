@@ -4,7 +4,7 @@
 //
 // Modes, as links name them: off (the plain program, no view), live (the view follows
 // the run), change (stop at each step that changes memory), line (stop at each line).
-import { describe } from "./steps.js";
+import { KEEP, describe } from "./steps.js";
 
 export const MODES = ["off", "live", "change", "line"];
 const YIELD_MS = 12;  // a live run lets the page draw and its timers fire this often
@@ -182,8 +182,11 @@ export class MemoryView {
     }
 
     // A traced run begins: `map` is its program's, `memory()` its bytes;
-    // `options.drift` names a float whose drift from n/100 is shown.
+    // `options.drift` names a float whose drift from n/100 is shown. `recorder` holds
+    // the steps: a Recorder (steps.js), or for a run in a worker null, and the steps
+    // come to receive().
     begin(map, recorder, memory, options = {}) {
+        recorder ??= { steps: [], total: 0, changes: 0, keep: KEEP };
         this.release();
         this.run = { map, recorder, memory, options, shown: null, following: true, paused: null,
                      policy: this.mode, lastYield: performance.now(), drawn: 0, n: 0, lastX: null,
@@ -220,16 +223,7 @@ export class MemoryView {
                 this.buttons();
             });
         }
-        if (run.following && !run.scheduled) {
-            run.scheduled = true;
-            requestAnimationFrame(() => {
-                run.scheduled = false;
-                if (this.run === run && run.following) {
-                    run.shown = run.recorder.steps[run.recorder.steps.length - 1];
-                    this.show();
-                }
-            });
-        }
+        this.follow();
         const now = performance.now();
         if (now - run.lastYield < YIELD_MS)
             return undefined;
@@ -238,6 +232,47 @@ export class MemoryView {
             const channel = new MessageChannel();
             channel.port1.onmessage = () => resolve();
             channel.port2.postMessage(null);
+        });
+    }
+
+    // Steps that a run in a worker sent ({ steps, paused, total, changes }); when it
+    // has stopped at the last of them, `resume()` lets it go on.
+    receive(batch, resume) {
+        const run = this.run;
+        if (!run)
+            return;
+        const kept = run.recorder;
+        for (const step of batch.steps) {
+            if (run.options.drift)
+                this.count(step);
+            kept.steps.push(step);
+        }
+        if (kept.steps.length >= kept.keep * 1.25)
+            kept.steps.splice(0, kept.steps.length - kept.keep);
+        kept.total = batch.total;
+        kept.changes = batch.changes;
+        if (batch.paused) {
+            if (run.following)
+                run.shown = kept.steps[kept.steps.length - 1];
+            run.paused = resume;
+            this.show();
+        } else {
+            this.follow();
+        }
+    }
+
+    // Draws the newest step on the next frame, if the view follows the run.
+    follow() {
+        const run = this.run;
+        if (!run.following || run.scheduled)
+            return;
+        run.scheduled = true;
+        requestAnimationFrame(() => {
+            run.scheduled = false;
+            if (this.run === run && run.following) {
+                run.shown = run.recorder.steps[run.recorder.steps.length - 1];
+                this.show();
+            }
         });
     }
 

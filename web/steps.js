@@ -4,7 +4,7 @@
 // memory, compares them with what they held at the step before, and keeps the step.
 // Plain JavaScript without the DOM: the page and the tests under Node use it alike.
 
-const KEEP = 20000;  // steps kept for going back; older ones are let go
+export const KEEP = 20000;  // steps kept for going back; older ones are let go
 const ARENA = 1 << 20;  // the bytes of a block that snapshots are cut from
 
 // The size in bytes of map type `index` (0 for void).

@@ -33,7 +33,8 @@ class Stopped {}
 //   readNow(limit)  the same, if typed bytes are waiting, else null;
 //   write(bytes) shows bytes; may return a promise to wait on before going on, or a
 //                WASI error number if the bytes could not be written;
-//   stopped()    true once the run is to stop.
+//   stopped()    true once the run is to stop;
+//   attach(memory)  if given, called with the program's memory before it starts.
 // A traced program (steps.js) also takes `trace`:
 //   line(base, site)  its hook before each statement; may return a promise to wait on;
 //   env               the imports of binaryen's memory instrumentation;
@@ -205,6 +206,7 @@ export async function runProgram(module, console, trace = null) {
     exports = instance.exports;
     memory = exports.memory;
     trace?.attach(memory);
+    console.attach?.(memory);
 
     const ended = (error) => {
         if (error instanceof Exit)

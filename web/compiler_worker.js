@@ -1,0 +1,160 @@
+// The page's compiler, in a worker: Clang and LLD built for WebAssembly
+// (@yowasp/clang), with the flags of the suite's WebAssembly build, for programs that
+// a person has edited. Each program is built twice: the plain module, and the trace
+// build for the memory view (-O0 -g, hooks from its DWARF by trace.js, then binaryen's
+// memory instrumentation and asyncify), as the site's own build makes them.
+//
+// Under Node, the tests import build() from this module in the built site.
+//
+// Messages in: { type: "load" } fetches the compiler (the page shows the progress);
+// { type: "compile", id, name, folder, files, asyncify } builds files (path -> text)
+// into programs/NAME. Messages out: { type: "progress", done, total },
+// { type: "loaded" }, { type: "compiled", id, ok, diagnostics, plain, trace, map,
+// times } and { type: "failed", id, message }.
+import { traceModule } from "./trace.js";
+
+const WARNINGS = ["-Wall", "-Wextra", "-Wpedantic", "-Wconversion", "-Wshadow"];
+const FLAGS = ["-std=c++20", "-fno-exceptions", ...WARNINGS, "-Icommon"];
+const MEMORY_LIMIT = 256 * 2 ** 20;  // a program that grows past this gets no more
+const LINK = [`-Wl,--max-memory=${MEMORY_LIMIT}`];
+const PLAIN = ["-O3", "-DNDEBUG", "-Wl,--strip-all", ...LINK];
+// Linked at -O0 too: clang would otherwise optimize the module after linking and
+// empty its line table.
+const TRACE = ["-O0", "-gdwarf-4", ...LINK];
+const WAITING = "wasi_snapshot_preview1.fd_read,wasi_snapshot_preview1.fd_write";
+
+const COMPILER_FILES = ["llvm.core.wasm", "llvm.core2.wasm", "llvm.core3.wasm", "llvm.core4.wasm", "llvm-resources.tar"];
+
+let clang = null;     // the module of @yowasp/clang, once loaded
+let binaryen = null;  // binaryen.js, loaded when first needed
+let hook = null;      // the trace hook's object file, compiled once
+
+// The compiler, fetched on first use; `progress(done)` hears of the bytes fetched.
+async function compiler(progress = () => {}) {
+    if (!clang) {
+        const module = await import("./vendor/clang/bundle.js");
+        await module.runClang(null, {}, { fetchProgress: ({ doneLength }) => progress(doneLength) });
+        clang = module;
+    }
+    return clang.runClang;
+}
+
+// Runs clang++ with `args` on the files `tree`; { files, output } with what it wrote,
+// or { failed: true, output } if it failed.
+async function run(args, tree) {
+    const run = await compiler();
+    let output = "";
+    const decoder = new TextDecoder();
+    const stream = (bytes) => {
+        if (bytes)
+            output += decoder.decode(bytes, { stream: true });
+    };
+    try {
+        const files = await run(["clang++", ...args], tree, { stdout: stream, stderr: stream });
+        return { files, output };
+    } catch (error) {
+        if (error?.code !== undefined && error?.files)  // clang's exit status, not a crash
+            return { failed: true, output: output || error.message };
+        throw error;
+    }
+}
+
+// The nested folders that runClang takes, from paths such as "common/console_io.hpp".
+function treeOf(files) {
+    const tree = {};
+    for (const [path, text] of Object.entries(files)) {
+        const parts = path.split("/");
+        let folder = tree;
+        for (const part of parts.slice(0, -1))
+            folder = folder[part] ??= {};
+        folder[parts[parts.length - 1]] = text;
+    }
+    return tree;
+}
+
+// binaryen.js with the features that Clang 21 emits.
+async function optimizer() {
+    binaryen ??= (await import("./vendor/binaryen/index.js")).default;
+    return binaryen;
+}
+
+// `bytes` after binaryen's `passes`, optimized at -O2 where "optimize" is named.
+async function transform(bytes, passes, imports) {
+    const b = await optimizer();
+    const module = b.readBinary(bytes);
+    try {
+        module.setFeatures(b.Features.MVP | b.Features.MutableGlobals | b.Features.BulkMemory |
+                           (b.Features.BulkMemoryOpt ?? 0) | b.Features.SignExt | b.Features.NontrappingFPToInt);
+        b.setOptimizeLevel(2);
+        b.setShrinkLevel(0);
+        b.setPassArgument("asyncify-imports", imports);
+        for (const pass of passes) {
+            if (pass === "optimize")
+                module.optimize();
+            else
+                module.runPasses([pass]);
+        }
+        return module.emitBinary();
+    } finally {
+        module.dispose();
+    }
+}
+
+// Builds programs/NAME from `files` (path -> text), the trace hook from `hookSource`;
+// with `asyncify`, the plain module is made able to wait without the browser's promise
+// integration.
+export async function build({ id, name, folder, files, hookSource, asyncify }) {
+    const times = {};
+    let started = performance.now();
+    const tree = treeOf(files);
+    const source = `${folder}/${name}.cpp`;
+    const plain = await run([...FLAGS, ...PLAIN, source, "-o", "plain.wasm"], tree);
+    times.plain = performance.now() - started;
+    if (plain.failed)
+        return { type: "compiled", id, ok: false, diagnostics: plain.output, times };
+
+    started = performance.now();
+    if (!hook) {
+        const made = await run([...FLAGS, "-O0", "-c", "trace_hook.cpp", "-o", "trace_hook.o"],
+                               { "trace_hook.cpp": hookSource });
+        if (made.failed)
+            throw new Error(`the trace hook did not compile: ${made.output}`);
+        hook = made.files["trace_hook.o"];
+    }
+    const traced = await run([...FLAGS, ...TRACE, source, "trace_hook.o", "-o", "trace.wasm"],
+                             { ...tree, "trace_hook.o": hook });
+    if (traced.failed)
+        return { type: "compiled", id, ok: false, diagnostics: traced.output, times };
+    const { module, map } = traceModule(traced.files["trace.wasm"],
+                                        (path) => (path.replace(/^\//, "") in files ? path.replace(/^\//, "") : null));
+    times.trace = performance.now() - started;
+
+    started = performance.now();
+    const trace = await transform(module, ["instrument-memory", "optimize", "asyncify"], `${WAITING},trace.line`);
+    const plainModule = asyncify
+        ? await transform(plain.files["plain.wasm"], ["optimize", "asyncify"], WAITING)
+        : plain.files["plain.wasm"];
+    times.binaryen = performance.now() - started;
+    return { type: "compiled", id, ok: true, diagnostics: plain.output, plain: plainModule, trace, map, times };
+}
+
+if (typeof WorkerGlobalScope !== "undefined") addEventListener("message", async ({ data }) => {
+    try {
+        if (data.type === "load") {
+            // The compiler's own total counts its sysroot before it was trimmed: the
+            // server tells the sizes of the files as the site has them.
+            const sizes = await Promise.all(COMPILER_FILES.map((file) =>
+                fetch(new URL(`vendor/clang/${file}`, import.meta.url), { method: "HEAD" })
+                    .then((response) => Number(response.headers.get("content-length")) || 0, () => 0)));
+            const total = sizes.reduce((sum, size) => sum + size, 0);
+            await compiler((done) => postMessage({ type: "progress", done, total: Math.max(total, done) }));
+            postMessage({ type: "loaded" });
+        } else if (data.type === "compile") {
+            const result = await build(data);
+            const transfer = result.ok ? [result.plain.buffer, result.trace.buffer] : [];
+            postMessage(result, transfer);
+        }
+    } catch (error) {
+        postMessage({ type: "failed", id: data.id, message: String(error?.message ?? error) });
+    }
+});

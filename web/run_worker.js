@@ -1,0 +1,112 @@
+// An edited program runs here, in a worker of its own, not on the page's thread: a
+// person's code may loop forever without reading or writing, and Stop then ends the
+// worker at once. The terminal stays on the page; reads and writes cross as messages.
+// A traced run records its steps here (steps.js) and sends them to the memory view in
+// batches, stopping where the view's mode says until the page says to go on.
+//
+// Messages in: { type: "start", module, map, policy }, { type: "input", bytes },
+// { type: "written" }, { type: "policy", policy } and { type: "resume" }.
+// Messages out: { type: "read", limit }, { type: "write", bytes },
+// { type: "memory", bytes } (what memory holds at the start, constant data included),
+// { type: "steps", steps, paused, total, changes }, { type: "exit", status } and
+// { type: "failed", message }.
+import { runProgram } from "./wasi.js";
+import { Recorder, memoryHooks } from "./steps.js";
+
+const BATCH_MS = 16;            // a live run sends its steps about once a frame
+const MEMORY_LIMIT = 256 * 2 ** 20;  // as the page's compiler links the programs
+
+let answer = null;   // resolves the read or write waiting for the page
+let resume = null;   // resolves a stop at a step
+let policy = "live";
+
+// The page's reply to a read or write request.
+function ask(message) {
+    return new Promise((resolve) => {
+        answer = resolve;
+        postMessage(message);
+    });
+}
+
+// A copy of a step's frames that owns its bytes, for posting: the recorder cuts them
+// from large shared blocks. A frame shared by several steps is copied once.
+function portable(steps) {
+    const copies = new Map();
+    const copy = (frame) => {
+        if (!copies.has(frame))
+            copies.set(frame, { ...frame, bytes: frame.bytes.slice(), written: frame.written.slice(),
+                                diff: frame.diff?.slice() ?? null });
+        return copies.get(frame);
+    };
+    return steps.map((step) => ({ ...step, frames: step.frames.map(copy) }));
+}
+
+async function start({ module, map, policy: first }) {
+    policy = first;
+    const recorder = map ? new Recorder(map, { keep: 1 }) : null;
+    let batch = [];
+    let sent = performance.now();
+    let memory = null;
+    const flush = (paused) => {
+        postMessage({ type: "steps", steps: portable(batch), paused, total: recorder.total, changes: recorder.changes });
+        batch = [];
+        sent = performance.now();
+    };
+    const trace = recorder && {
+        env: memoryHooks(recorder),
+        attach: (m) => {
+            recorder.attach(m);
+            postMessage({ type: "memory", bytes: new Uint8Array(m.buffer).slice() });
+        },
+        line(base, site) {
+            const step = recorder.line(base, site);
+            batch.push(step);
+            if (policy === "line" || (policy === "change" && step.changed)) {
+                flush(true);
+                return new Promise((resolve) => { resume = resolve; });
+            }
+            if (performance.now() - sent < BATCH_MS)
+                return undefined;
+            flush(false);
+            // A moment for the page's messages: a new mode, or Stop.
+            return new Promise((resolve) => setTimeout(resolve, 0));
+        },
+    };
+    try {
+        const result = await runProgram(module, {
+            read: (limit) => ask({ type: "read", limit }),
+            readNow: () => null,
+            write: (bytes) => ask({ type: "write", bytes }),
+            stopped: () => false,
+            attach: (m) => { memory = m; },
+        }, trace);
+        if (batch.length)
+            flush(false);
+        postMessage({ type: "exit", status: result.status });
+    } catch (error) {
+        if (batch.length)
+            flush(false);
+        const full = memory && memory.buffer.byteLength >= MEMORY_LIMIT - 2 * 65536;
+        postMessage({ type: "failed", message: full
+            ? `it used all the memory it may have, ${MEMORY_LIMIT / 2 ** 20} MiB, and was stopped`
+            : String(error?.message ?? error) });
+    }
+}
+
+addEventListener("message", ({ data }) => {
+    if (data.type === "start") {
+        start(data);
+    } else if (data.type === "input" || data.type === "written") {
+        const waiting = answer;
+        answer = null;
+        waiting?.(data.type === "input" ? data.bytes : undefined);
+    } else if (data.type === "policy") {
+        policy = data.policy;
+        if (policy === "live")
+            resume?.();
+    } else if (data.type === "resume") {
+        const waiting = resume;
+        resume = null;
+        waiting?.();
+    }
+});
