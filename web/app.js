@@ -316,6 +316,7 @@ async function choose(name, shared = null) {
     if (shared) {
         statusLine.textContent = `a shared edit of ${name}: press Run to compile and run it`;
         statusLine.dataset.state = "shared";
+        runButton.disabled = false;
     } else {
         start();
     }
@@ -502,12 +503,14 @@ function showLoading(done, total) {
         `${(done / 2 ** 20).toFixed(1)} of ${(total / 2 ** 20).toFixed(1)} MiB`;
 }
 
-// Builds the chosen program as edited: { ok, diagnostics, plain, trace, map, times }.
-async function build(program) {
+// Builds the chosen program as edited, the trace build if `traced`, else the plain one:
+// { ok, diagnostics, plainModule or traceModule and map, times }.
+async function build(program, traced) {
     const files = {};
     for (const path of programFiles(program))
         files[path] = await fileText(path);
-    const key = JSON.stringify([program.name, files, promiseIntegration]);
+    const kinds = [traced ? "trace" : "plain"];
+    const key = JSON.stringify([program.name, files, promiseIntegration, kinds]);
     if (compiling?.key !== key) {
         const worker = compilerOf();
         const hookSource = await (await fetchFile("trace_hook.cpp")).text();
@@ -515,14 +518,14 @@ async function build(program) {
         compiling = { key, promise: worker.loaded.then(() => new Promise((resolve) => {
             worker.pending.set(id, resolve);
             worker.postMessage({ type: "compile", id, name: program.name, folder: program.folder,
-                                 files, hookSource, asyncify: !promiseIntegration });
+                                 files, hookSource, asyncify: !promiseIntegration, kinds });
         })).then(async (result) => {
             if (result.type === "failed")
                 throw new Error(result.message);
-            if (result.ok) {
+            if (result.plain)
                 result.plainModule = await WebAssembly.compile(result.plain);
+            if (result.trace)
                 result.traceModule = await WebAssembly.compile(result.trace);
-            }
             return result;
         }) };
         compiling.promise.catch(() => { compiling = null; });
@@ -640,7 +643,7 @@ function startEdited() {
         const traced = mode !== "off";
         memoryNote(traced ? program.traceNote ?? "" : "");
         try {
-            const built = await build(program);
+            const built = await build(program, traced);
             showDiagnostics(built.diagnostics);
             if (thisRun.stopped) {
                 statusLine.textContent = `${name} was stopped`;

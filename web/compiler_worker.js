@@ -100,20 +100,38 @@ async function transform(bytes, passes, imports) {
     }
 }
 
-// Builds programs/NAME from `files` (path -> text), the trace hook from `hookSource`;
-// with `asyncify`, the plain module is made able to wait without the browser's promise
-// integration.
-export async function build({ id, name, folder, files, hookSource, asyncify }) {
+// Builds programs/NAME from `files` (path -> text), the trace hook from `hookSource`:
+// the builds named in `kinds`, "plain" and "trace". With `asyncify`, the plain module
+// is made able to wait without the browser's promise integration.
+export async function build({ id, name, folder, files, hookSource, asyncify, kinds = ["plain", "trace"] }) {
     const times = {};
-    let started = performance.now();
     const tree = treeOf(files);
     const source = `${folder}/${name}.cpp`;
-    const plain = await run([...FLAGS, ...PLAIN, source, "-o", "plain.wasm"], tree);
-    times.plain = performance.now() - started;
-    if (plain.failed)
-        return { type: "compiled", id, ok: false, diagnostics: plain.output, times };
+    const result = { type: "compiled", id, ok: true, diagnostics: "", times };
+    if (kinds.includes("plain")) {
+        const started = performance.now();
+        const plain = await run([...FLAGS, ...PLAIN, source, "-o", "plain.wasm"], tree);
+        times.plain = performance.now() - started;
+        result.diagnostics = plain.output;
+        if (plain.failed)
+            return { ...result, ok: false };
+        result.plain = asyncify ? await transform(plain.files["plain.wasm"], ["optimize", "asyncify"], WAITING)
+                                : plain.files["plain.wasm"];
+    }
+    if (kinds.includes("trace")) {
+        const traced = await traceBuild(source, tree, files, hookSource, times);
+        if (!result.plain)
+            result.diagnostics = traced.diagnostics;
+        if (!traced.ok)
+            return { ...result, ok: false, diagnostics: traced.diagnostics };
+        Object.assign(result, { trace: traced.trace, map: traced.map });
+    }
+    return result;
+}
 
-    started = performance.now();
+// The trace build of `source`: { ok, diagnostics, trace, map }.
+async function traceBuild(source, tree, files, hookSource, times) {
+    let started = performance.now();
     if (!hook) {
         const made = await run([...FLAGS, "-O0", "-c", "trace_hook.cpp", "-o", "trace_hook.o"],
                                { "trace_hook.cpp": hookSource });
@@ -124,18 +142,15 @@ export async function build({ id, name, folder, files, hookSource, asyncify }) {
     const traced = await run([...FLAGS, ...TRACE, source, "trace_hook.o", "-o", "trace.wasm"],
                              { ...tree, "trace_hook.o": hook });
     if (traced.failed)
-        return { type: "compiled", id, ok: false, diagnostics: traced.output, times };
-    const { module, map } = traceModule(traced.files["trace.wasm"],
-                                        (path) => (path.replace(/^\//, "") in files ? path.replace(/^\//, "") : null));
+        return { ok: false, diagnostics: traced.output };
+    const own = (path) => path.replace(/^\//, "");
+    const { module, map } = traceModule(traced.files["trace.wasm"], (path) => (own(path) in files ? own(path) : null));
     times.trace = performance.now() - started;
 
     started = performance.now();
     const trace = await transform(module, ["instrument-memory", "optimize", "asyncify"], `${WAITING},trace.line`);
-    const plainModule = asyncify
-        ? await transform(plain.files["plain.wasm"], ["optimize", "asyncify"], WAITING)
-        : plain.files["plain.wasm"];
     times.binaryen = performance.now() - started;
-    return { type: "compiled", id, ok: true, diagnostics: plain.output, plain: plainModule, trace, map, times };
+    return { ok: true, diagnostics: traced.output, trace, map };
 }
 
 if (typeof WorkerGlobalScope !== "undefined") addEventListener("message", async ({ data }) => {
@@ -151,7 +166,7 @@ if (typeof WorkerGlobalScope !== "undefined") addEventListener("message", async 
             postMessage({ type: "loaded" });
         } else if (data.type === "compile") {
             const result = await build(data);
-            const transfer = result.ok ? [result.plain.buffer, result.trace.buffer] : [];
+            const transfer = [result.plain?.buffer, result.trace?.buffer].filter(Boolean);
             postMessage(result, transfer);
         }
     } catch (error) {

@@ -192,6 +192,8 @@ export class MemoryView {
                      policy: this.mode, lastYield: performance.now(), drawn: 0, n: 0, lastX: null,
                      scheduled: false, ended: false };
         this.parts.frames.replaceChildren(element("p", "empty", "The program starts."));
+        this.parts.step.textContent = "";
+        this.parts.where.textContent = "";
         this.buttons();
     }
 

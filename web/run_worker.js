@@ -73,10 +73,16 @@ async function start({ module, map, policy: first }) {
         },
     };
     try {
+        // The view is brought up to date before the program waits on the page.
+        const waitOn = (message) => {
+            if (batch.length)
+                flush(false);
+            return ask(message);
+        };
         const result = await runProgram(module, {
-            read: (limit) => ask({ type: "read", limit }),
+            read: (limit) => waitOn({ type: "read", limit }),
             readNow: () => null,
-            write: (bytes) => ask({ type: "write", bytes }),
+            write: (bytes) => waitOn({ type: "write", bytes }),
             stopped: () => false,
             attach: (m) => { memory = m; },
         }, trace);

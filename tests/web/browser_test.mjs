@@ -3,6 +3,7 @@
 // is served by `python3 -m http.server` on 127.0.0.1, as the README says to serve it.
 //
 // Usage: node browser_test.mjs --site DIR --npm DIR --python PYTHON --probe WASM --out DIR
+//        [--only PREFIX]
 // (chromium is found on PATH, or named by the environment variable CHROMIUM; WASM is the
 // probe that tells whether standard output is a terminal in the page)
 import { spawn, execFileSync } from "node:child_process";
@@ -65,8 +66,9 @@ async function waitFor(what, test, limit = 10000) {
     }
 }
 
-// The exit status once the program has ended, or "stopped" or "failed".
-async function status(page) {
+// The exit status once the program has ended, or "stopped" or "failed"; `limit` ms at
+// most (an edited program is compiled first).
+async function status(page, limit = 10000) {
     const { end } = await waitFor("the program to end", async () => {
         const state = await page.locator("#status").getAttribute("data-state");
         if (state === "exited")
@@ -74,7 +76,7 @@ async function status(page) {
         if (state === "stopped" || state === "failed")
             return { end: state };
         return null;
-    });
+    }, limit);
     return end;
 }
 
@@ -129,6 +131,8 @@ const ASK = "문자열을 입력해 주세요 : ";
 
 const results = [];
 async function check(name, body) {
+    if (options.only && !name.startsWith(options.only))
+        return;  // --only PREFIX runs the checks whose names start with it
     const started = Date.now();
     try {
         await body();
@@ -872,6 +876,236 @@ try {
         if (traced - plain > 100)
             throw new Error(`the traced program starts ${(traced - plain).toFixed(0)} ms after the plain one`);
     });
+
+    // Edit and run, in a context of its own: its service worker keeps the compiler.
+    const editing = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+    const requested = [];
+    editing.on("request", (request) => requested.push(request.url()));
+    const editor = await editing.newPage();
+    editor.on("pageerror", (error) => errors.push(error.message));
+    const shipped = (file) => readFileSync(path.join(here, "../..", file), "utf8");
+    // Puts `text` in place of the first file of the program shown, as a paste would.
+    const replaceSource = async (text) => {
+        await editor.click("#file-0");
+        if ((await editor.locator("#edit").getAttribute("aria-pressed")) !== "true")
+            await editor.click("#edit");
+        await editor.locator(".cm-content").click();
+        await editor.keyboard.press("Control+a");
+        await editor.keyboard.insertText(text);
+    };
+    const runEdited = async () => {
+        asked.delete(editor);
+        const clicked = Date.now();
+        await editor.click("#run");
+        const end = await status(editor, 120000);
+        return { end, took: Date.now() - clicked };
+    };
+    const openEditor = async (program, extra = "") => {
+        asked.delete(editor);
+        await editor.goto(`${base}/index.html?program=${program}${extra}`);
+        await waitFor("the program to start", async () =>
+            (await editor.locator("#status").getAttribute("data-state")) !== null);
+    };
+    // Waits while an edited program is compiled, until it runs.
+    const compiled = () => {
+        asked.delete(editor);
+        return waitFor("the edited program to run", async () =>
+            (await editor.locator("#status").getAttribute("data-state")) !== "compiling", 120000);
+    };
+    const compilerFetched = () => requested.filter((url) => /\/vendor\/(clang|binaryen)\//.test(url));
+    const timings = {};
+
+    await check("edit: no compiler file is fetched before Edit; then a progress bar while it comes", async () => {
+        await openEditor("float_step", "&mode=off");
+        await editor.click("#stop");
+        same(await status(editor), "stopped", "float_step's end");
+        same(compilerFetched(), [], "compiler files fetched before Edit");
+        const pressed = Date.now();
+        await editor.click("#file-0");
+        await editor.click("#edit");
+        await waitFor("the progress bar", async () => !(await editor.locator("#loading").isHidden()), 5000);
+        same(await editor.getByRole("progressbar").count(), 1, "a progress bar");
+        await waitFor("the compiler", async () => await editor.locator("#loading").isHidden(), 120000);
+        timings.firstLoad = Date.now() - pressed;
+    });
+
+    await check("edit: float_step with 0.25 for 0.01 ends, and x reaches 1.0 in the memory view", async () => {
+        await editor.selectOption("#mode", "live");
+        await replaceSource(shipped("console/float_step.cpp").replace("+ 0.01", "+ 0.25"));
+        same(await editor.locator("#edited").isHidden(), false, "the program marked as edited");
+        const { end, took } = await runEdited();
+        timings.firstCompile = took;
+        same(end, 0, "exit status");
+        await shows(editor, ["x = 0.000000", "x = 0.250000", "x = 0.500000", "x = 0.750000"]);
+        const x = await editor.evaluate(() => {
+            const term = [...document.querySelectorAll("#frames section[aria-label=\"main's frame\"] dt")]
+                .find((dt) => dt.textContent.endsWith(" x"));
+            return term?.nextElementSibling.querySelector(".cell").textContent;
+        });
+        same(x, "1", "x in the memory view at the end");
+        await editor.screenshot({ path: path.join(options.out, "edit_float_step.png") });
+    });
+
+    await check("edit: height_sort sorted by weight", async () => {
+        await openEditor("height_sort", "&mode=off");
+        await status(editor);
+        await replaceSource(shipped("records/height_sort.cpp").replace("a[j - 1].height > a[j].height", "a[j - 1].weight > a[j].weight"));
+        const { end, took } = await runEdited();
+        timings.compile = took;
+        same(end, 0, "exit status");
+        const rows = await screen(editor);
+        same(rows.slice(-5).map((row) => row.split(/\s+/)[0]), ["James", "Robert", "Mike", "Brian", "Kevin"], "the order by weight");
+    });
+
+    await check("edit: a compile error shows with its line, and nothing runs", async () => {
+        await openEditor("word_copy", "&mode=off");
+        await answer(editor, "복사할 문자열 : ", "x\r");
+        await status(editor);
+        const source = shipped("strings/word_copy.cpp").replace("    str_copy(str, word);", "    str_copy(str, wrod);");
+        await replaceSource(source);
+        const { end } = await runEdited();
+        same(end, "failed", "the run's end");
+        same(await editor.locator("#status").innerText(), "word_copy did not compile: see the compiler's messages", "the status");
+        same(await screen(editor), [], "the terminal, where nothing ran");
+        const line = source.split("\n").findIndex((text) => text.includes("wrod")) + 1;
+        const link = editor.getByRole("region", { name: "Compiler messages" }).getByRole("button", { name: new RegExp(`^strings/word_copy.cpp:${line}:`) });
+        same(await link.count(), 1, `a link to line ${line}`);
+        await link.click();
+        const cursorLine = await editor.evaluate(() => document.querySelector(".cm-activeLine")?.textContent);
+        same(cursorLine, "    str_copy(str, wrod);", "the line the link reaches");
+        await editor.click("#reset");
+        same(await editor.locator("#edited").isHidden(), true, "Reset: the edited mark");
+        same((await editor.locator(".cm-content").innerText()).includes("str_copy(str, word);"), true, "Reset: the source as it ships");
+    });
+
+    await check("edit: while (true) {} in main: the page stays responsive, and Stop ends it", async () => {
+        await openEditor("chain_assign", "&mode=off");
+        await status(editor);
+        await replaceSource("int main()\n{\n    while (true) {\n    }\n}\n");
+        await editor.click("#run");
+        await waitFor("the loop to run", async () => (await editor.locator("#status").getAttribute("data-state")) === "running", 60000);
+        const delays = await editor.evaluate(() => new Promise((resolve) => {
+            const delays = [];
+            let expected = performance.now() + 50;
+            const tick = () => {
+                delays.push(performance.now() - expected);
+                expected = performance.now() + 50;
+                if (delays.length < 10)
+                    setTimeout(tick, 50);
+                else
+                    resolve(Math.max(...delays));
+            };
+            setTimeout(tick, 50);
+        }));
+        if (delays > 100)
+            throw new Error(`a timer waited ${delays.toFixed(0)} ms longer while the loop ran`);
+        const took = await editor.evaluate(() => new Promise((resolve) => {
+            const started = performance.now();
+            const status = document.getElementById("status");
+            new MutationObserver(() => {
+                if (status.dataset.state === "stopped")
+                    resolve(performance.now() - started);
+            }).observe(status, { attributes: true });
+            document.getElementById("stop").click();
+        }));
+        if (took > 300)
+            throw new Error(`Stop took ${took.toFixed(0)} ms`);
+        await editor.click("#reset");
+    });
+
+    await check("edit: a reading program answered, waiting through JSPI and through asyncify", async () => {
+        same(await editor.evaluate(() => typeof WebAssembly.Suspending), "function", "the browser's promise integration");
+        for (const extra of ["&mode=off", "&mode=off&wait=asyncify"]) {
+            await openEditor("string_to_int", extra);
+            await answer(editor, ASK, "1\r");
+            await status(editor);
+            asked.delete(editor);
+            await replaceSource(shipped("strings/string_to_int.cpp").replace("정수로 변환하면", "정수로 바꾸면"));
+            await editor.click("#run");
+            await compiled();
+            await answer(editor, ASK, "42\r");
+            same(await status(editor), 0, `exit status (${extra})`);
+            await shows(editor, [ASK + "42", "정수로 바꾸면 42입니다."]);
+        }
+    });
+
+    await check("edit: Share gives a link that opens the edit, which runs after Run", async () => {
+        const edited = await editor.locator(".cm-content").innerText();
+        await editor.click("#share");
+        const link = await waitFor("the link", () => editor.locator("#share-link").inputValue());
+        if (!/#edit=[A-Za-z0-9_-]+$/.test(link))
+            throw new Error(`not a link to an edit: ${link}`);
+        await editor.click("#reset");
+        asked.delete(editor);
+        await editor.goto(link);
+        await waitFor("the shared edit", async () => (await editor.locator("#status").getAttribute("data-state")) === "shared");
+        same(await screen(editor), [], "the terminal before Run");
+        await editor.click("#file-0");
+        await editor.click("#edit");
+        await waitFor("the editor", async () => (await editor.locator(".cm-content").count()) === 1);
+        same(await editor.locator(".cm-content").innerText(), edited, "the shared source");
+        await editor.click("#run");
+        await compiled();
+        await answer(editor, ASK, "7\r");
+        same(await status(editor), 0, "exit status");
+        await shows(editor, [ASK + "7", "정수로 바꾸면 7입니다."]);
+        await editor.click("#reset");
+    });
+
+    await check("edit: word_copy with an 8-byte word shows the cut in the memory view", async () => {
+        await openEditor("word_copy", "&mode=off");
+        await answer(editor, "복사할 문자열 : ", "x\r");
+        await status(editor);
+        await editor.selectOption("#mode", "live");
+        await replaceSource(shipped("strings/word_copy.cpp").replace("char word[128];", "char word[8];"));
+        await editor.click("#run");
+        await compiled();
+        await answer(editor, "복사할 문자열 : ", "ABCDEFGHIJ\r");
+        same(await status(editor), 0, "exit status");
+        const cells = await editor.evaluate(() => {
+            const term = [...document.querySelectorAll("#frames section[aria-label=\"main's frame\"] dt")]
+                .find((dt) => dt.textContent.endsWith(" word"));
+            return [...term.nextElementSibling.querySelectorAll(".cell")].map((cell) => cell.textContent);
+        });
+        same(cells, ["A", "B", "C", "D", "E", "F", "G", "\\0"], "word's eight bytes");
+        await editor.screenshot({ path: path.join(options.out, "edit_word_copy.png") });
+    });
+
+    await check("edit: offline on the second use, the page and the compiler come from the cache", async () => {
+        // word_copy is still edited; the page opens offline, compiles it and runs it.
+        await editing.setOffline(true);
+        try {
+            const opened = Date.now();
+            await openEditor("word_copy", "&mode=off");
+            await compiled();
+            await answer(editor, "복사할 문자열 : ", "hi\r");
+            timings.offlineRun = Date.now() - opened;
+            same(await status(editor), 0, "exit status offline");
+            await shows(editor, ["str = \"ABC\"", "복사할 문자열 : hi", "복사했습니다.", "str = \"hi\""]);
+            const pressed = Date.now();
+            await editor.click("#file-0");
+            await editor.click("#edit");
+            await waitFor("the compiler, cached", async () => await editor.locator("#loading").isHidden() &&
+                (await editor.locator(".cm-content").count()) === 1, 60000);
+            timings.cachedLoad = Date.now() - pressed;
+            await replaceSource(shipped("strings/word_copy.cpp").replace("char word[128];", "char word[64];"));
+            const clicked = Date.now();
+            await editor.click("#run");
+            await waitFor("the first output", async () => (await screen(editor)).length > 0, 60000);
+            timings.runToOutput = Date.now() - clicked;
+            await answer(editor, "복사할 문자열 : ", "ok\r");
+            same(await status(editor), 0, "exit status of a new edit offline");
+            await editor.click("#reset");
+        } finally {
+            await editing.setOffline(false);
+        }
+        console.log(`     compiler ready ${timings.firstLoad} ms after Edit, ${timings.cachedLoad} ms from the cache; ` +
+                    `first compile and run ${timings.firstCompile} ms, then ${timings.compile} ms; ` +
+                    `Run to first output of a new edit ${timings.runToOutput} ms`);
+        if (timings.runToOutput > 1500)
+            throw new Error(`the output came ${timings.runToOutput} ms after Run`);
+    });
+    await editing.close();
 
     await check("the page raised no errors", async () => same(errors, [], "page errors"));
 } finally {
