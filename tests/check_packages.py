@@ -12,6 +12,7 @@ import glob
 import hashlib
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -30,7 +31,10 @@ DOCUMENTS = {
     "windows": ["README.txt", "LICENSE.txt", "THIRD-PARTY.txt", "licenses/gcc-runtime.txt",
                 "licenses/mingw-w64.txt"],
     "web": ["README.txt", "LICENSE.txt", "THIRD-PARTY.txt", "licenses/wasi-libc.txt",
-            "vendor/xterm-LICENSE.txt", "vendor/addon-fit-LICENSE.txt", "fonts/console-mono-LICENSE.txt"],
+            "vendor/xterm-LICENSE.txt", "vendor/addon-fit-LICENSE.txt", "fonts/console-mono-LICENSE.txt",
+            "vendor/clang/LICENSE-llvm.txt", "vendor/clang/LICENSE-wasi-libc.txt",
+            "vendor/clang/LICENSE-yowasp.txt", "vendor/binaryen/LICENSE.txt",
+            "vendor/modules/codemirror-LICENSE.txt"],
 }
 
 
@@ -74,10 +78,10 @@ class Checker:
             self.expect("no symbols" in done.stderr and not done.stdout.strip(),
                         f"{program}{self.args.exe_suffix} is stripped")
 
-    def cases(self, bin_dir, what):
+    def cases(self, bin_dir, what, suffix=None, launcher=None, extra=()):
         command = [sys.executable, os.path.join(HERE, "run_cases.py"), "--bin-dir", bin_dir,
-                   "--exe-suffix", self.args.exe_suffix, "--charset", self.args.charset,
-                   "--newline", self.args.newline, f"--launcher={self.args.launcher}"]
+                   "--exe-suffix", suffix or self.args.exe_suffix, "--charset", self.args.charset,
+                   "--newline", self.args.newline, f"--launcher={launcher or self.args.launcher}", *extra]
         done = subprocess.run(command, capture_output=True, text=True)
         if done.returncode:
             print(done.stdout[-4000:])
@@ -128,6 +132,10 @@ class Checker:
             self.stripped(bin_dir)
             self.dependencies(bin_dir)
             self.cases(bin_dir, os.path.basename(path))
+            # The memory view's trace modules write what the plain ones write.
+            node = shlex.split(self.args.launcher)[0]
+            self.cases(bin_dir, f"the trace modules of {os.path.basename(path)}", ".trace.wasm",
+                       f"{node} --no-warnings {os.path.join(HERE, 'trace_run.mjs')}", ["--max-lines", "100000"])
             if path.endswith(".zip"):
                 self.windows_programs(bin_dir)
         if path.endswith(".zip"):
@@ -187,10 +195,16 @@ class Checker:
             top = os.path.basename(path).rsplit(".zip", 1)[0]
             wanted = {f"{top}/{name}" for name in
                       ("index.html", "app.js", "wasi.js", "terminal.js", "style.css",
+                       "steps.js", "memory_view.js", "editor.js", "trace.js", "compiler_worker.js",
+                       "run_worker.js", "sw.js", "trace_hook.cpp",
                        "programs.json", "vendor/xterm.js", "vendor/xterm.css",
                        "vendor/addon-fit.js", "fonts/console-mono.woff2",
+                       "vendor/clang/bundle.js", "vendor/clang/llvm.core.wasm",
+                       "vendor/clang/llvm-resources.tar", "vendor/binaryen/index.js",
+                       "vendor/modules/codemirror.js",
                        "sources/common/console_io.hpp", *DOCUMENTS["web"])}
-            wanted |= {f"{top}/programs/{p}.wasm" for p in self.programs}
+            wanted |= {f"{top}/programs/{p}{suffix}" for p in self.programs
+                       for suffix in (".wasm", ".trace.wasm", ".map.json")}
             missing = sorted(wanted - names)
             self.expect(not missing, f"{os.path.basename(path)} holds the site" +
                         (f"; missing {missing}" if missing else ""))
@@ -200,6 +214,10 @@ class Checker:
             self.stripped(bin_dir)
             self.dependencies(bin_dir)
             self.cases(bin_dir, os.path.basename(path))
+            # The memory view's trace modules write what the plain ones write.
+            node = shlex.split(self.args.launcher)[0]
+            self.cases(bin_dir, f"the trace modules of {os.path.basename(path)}", ".trace.wasm",
+                       f"{node} --no-warnings {os.path.join(HERE, 'trace_run.mjs')}", ["--max-lines", "100000"])
 
     def deb(self, path):
         name, version = self.args.name, self.args.version

@@ -439,7 +439,7 @@ try {
         await answer(page, ASK, "");
         await page.keyboard.press("Tab");
         same(await focused(page), "mode", "Tab from the terminal to the memory view");
-        for (let i = 0; i < 5 && (await focused(page)) !== "file-0"; i++)
+        for (let i = 0; i < 8 && (await focused(page)) !== "file-0"; i++)
             await page.keyboard.press("Tab");
         same(await focused(page), "file-0", "Tab on to the source");
         await page.keyboard.press("ArrowRight");
@@ -1090,8 +1090,10 @@ try {
             timings.cachedLoad = Date.now() - pressed;
             await replaceSource(shipped("strings/word_copy.cpp").replace("char word[128];", "char word[64];"));
             const clicked = Date.now();
+            asked.delete(editor);
             await editor.click("#run");
-            await waitFor("the first output", async () => (await screen(editor)).length > 0, 60000);
+            await compiled();
+            await waitFor("the first output", async () => (await screen(editor))[0] === "str = \"ABC\"", 60000);
             timings.runToOutput = Date.now() - clicked;
             await answer(editor, "복사할 문자열 : ", "ok\r");
             same(await status(editor), 0, "exit status of a new edit offline");
