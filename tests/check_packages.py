@@ -132,10 +132,6 @@ class Checker:
             self.stripped(bin_dir)
             self.dependencies(bin_dir)
             self.cases(bin_dir, os.path.basename(path))
-            # The memory view's trace modules write what the plain ones write.
-            node = shlex.split(self.args.launcher)[0]
-            self.cases(bin_dir, f"the trace modules of {os.path.basename(path)}", ".trace.wasm",
-                       f"{node} --no-warnings {os.path.join(HERE, 'trace_run.mjs')}", ["--max-lines", "100000"])
             if path.endswith(".zip"):
                 self.windows_programs(bin_dir)
         if path.endswith(".zip"):
@@ -217,7 +213,8 @@ class Checker:
             # The memory view's trace modules write what the plain ones write.
             node = shlex.split(self.args.launcher)[0]
             self.cases(bin_dir, f"the trace modules of {os.path.basename(path)}", ".trace.wasm",
-                       f"{node} --no-warnings {os.path.join(HERE, 'trace_run.mjs')}", ["--max-lines", "100000"])
+                       f"{node} --no-warnings {os.path.join(HERE, 'trace_run.mjs')}",
+                       ["--max-lines", "100000", "--slower", "10"])
 
     def deb(self, path):
         name, version = self.args.name, self.args.version

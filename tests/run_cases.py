@@ -38,6 +38,7 @@ class Setup:
         self.crlf = args.newline == "CRLF"
         self.launcher = shlex.split(args.launcher) if args.launcher else []
         self.suffix = args.exe_suffix
+        self.slower = args.slower
         # A launcher such as Wine may speak on standard error; the programs never do.
         self.quiet_stderr = not self.launcher
 
@@ -157,7 +158,7 @@ def run_to_device(setup, case, device, status):
     if limit is None:
         limit = TIMEOUT
     elif setup.launcher:
-        limit += 2  # a launcher such as Wine takes its time to start
+        limit = limit * setup.slower + 2  # a launcher such as Wine takes its time to start
     endless = getattr(case, "endless", False)
     with open(device, "wb") as sink, tempfile.TemporaryFile() as errors:
         proc = subprocess.Popen(setup.command(case.program), stdin=subprocess.PIPE,
@@ -271,6 +272,9 @@ def main():
     parser.add_argument("--launcher", default="", help="command that runs a program, e.g. wine")
     parser.add_argument("--exe-suffix", default="")
     parser.add_argument("--program", action="append", help="run only this program's cases")
+    parser.add_argument("--slower", type=float, default=1,
+                        help="how many times slower the build is than the plain programs, for the "
+                             "cases' time limits (the page's trace build calls out at every line)")
     parser.add_argument("--max-lines", type=int, default=None,
                         help="skip the cases that read past this line of an endless program "
                              "(a slower build, such as the page's trace build, would not get there in time)")
