@@ -933,6 +933,7 @@ try {
         await editor.selectOption("#mode", "live");
         await replaceSource(shipped("console/float_step.cpp").replace("+ 0.01", "+ 0.25"));
         same(await editor.locator("#edited").isHidden(), false, "the program marked as edited");
+        same(await violations(editor), [], "axe-core's violations with the editor open");
         const { end, took } = await runEdited();
         timings.firstCompile = took;
         same(end, 0, "exit status");
