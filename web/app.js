@@ -314,8 +314,7 @@ async function choose(name, shared = null) {
     showDiagnostics("");
     const shown = showFiles(programFiles(program));
     if (shared) {
-        statusLine.textContent = `a shared edit of ${name}: press Run to compile and run it`;
-        statusLine.dataset.state = "shared";
+        setStatus("shared", `a shared edit of ${name}: press Run to compile and run it`);
         runButton.disabled = false;
     } else {
         start();
@@ -344,71 +343,42 @@ async function programMap(name) {
     return maps.get(name);
 }
 
-// Starts the chosen program in a fresh terminal.
+// Starts the chosen program in a fresh terminal: as it ships, or compiled first if it
+// is edited.
 async function start() {
     if (!current || run)
         return;
-    if (Object.keys(edits).length) {
-        startEdited();
-        return;
-    }
-    const name = current.name;
-    const thisRun = { stopped: false, done: null };
+    const program = current;
+    const name = program.name;
+    const edited = Object.keys(edits).length > 0;
+    const thisRun = { stopped: false, done: null, worker: null, end: null };
     run = thisRun;
     runButton.disabled = true;
     stopButton.disabled = false;
-    statusLine.textContent = `${name} is running`;
-    statusLine.dataset.state = "running";
-    delete statusLine.dataset.status;
+    setStatus(edited ? "compiling" : "running", edited ? `${name} (edited) is being compiled` : `${name} is running`);
     noteLine.textContent = "";
     showAlerts(0);
     thisRun.done = (async () => {
         await terminal.clear();
-        terminal.focus();
         const traced = mode !== "off";
-        memoryNote(traced ? current.traceNote ?? "" : "");
+        memoryNote(traced ? program.traceNote ?? "" : "");
         try {
-            const module = await compiled(name, traced);
-            const io = {
-                read: (limit) => terminal.read(limit),
-                readNow: (limit) => terminal.readNow(limit),
-                write: (bytes) => terminal.write(bytes),
-                stopped: () => thisRun.stopped,
-            };
-            let trace = null;
-            if (traced) {
-                const map = await programMap(name);
-                const recorder = new Recorder(map);
-                let memory = null;
-                trace = {
-                    env: memoryHooks(recorder),
-                    attach: (m) => {
-                        memory = m;
-                        recorder.attach(m);
-                    },
-                    line: (base, site) => memoryView.line(recorder.line(base, site)),
-                };
-                memoryView.begin(map, recorder, () => memory, { drift: current.drift });
-            } else {
-                source.clear();
-                memoryView.idle("The mode is off: the plain program runs. Choose another mode to see its memory.");
-            }
-            const result = await runProgram(module, io, trace);
+            const result = edited ? await runEdited(thisRun, program, traced) : await runShipped(thisRun, program, traced);
             memoryView.end();
             showAlerts(terminal.alerts);
-            if (result.stopped) {
-                statusLine.textContent = `${name} was stopped`;
-                statusLine.dataset.state = "stopped";
+            if (result.uncompiled) {
+                setStatus("failed", `${name} did not compile: see the compiler's messages`);
+                memoryView.idle("The edited program did not compile.");
+            } else if (result.stopped) {
+                setStatus("stopped", `${name} was stopped`);
             } else {
                 await terminal.settled();  // the last output is shown before the status
-                statusLine.textContent = `exit status ${result.status}`;
-                statusLine.dataset.state = "exited";
+                setStatus("exited", `exit status ${result.status}`);
                 statusLine.dataset.status = String(result.status);
             }
         } catch (error) {
             memoryView.end();
-            statusLine.textContent = `${name} failed: ${error.message}`;
-            statusLine.dataset.state = "failed";
+            setStatus("failed", `${name} failed: ${error.message}`);
         } finally {
             terminal.close();
             run = null;
@@ -417,6 +387,44 @@ async function start() {
         }
     })();
 }
+
+// The status line: its text, and its state for tests and styles.
+function setStatus(state, text) {
+    statusLine.textContent = text;
+    statusLine.dataset.state = state;
+    delete statusLine.dataset.status;
+}
+
+// Runs the program as it ships, on the page's thread; resolves as runProgram does.
+async function runShipped(thisRun, program, traced) {
+    terminal.focus();
+    const module = await compiled(program.name, traced);
+    const io = {
+        read: (limit) => terminal.read(limit),
+        readNow: (limit) => terminal.readNow(limit),
+        write: (bytes) => terminal.write(bytes),
+        stopped: () => thisRun.stopped,
+    };
+    if (!traced) {
+        source.clear();
+        memoryView.idle(MODE_OFF);
+        return runProgram(module, io);
+    }
+    const map = await programMap(program.name);
+    const recorder = new Recorder(map);
+    let memory = null;
+    memoryView.begin(map, recorder, () => memory, { drift: program.drift });
+    return runProgram(module, io, {
+        env: memoryHooks(recorder),
+        attach: (m) => {
+            memory = m;
+            recorder.attach(m);
+        },
+        line: (base, site) => memoryView.line(recorder.line(base, site)),
+    });
+}
+
+const MODE_OFF = "The mode is off: the plain program runs. Choose another mode to see its memory.";
 
 // Stops the run going on, if any: what it wrote and the terminal has not yet shown is
 // dropped, and the promise resolves once the run has ended.
@@ -625,75 +633,30 @@ shareButton.addEventListener("click", async () => {
     await navigator.clipboard?.writeText(link).catch(() => {});
 });
 
-// Compiles the chosen program as edited, then runs it in a worker of its own.
-function startEdited() {
-    const name = current.name;
-    const program = current;
-    const thisRun = { stopped: false, done: null, worker: null, end: null };
-    run = thisRun;
-    runButton.disabled = true;
-    stopButton.disabled = false;
-    statusLine.textContent = `${name} (edited) is being compiled`;
-    statusLine.dataset.state = "compiling";
-    delete statusLine.dataset.status;
-    noteLine.textContent = "";
-    showAlerts(0);
-    thisRun.done = (async () => {
-        await terminal.clear();
-        const traced = mode !== "off";
-        memoryNote(traced ? program.traceNote ?? "" : "");
-        try {
-            const built = await build(program, traced);
-            showDiagnostics(built.diagnostics);
-            if (thisRun.stopped) {
-                statusLine.textContent = `${name} was stopped`;
-                statusLine.dataset.state = "stopped";
-                return;
-            }
-            if (!built.ok) {
-                statusLine.textContent = `${name} did not compile: see the compiler's messages`;
-                statusLine.dataset.state = "failed";
-                memoryView.idle("The edited program did not compile.");
-                return;
-            }
-            statusLine.textContent = `${name} (edited) is running`;
-            statusLine.dataset.state = "running";
-            terminal.focus();
-            const result = await runInWorker(thisRun, built, traced, program);
-            memoryView.end();
-            showAlerts(terminal.alerts);
-            if (result.stopped) {
-                statusLine.textContent = `${name} was stopped`;
-                statusLine.dataset.state = "stopped";
-            } else {
-                await terminal.settled();
-                statusLine.textContent = `exit status ${result.status}`;
-                statusLine.dataset.state = "exited";
-                statusLine.dataset.status = String(result.status);
-            }
-        } catch (error) {
-            memoryView.end();
-            statusLine.textContent = `${name} failed: ${error.message}`;
-            statusLine.dataset.state = "failed";
-        } finally {
-            terminal.close();
-            run = null;
-            runButton.disabled = false;
-            stopButton.disabled = true;
-        }
-    })();
+// Compiles an edited program, then runs it in a worker of its own; resolves as
+// runProgram does, or to { uncompiled: true }.
+async function runEdited(thisRun, program, traced) {
+    const built = await build(program, traced);
+    showDiagnostics(built.diagnostics);
+    if (thisRun.stopped)
+        return { stopped: true };
+    if (!built.ok)
+        return { uncompiled: true };
+    setStatus("running", `${program.name} (edited) is running`);
+    terminal.focus();
+    return runInWorker(thisRun, built, traced);
 }
 
 // Runs an edited program's module in a worker; resolves as runProgram does. Stop ends
 // the worker at once, whatever the program is doing.
-function runInWorker(thisRun, built, traced, program) {
+function runInWorker(thisRun, built, traced) {
     const worker = new Worker("run_worker.js", { type: "module" });
     let memory = null;
     if (traced)
         memoryView.begin(built.map, null, () => memory);  // an edit may change the step: no drift from n/100
     else {
         source.clear();
-        memoryView.idle("The mode is off: the plain program runs. Choose another mode to see its memory.");
+        memoryView.idle(MODE_OFF);
     }
     return new Promise((resolve, reject) => {
         thisRun.end = () => {

@@ -33,23 +33,17 @@ class Reader {
     u8() { return this.bytes[this.at++]; }
     u16() { return this.u8() | (this.u8() << 8); }
     u32() { return (this.u16() | (this.u16() << 16)) >>> 0; }
-    uleb() {
+    uleb() { return this.leb(false); }
+    sleb() { return this.leb(true); }
+    // A LEB128 number, signed or not.
+    leb(signed) {
         let value = 0, shift = 0, byte;
         do {
             byte = this.u8();
             value += (byte & 0x7f) * 2 ** shift;
             shift += 7;
         } while (byte & 0x80);
-        return value;
-    }
-    sleb() {
-        let value = 0, shift = 0, byte;
-        do {
-            byte = this.u8();
-            value += (byte & 0x7f) * 2 ** shift;
-            shift += 7;
-        } while (byte & 0x80);
-        return byte & 0x40 ? value - 2 ** shift : value;
+        return signed && byte & 0x40 ? value - 2 ** shift : value;
     }
     cstring() {
         const end = this.bytes.indexOf(0, this.at);

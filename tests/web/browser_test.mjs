@@ -193,6 +193,24 @@ async function violations(page) {
     return found.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
 }
 
+// How much later than asked `count` timers of `every` ms fired in the page, one after
+// another, in ms, smallest first.
+function timerDelays(page, every, count) {
+    return page.evaluate(([every, count]) => new Promise((resolve) => {
+        const delays = [];
+        let expected = performance.now() + every;
+        const tick = () => {
+            delays.push(performance.now() - expected);
+            expected = performance.now() + every;
+            if (delays.length < count)
+                setTimeout(tick, every);
+            else
+                resolve(delays.sort((a, b) => a - b));
+        };
+        setTimeout(tick, every);
+    }), [every, count]);
+}
+
 // Ink and a fingerprint of each cell box [column, row, width] of the terminal's screen,
 // read from a screenshot: a glyph drawn as a box looks the same for every character.
 async function cells(page, boxes) {
@@ -373,19 +391,7 @@ try {
             return performance.memory.usedJSHeapSize;
         });
         const [x0, heap0, t0] = [await shownX(), await heap(), Date.now()];
-        const delays = await page.evaluate(() => new Promise((resolve) => {
-            const delays = [];
-            let expected = performance.now() + 100;
-            const tick = () => {
-                delays.push(performance.now() - expected);
-                expected = performance.now() + 100;
-                if (delays.length < 30)
-                    setTimeout(tick, 100);
-                else
-                    resolve(delays.sort((a, b) => a - b));
-            };
-            setTimeout(tick, 100);
-        }));
+        const delays = await timerDelays(page, 100, 30);
         const rate = (await shownX() - x0) / 0.01 / ((Date.now() - t0) / 1000);
         const grown = (await heap() - heap0) / 2 ** 20;
         const p99 = delays[Math.floor(delays.length * 0.99)];
@@ -819,19 +825,7 @@ try {
                                        n: Number(/x − (\d+)\/100/.exec(await page.locator("#frames").innerText())[1]),
                                        at: Date.now() });
         const first = await reading();
-        const delays = await page.evaluate(() => new Promise((resolve) => {
-            const delays = [];
-            let expected = performance.now() + 50;
-            const tick = () => {
-                delays.push(performance.now() - expected);
-                expected = performance.now() + 50;
-                if (delays.length < 60)
-                    setTimeout(tick, 50);
-                else
-                    resolve(delays.sort((a, b) => a - b));
-            };
-            setTimeout(tick, 50);
-        }));
+        const delays = await timerDelays(page, 50, 60);
         const last = await reading();
         const seconds = (last.at - first.at) / 1000;
         console.log(`     live: ${((last.step - first.step) / seconds / 1e3).toFixed(0)} k steps a second, ` +
@@ -985,21 +979,9 @@ try {
         await replaceSource("int main()\n{\n    while (true) {\n    }\n}\n");
         await editor.click("#run");
         await waitFor("the loop to run", async () => (await editor.locator("#status").getAttribute("data-state")) === "running", 60000);
-        const delays = await editor.evaluate(() => new Promise((resolve) => {
-            const delays = [];
-            let expected = performance.now() + 50;
-            const tick = () => {
-                delays.push(performance.now() - expected);
-                expected = performance.now() + 50;
-                if (delays.length < 10)
-                    setTimeout(tick, 50);
-                else
-                    resolve(Math.max(...delays));
-            };
-            setTimeout(tick, 50);
-        }));
-        if (delays > 100)
-            throw new Error(`a timer waited ${delays.toFixed(0)} ms longer while the loop ran`);
+        const longest = (await timerDelays(editor, 50, 10)).pop();
+        if (longest > 100)
+            throw new Error(`a timer waited ${longest.toFixed(0)} ms longer while the loop ran`);
         const took = await editor.evaluate(() => new Promise((resolve) => {
             const started = performance.now();
             const status = document.getElementById("status");
