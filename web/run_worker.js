@@ -92,7 +92,9 @@ async function start({ module, map, policy: first }) {
     } catch (error) {
         if (batch.length)
             flush(false);
-        const full = memory && memory.buffer.byteLength >= MEMORY_LIMIT - 2 * 65536;
+        // An allocation that the limit refused ends the program (operator new aborts),
+        // with its memory close to the limit: within what one allocation may ask.
+        const full = memory && memory.buffer.byteLength >= MEMORY_LIMIT - 16 * 2 ** 20;
         postMessage({ type: "failed", message: full
             ? `it used all the memory it may have, ${MEMORY_LIMIT / 2 ** 20} MiB, and was stopped`
             : String(error?.message ?? error) });

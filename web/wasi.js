@@ -199,9 +199,11 @@ export async function runProgram(module, console, trace = null) {
     }
     // What the program imports and the page does not offer is named, not left to fail
     // somewhere inside the program.
-    for (const wanted of WebAssembly.Module.imports(module))
-        if (wanted.kind === "function" && !imports[wanted.module]?.[wanted.name])
-            throw new Error(`the program calls ${wanted.module}.${wanted.name}, which the page does not offer`);
+    const missing = WebAssembly.Module.imports(module)
+        .filter((wanted) => wanted.kind === "function" && !imports[wanted.module]?.[wanted.name])
+        .map((wanted) => `${wanted.module}.${wanted.name}`);
+    if (missing.length)
+        throw new Error(`the program calls ${missing.join(", ")}, which the page does not offer`);
     const instance = await WebAssembly.instantiate(module, imports);
     exports = instance.exports;
     memory = exports.memory;

@@ -996,6 +996,22 @@ try {
         await editor.click("#reset");
     });
 
+    await check("edit: a call the page does not offer, and memory without end, each stop with a message", async () => {
+        await openEditor("chain_assign", "&mode=off");
+        await status(editor);
+        await replaceSource("#include <cstdio>\n\nint main()\n{\n    return std::fopen(\"x\", \"r\") != nullptr;\n}\n");
+        same((await runEdited()).end, "failed", "a program that opens a file");
+        const message = await editor.locator("#status").innerText();
+        if (!/^chain_assign failed: the program calls .*wasi_snapshot_preview1\.path_open.*, which the page does not offer$/.test(message))
+            throw new Error(`the message: ${message}`);
+        await replaceSource("char* volatile last;\n\nint main()\n{\n    for (;;) {\n" +
+                            "        last = new char[1 << 20];\n        last[0] = 1;\n    }\n}\n");
+        same((await runEdited()).end, "failed", "a program that grows without end");
+        same(await editor.locator("#status").innerText(),
+             "chain_assign failed: it used all the memory it may have, 256 MiB, and was stopped", "the message");
+        await editor.click("#reset");
+    });
+
     await check("edit: a reading program answered, waiting through JSPI and through asyncify", async () => {
         same(await editor.evaluate(() => typeof WebAssembly.Suspending), "function", "the browser's promise integration");
         for (const extra of ["&mode=off", "&mode=off&wait=asyncify"]) {
