@@ -222,6 +222,7 @@ const memoryView = new MemoryView({
     continue: document.getElementById("continue"),
 }, source);
 memoryView.mode = mode;
+memoryView.policyChanged = (policy) => run?.worker?.postMessage({ type: "policy", policy });
 
 // The address of the page for a program in the mode chosen.
 function address(name) {

@@ -359,8 +359,10 @@ export class MemoryView {
         if (!run)
             return;
         run.following = true;
-        if (run.policy !== "live" && run.paused)
+        if (run.policy !== "live" && run.paused) {
             run.policy = "live";
+            this.policyChanged?.("live");  // a run in a worker decides its stops there
+        }
         run.shown = run.recorder.steps[run.recorder.steps.length - 1] ?? null;
         this.show();
         this.release();

@@ -952,6 +952,24 @@ try {
         same(rows.slice(-5).map((row) => row.split(/\s+/)[0]), ["James", "Robert", "Mike", "Brian", "Kevin"], "the order by weight");
     });
 
+    await check("edit: the edited height_sort stepped change by change in its worker, then Continue", async () => {
+        await openEditor("height_sort", "&mode=change");
+        await compiled();
+        const step = () => editor.locator("#step").innerText();
+        await waitFor("the first step", async () => (await step()) === "step 1 of 1", 10000);
+        for (const expected of ["step 2 of 2", "step 3 of 3"]) {
+            await editor.keyboard.press("Alt+N");
+            await waitFor(expected, async () => (await step()) === expected, 5000);
+        }
+        await editor.click("#back");
+        same(await step(), "step 2 of 3", "a step back");
+        await editor.click("#continue");
+        same(await status(editor), 0, "exit status after Continue");
+        const rows = await screen(editor);
+        same(rows.slice(-5).map((row) => row.split(/\s+/)[0]), ["James", "Robert", "Mike", "Brian", "Kevin"], "the order by weight");
+        await editor.click("#reset");
+    });
+
     await check("edit: a compile error shows with its line, and nothing runs", async () => {
         await openEditor("word_copy", "&mode=off");
         await answer(editor, "복사할 문자열 : ", "x\r");
