@@ -189,7 +189,7 @@ export class MemoryView {
         recorder ??= { steps: [], total: 0, changes: 0, keep: KEEP };
         this.release();
         this.run = { map, recorder, memory, options, shown: null, following: true, paused: null,
-                     policy: this.mode, lastYield: performance.now(), drawn: 0, n: 0, lastX: null,
+                     policy: this.mode, lastYield: performance.now(), n: 0, lastX: null,
                      scheduled: false, ended: false };
         this.parts.frames.replaceChildren(element("p", "empty", "The program starts."));
         this.parts.step.textContent = "";
