@@ -811,6 +811,23 @@ try {
         await page.screenshot({ path: path.join(options.out, "memory_word_copy.png") });
     });
 
+    await check("memory view: line by line, the source follows word_copy into read_word's header", async () => {
+        await open(page, base, "word_copy", "line");
+        await waitFor("the first step", async () => (await stepShown()) === "step 1 of 1");
+        const selected = () => page.locator("#files [aria-selected=true]").innerText();
+        same(await selected(), "word_copy.cpp", "the file at the start");
+        for (let i = 0; i < 20 && (await selected()) !== "console_io.hpp"; i++)
+            await stepBy("Alt+N");
+        same(await selected(), "console_io.hpp", "the file of the step");
+        // The statement that runs next, in the header's text.
+        const next = (await page.locator("#source .line.next").innerText()).trim();
+        const header = readFileSync(path.join(here, "../../common/console_io.hpp"), "utf8");
+        if (!next || !header.split("\n").some((line) => line.trim() === next))
+            throw new Error(`the line marked in console_io.hpp: ${JSON.stringify(next)}`);
+        await page.click("#stop");
+        same(await status(page), "stopped", "the run's end");
+    });
+
     await check("memory view: float_step live while the page stays responsive", async () => {
         const plainSize = (name) => statSync(path.join(options.site, "programs", `${name}.wasm`)).size;
         const traceSize = (name) => statSync(path.join(options.site, "programs", `${name}.trace.wasm`)).size;
