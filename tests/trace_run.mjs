@@ -49,6 +49,7 @@ const result = await runProgram(module, {
     stopped: () => false,
 }, {
     env: memoryHooks(recorder),
+    stored: (address, size) => recorder.stored(address, size),
     attach: (memory) => recorder.attach(memory),
     line: (base, site) => {
         recorder.line(base, site);

@@ -422,6 +422,7 @@ async function runShipped(thisRun, program, traced) {
             recorder.attach(m);
         },
         line: (base, site) => memoryView.line(recorder.line(base, site)),
+        stored: (address, size) => recorder.stored(address, size),
     });
 }
 

@@ -54,6 +54,7 @@ async function start({ module, map, policy: first }) {
     };
     const trace = recorder && {
         env: memoryHooks(recorder),
+        stored: (address, size) => recorder.stored(address, size),
         attach: (m) => {
             recorder.attach(m);
             postMessage({ type: "memory", bytes: new Uint8Array(m.buffer).slice() });

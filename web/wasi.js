@@ -38,7 +38,8 @@ class Stopped {}
 // A traced program (steps.js) also takes `trace`:
 //   line(base, site)  its hook before each statement; may return a promise to wait on;
 //   env               the imports of binaryen's memory instrumentation;
-//   attach(memory)    called with the program's memory before it starts.
+//   attach(memory)    called with the program's memory before it starts;
+//   stored(address, size)  if given, told of the bytes that a read puts in memory.
 // Resolves to { status } when the program exits, or { stopped: true }.
 export async function runProgram(module, console, trace = null) {
     const asyncify = WebAssembly.Module.exports(module).some((e) => e.name === "asyncify_start_unwind");
@@ -100,6 +101,7 @@ export async function runProgram(module, console, trace = null) {
         for (const [address, length] of buffers(iovs, count)) {
             const part = bytes.subarray(done, done + length);
             memoryBytes.set(part, address);
+            trace?.stored?.(address, part.length);  // a store that no hook of the program saw
             done += part.length;
             if (done === bytes.length)
                 break;

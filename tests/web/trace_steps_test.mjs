@@ -83,6 +83,7 @@ async function trace(program, input, onStep) {
         stopped: () => false,
     }, {
         env: memoryHooks(recorder),
+        stored: (address, size) => recorder.stored(address, size),
         attach: (m) => {
             memory = m;
             recorder.attach(m);
