@@ -23,9 +23,9 @@ while (waiting.length) {
     const entry = (typeof exported === "string" ? exported : exported?.import?.default ?? exported?.import)
                ?? manifest.module ?? manifest.main;
     const text = readFileSync(path.join(folder, entry), "utf8").replace(
-        /^(\s*(?:import|export)\b[^;'"]*?\bfrom\s*|\s*import\s*)(["'])([^"'./][^"']*)\2/gm, (whole, before, quote, spec) => {
-            waiting.push(spec);
-            return `${before}${quote}./${fileName(spec)}${quote}`;
+        /^(\s*(?:import|export)\b[^;'"]*?\bfrom\s*|\s*import\s*)(["'])([^"'./][^"']*)\2/gm, (whole, before, quote, bare) => {
+            waiting.push(bare);
+            return `${before}${quote}./${fileName(bare)}${quote}`;
         });
     writeFileSync(path.join(output, fileName(name)), text);
     const licence = ["LICENSE", "LICENSE.md", "LICENSE.txt"].map((f) => path.join(folder, f)).find(existsSync);

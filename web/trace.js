@@ -20,7 +20,7 @@ const DW = {
     name: 0x03, byte_size: 0x0b, encoding: 0x3e, type: 0x49, count: 0x37, upper_bound: 0x2f,
     data_member_location: 0x38, location: 0x02, frame_base: 0x40, low_pc: 0x11,
     high_pc: 0x12, decl_file: 0x3a, decl_line: 0x3b, stmt_list: 0x10, comp_dir: 0x1b,
-    declaration: 0x3c, specification: 0x47,
+    declaration: 0x3c, declared_by: 0x47,  // a definition's DIE names its declaration
 };
 const ENCODINGS = { 0x02: "bool", 0x04: "float", 0x05: "signed", 0x06: "signed_char", 0x07: "unsigned", 0x08: "unsigned_char" };
 
@@ -133,21 +133,21 @@ function importedFunction(bytes, section, module, name) {
     return found;
 }
 
-// The abbreviation table at `offset`: code -> { tag, children, specs: [[attribute, form]] }.
+// The abbreviation table at `offset`: code -> { tag, children, forms: [[attribute, form]] }.
 function abbreviations(bytes, offset) {
     const table = new Map();
     const r = new Reader(bytes, offset);
     for (let code = r.uleb(); code !== 0; code = r.uleb()) {
         const tag = r.uleb();
         const children = r.u8() === 1;
-        const specs = [];
+        const forms = [];
         for (;;) {
             const attribute = r.uleb(), form = r.uleb();
             if (attribute === 0 && form === 0)
                 break;
-            specs.push([attribute, form]);
+            forms.push([attribute, form]);
         }
-        table.set(code, { tag, children, specs });
+        table.set(code, { tag, children, forms });
     }
     return table;
 }
@@ -203,7 +203,7 @@ function* units(info, abbrev, strings) {
                 return null;
             const entry = table.get(code);
             const die = { offset: at, tag: entry.tag, at: new Map(), children: [] };
-            for (const [attribute, form] of entry.specs) {
+            for (const [attribute, form] of entry.forms) {
                 let value = attributeValue(r, form, unit, strings);
                 if (attribute === DW.high_pc && form !== 0x01)
                     value += die.at.get(DW.low_pc);  // the size of the code, not its end
@@ -507,7 +507,7 @@ export function traceModule(bytes, ownFile) {
             }
             if (die.tag !== DW.subprogram || !die.at.has(DW.low_pc))
                 continue;
-            const decl = die.at.has(DW.specification) ? dies.get(die.at.get(DW.specification)) : die;
+            const decl = die.at.has(DW.declared_by) ? dies.get(die.at.get(DW.declared_by)) : die;
             const low = die.at.get(DW.low_pc);
             const high = die.at.get(DW.high_pc);
             const fn = {
