@@ -5,7 +5,7 @@
 // Usage: node trace_run.mjs PROGRAM.trace.wasm
 import { readFileSync, readSync, writeSync } from "node:fs";
 import { runProgram } from "../web/wasi.js";
-import { Recorder, memoryHooks } from "../web/steps.js";
+import { Recorder } from "../web/steps.js";
 
 const ERRNO_IO = 29;
 const ERRNO_NOSPC = 51;
@@ -47,12 +47,5 @@ const result = await runProgram(module, {
     readNow: (limit) => readInput(limit),
     write,
     stopped: () => false,
-}, {
-    env: memoryHooks(recorder),
-    stored: (address, size) => recorder.stored(address, size),
-    attach: (memory) => recorder.attach(memory),
-    line: (base, site) => {
-        recorder.line(base, site);
-    },
-});
+}, recorder.hooks(() => undefined));
 process.exitCode = result.status;

@@ -7,7 +7,7 @@
 // runs when Run is pressed.
 import { Console } from "./terminal.js";
 import { runProgram } from "./wasi.js";
-import { Recorder, memoryHooks } from "./steps.js";
+import { Recorder } from "./steps.js";
 import { MemoryView, MODES } from "./memory_view.js";
 import { createEditor, loadEdits, readFragment, saveEdits, shareFragment } from "./editor.js";
 
@@ -415,15 +415,7 @@ async function runShipped(thisRun, program, traced) {
     const recorder = new Recorder(map);
     let memory = null;
     memoryView.begin(map, recorder, () => memory, { drift: program.drift });
-    return runProgram(module, io, {
-        env: memoryHooks(recorder),
-        attach: (m) => {
-            memory = m;
-            recorder.attach(m);
-        },
-        line: (base, site) => memoryView.line(recorder.line(base, site)),
-        stored: (address, size) => recorder.stored(address, size),
-    });
+    return runProgram(module, io, recorder.hooks((step) => memoryView.line(step), (m) => { memory = m; }));
 }
 
 const MODE_OFF = "The mode is off: the plain program runs. Choose another mode to see its memory.";

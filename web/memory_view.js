@@ -4,7 +4,7 @@
 //
 // Modes, as links name them: off (the plain program, no view), live (the view follows
 // the run), change (stop at each step that changes memory), line (stop at each line).
-import { KEEP, describe } from "./steps.js";
+import { KEEP, describe, keepLatest, stopsAt } from "./steps.js";
 
 export const MODES = ["off", "live", "change", "line"];
 const YIELD_MS = 12;  // a live run lets the page draw and its timers fire this often
@@ -186,10 +186,10 @@ export class MemoryView {
     // the steps: a Recorder (steps.js), or for a run in a worker null, and the steps
     // come to receive().
     begin(map, recorder, memory, options = {}) {
-        recorder ??= { steps: [], total: 0, changes: 0, keep: KEEP };
+        recorder ??= { steps: [], total: 0, changes: 0 };
         this.release();
         this.run = { map, recorder, memory, options, shown: null, following: true, paused: null,
-                     policy: this.mode, lastYield: performance.now(), n: 0, lastX: null,
+                     policy: this.mode, lastYield: performance.now(), n: 0,
                      scheduled: false, ended: false };
         this.parts.frames.replaceChildren(element("p", "empty", "The program starts."));
         this.parts.step.textContent = "";
@@ -215,8 +215,7 @@ export class MemoryView {
             return undefined;
         if (run.options.drift)
             this.count(step);
-        const stop = run.policy === "line" || (run.policy === "change" && step.changed);
-        if (stop) {
+        if (stopsAt(run.policy, step)) {
             if (run.following)
                 run.shown = step;
             this.show();
@@ -249,8 +248,7 @@ export class MemoryView {
                 this.count(step);
             kept.steps.push(step);
         }
-        if (kept.steps.length >= kept.keep * 1.25)
-            kept.steps.splice(0, kept.steps.length - kept.keep);
+        keepLatest(kept.steps, KEEP);
         kept.total = batch.total;
         kept.changes = batch.changes;
         if (batch.paused) {
@@ -286,10 +284,8 @@ export class MemoryView {
         if (!variable)
             return;
         const at = variable.frame - main.lo;
-        const bits = main.bytes.subarray(at, at + 4).join();
-        if (run.lastX !== null && bits !== run.lastX)
+        if (main.diff?.subarray(at, at + 4).some((changed) => changed))
             run.n++;
-        run.lastX = bits;
         step.n = run.n;
     }
 

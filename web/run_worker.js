@@ -11,7 +11,7 @@
 // { type: "steps", steps, paused, total, changes }, { type: "exit", status } and
 // { type: "failed", message }.
 import { runProgram } from "./wasi.js";
-import { Recorder, memoryHooks } from "./steps.js";
+import { Recorder, stopsAt } from "./steps.js";
 
 const BATCH_MS = 16;            // a live run sends its steps about once a frame
 const MEMORY_LIMIT = 256 * 2 ** 20;  // as the page's compiler links the programs
@@ -52,27 +52,18 @@ async function start({ module, map, policy: first }) {
         batch = [];
         sent = performance.now();
     };
-    const trace = recorder && {
-        env: memoryHooks(recorder),
-        stored: (address, size) => recorder.stored(address, size),
-        attach: (m) => {
-            recorder.attach(m);
-            postMessage({ type: "memory", bytes: new Uint8Array(m.buffer).slice() });
-        },
-        line(base, site) {
-            const step = recorder.line(base, site);
-            batch.push(step);
-            if (policy === "line" || (policy === "change" && step.changed)) {
-                flush(true);
-                return new Promise((resolve) => { resume = resolve; });
-            }
-            if (performance.now() - sent < BATCH_MS)
-                return undefined;
-            flush(false);
-            // A moment for the page's messages: a new mode, or Stop.
-            return new Promise((resolve) => setTimeout(resolve, 0));
-        },
-    };
+    const trace = recorder?.hooks((step) => {
+        batch.push(step);
+        if (stopsAt(policy, step)) {
+            flush(true);
+            return new Promise((resolve) => { resume = resolve; });
+        }
+        if (performance.now() - sent < BATCH_MS)
+            return undefined;
+        flush(false);
+        // A moment for the page's messages: a new mode, or Stop.
+        return new Promise((resolve) => setTimeout(resolve, 0));
+    }, (m) => postMessage({ type: "memory", bytes: new Uint8Array(m.buffer).slice() }));
     try {
         // The view is brought up to date before the program waits on the page.
         const waitOn = (message) => {

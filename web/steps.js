@@ -7,8 +7,20 @@
 export const KEEP = 20000;  // steps kept for going back; older ones are let go
 const ARENA = 1 << 20;  // the bytes of a block that snapshots are cut from
 
+// Drops the oldest of `steps` beyond the latest `keep`. A batch at a time: dropping one
+// a step would move the whole list each step.
+export function keepLatest(steps, keep) {
+    if (steps.length >= keep * 1.25)
+        steps.splice(0, steps.length - keep);
+}
+
+// Whether a run in `mode` (live, change or line) stops at `step`.
+export function stopsAt(mode, step) {
+    return mode === "line" || (mode === "change" && step.changed);
+}
+
 // The size in bytes of map type `index` (0 for void).
-export function typeSize(map, index) {
+function typeSize(map, index) {
     return index === null ? 0 : map.types[index].size ?? 0;
 }
 
@@ -147,9 +159,23 @@ export class Recorder {
         const step = { number: this.total, change: this.changes, changed, site, from: this.lastSite, frames };
         this.lastSite = site;
         this.steps.push(step);
-        if (this.steps.length >= this.keep * 1.25)  // dropped in batches: a shift a step would cost the length
-            this.steps.splice(0, this.steps.length - this.keep);
+        keepLatest(this.steps, this.keep);
         return step;
+    }
+
+    // The `trace` that runProgram (wasi.js) takes for a program recorded here:
+    // `onStep(step, memory)` hears of each step and may return a promise to wait on;
+    // `onAttach(memory)` hears of the program's memory before it starts.
+    hooks(onStep, onAttach = () => {}) {
+        return {
+            env: memoryHooks(this),
+            stored: (address, size) => this.stored(address, size),
+            attach: (memory) => {
+                this.attach(memory);
+                onAttach(memory);
+            },
+            line: (base, site) => onStep(this.line(base, site), this.memory),
+        };
     }
 
     // A new call's own variables are not set yet: what they hold is left from before.
@@ -168,7 +194,7 @@ export class Recorder {
 
 // The imports that binaryen's memory instrumentation adds: loads pass through, stores
 // tell `recorder` what they write.
-export function memoryHooks(recorder) {
+function memoryHooks(recorder) {
     const pass = (id, value) => value;
     return {
         load_ptr: (id, bytes, offset, address) => address,

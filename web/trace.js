@@ -19,7 +19,7 @@ const DW = {
     // attributes
     name: 0x03, byte_size: 0x0b, encoding: 0x3e, type: 0x49, count: 0x37, upper_bound: 0x2f,
     data_member_location: 0x38, location: 0x02, frame_base: 0x40, low_pc: 0x11,
-    high_pc: 0x12, decl_file: 0x3a, decl_line: 0x3b, stmt_list: 0x10, comp_dir: 0x1b,
+    high_pc: 0x12, decl_file: 0x3a, stmt_list: 0x10, comp_dir: 0x1b,
     declaration: 0x3c, declared_by: 0x47,  // a definition's DIE names its declaration
 };
 const ENCODINGS = { 0x02: "bool", 0x04: "float", 0x05: "signed", 0x06: "signed_char", 0x07: "unsigned", 0x08: "unsigned_char" };
@@ -366,23 +366,15 @@ class Types {
         this.list.push(type);
         switch (die.tag) {
         case DW.base_type:
-            Object.assign(type, { kind: "base", name: at(DW.name), size: at(DW.byte_size),
-                                  encoding: ENCODINGS[at(DW.encoding)] ?? "unsigned" });
+            Object.assign(type, { kind: "base", size: at(DW.byte_size), encoding: ENCODINGS[at(DW.encoding)] ?? "unsigned" });
             break;
-        case DW.pointer_type: case DW.reference_type: case DW.rvalue_reference_type: {
-            const to = this.of(at(DW.type));
-            const sign = die.tag === DW.pointer_type ? " *" : " &";
-            Object.assign(type, { kind: "pointer", to, size: 4, reference: die.tag !== DW.pointer_type,
-                                  name: `${to === null ? "void" : this.list[to].name}${sign}` });
+        case DW.pointer_type: case DW.reference_type: case DW.rvalue_reference_type:
+            Object.assign(type, { kind: "pointer", to: this.of(at(DW.type)), size: 4 });
             break;
-        }
         case DW.const_type: case DW.volatile_type: case DW.restrict_type: case DW.typedef: {
+            // The same type under another name.
             const of = this.of(at(DW.type));
-            const prefix = { [DW.const_type]: "const ", [DW.volatile_type]: "volatile " }[die.tag];
-            const name = die.tag === DW.typedef ? at(DW.name)
-                       : die.tag === DW.restrict_type ? this.list[of].name
-                       : `${prefix}${of === null ? "void" : this.list[of].name}`;
-            Object.assign(type, { ...(of === null ? { kind: "base", size: 0 } : this.list[of]), name });
+            Object.assign(type, of === null ? { kind: "base", size: 0 } : this.list[of]);
             if (this.list[of]?.kind === undefined)  // a type still being made refers back
                 Object.assign(type, { kind: "alias", of });
             break;
@@ -399,26 +391,23 @@ class Types {
                 this.list.push(inner);
                 of = this.list.length - 1;
             }
-            Object.assign(type, { kind: "array", of, count: counts[0], size: counts[0] * this.list[of].size,
-                                  name: `${element.name}[${counts.join("][")}]` });
+            Object.assign(type, { kind: "array", of, count: counts[0], size: counts[0] * this.list[of].size });
             break;
         }
         case DW.structure_type: case DW.class_type: case DW.union_type: {
-            Object.assign(type, { kind: "struct", name: at(DW.name) ?? "(anonymous)",
-                                  size: at(DW.byte_size) ?? 0, fields: [] });
+            Object.assign(type, { kind: "struct", size: at(DW.byte_size) ?? 0, fields: [] });
             for (const member of die.children.filter((c) => c.tag === DW.member))
                 type.fields.push({ name: member.at.get(DW.name), type: this.of(member.at.get(DW.type)),
                                    offset: member.at.get(DW.data_member_location) ?? 0 });
             break;
         }
         case DW.enumeration_type:
-            Object.assign(type, { kind: "base", name: at(DW.name) ?? "enum", size: at(DW.byte_size),
-                                  encoding: "signed" });
+            Object.assign(type, { kind: "base", size: at(DW.byte_size), encoding: "signed" });
             break;
         default:
             Object.assign(type, { kind: "base", size: at(DW.byte_size) ?? 0, encoding: "unsigned" });
         }
-        type.name = this.spell(offset);
+        type.name = this.spell(offset);  // each type its own C spelling, whatever it copied
         return slot;
     }
 }
@@ -508,13 +497,10 @@ export function traceModule(bytes, ownFile) {
             if (die.tag !== DW.subprogram || !die.at.has(DW.low_pc))
                 continue;
             const decl = die.at.has(DW.declared_by) ? dies.get(die.at.get(DW.declared_by)) : die;
-            const low = die.at.get(DW.low_pc);
-            const high = die.at.get(DW.high_pc);
             const fn = {
                 name: decl?.at.get(DW.name) ?? die.at.get(DW.name) ?? "?",
                 file: own(declFiles[decl?.at.get(DW.decl_file) ?? die.at.get(DW.decl_file)]),
-                line: decl?.at.get(DW.decl_line) ?? die.at.get(DW.decl_line) ?? 0,
-                low, high,
+                low: die.at.get(DW.low_pc), high: die.at.get(DW.high_pc),
                 base: frameBase(die.at.get(DW.frame_base)),
                 vars: [],
             };
@@ -528,8 +514,7 @@ export function traceModule(bytes, ownFile) {
                         if (!where)
                             continue;
                         fn.vars.push({ name: child.at.get(DW.name), type: unitTypes.of(child.at.get(DW.type)),
-                                       ...where, param: child.tag === DW.formal_parameter,
-                                       line: child.at.get(DW.decl_line) ?? 0, ...(scope ? { scope } : {}) });
+                                       ...where, param: child.tag === DW.formal_parameter, ...(scope ? { scope } : {}) });
                     }
                 }
             };

@@ -9,7 +9,7 @@ import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { parseArgs } from "node:util";
 import { runProgram } from "../../web/wasi.js";
-import { Recorder, describe, memoryHooks } from "../../web/steps.js";
+import { Recorder, describe } from "../../web/steps.js";
 
 const { values: options } = parseArgs({ options: {
     programs: { type: "string" }, "trace-dir": { type: "string" }, dwarfdump: { type: "string" },
@@ -64,12 +64,11 @@ const SEQUENCES = [
     ]],
 ];
 
-// Runs a trace module on `input`; calls `step(step, memory)` at each step.
+// Runs a trace module on `input`; calls `onStep(step, memory bytes, map)` at each step.
 async function trace(program, input, onStep) {
     const map = JSON.parse(readFileSync(`${options.programs}/${program}.map.json`, "utf8"));
     const module = await WebAssembly.compile(readFileSync(`${options.programs}/${program}.trace.wasm`));
     const recorder = new Recorder(map, { keep: 1 });
-    let memory;
     let left = new TextEncoder().encode(input);
     const take = (limit) => {
         const part = left.subarray(0, limit);
@@ -81,15 +80,7 @@ async function trace(program, input, onStep) {
         readNow: take,
         write: () => undefined,
         stopped: () => false,
-    }, {
-        env: memoryHooks(recorder),
-        stored: (address, size) => recorder.stored(address, size),
-        attach: (m) => {
-            memory = m;
-            recorder.attach(m);
-        },
-        line: (base, site) => onStep(recorder.line(base, site), new Uint8Array(memory.buffer), map),
-    });
+    }, recorder.hooks((step, memory) => onStep(step, new Uint8Array(memory.buffer), map)));
     return { map, result };
 }
 
