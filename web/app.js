@@ -154,6 +154,18 @@ async function selectFile(tab, focus) {
         await openEditor(path);
 }
 
+// The tab of the file shown.
+function selectedTab() {
+    return document.querySelector("#files [aria-selected=true]");
+}
+
+// Brings the tab of `path` forward, if the program has that file and it is not shown.
+async function showFile(path) {
+    const tab = [...document.querySelectorAll("#files [role=tab]")].find((t) => t.dataset.path === path);
+    if (tab && tab !== selectedTab())
+        await selectFile(tab, false);
+}
+
 // The text of a program's file as it ships.
 async function shippedText(path) {
     if (!sources.has(path))
@@ -197,15 +209,9 @@ const source = {
     mark(file, line, made, follow) {
         marked.next = { file, line };
         marked.made = made;
-        const panel = document.getElementById("code");
-        if (follow && panel.dataset.path !== file) {
-            const tab = [...document.querySelectorAll("#files [role=tab]")].find((t) => t.dataset.path === file);
-            if (tab && tab.getAttribute("aria-selected") !== "true") {
-                selectFile(tab, false);
-                return;
-            }
-        }
         markSource();
+        if (follow)
+            showFile(file);  // marks the lines again once the file is shown
     },
     clear() {
         marked.next = marked.made = null;
@@ -233,7 +239,6 @@ modeBox.addEventListener("change", () => {
     const before = mode;
     mode = modeBox.value;
     memoryView.setMode(mode);
-    run?.worker?.postMessage({ type: "policy", policy: mode });
     if (current)
         history.replaceState(null, "", address(current.name));
     for (const link of document.querySelectorAll("#programs a"))
@@ -559,9 +564,7 @@ function showDiagnostics(text) {
 async function goToLine(path, line, column) {
     if (!editing)
         await setEditing(true);
-    const tab = [...document.querySelectorAll("#files [role=tab]")].find((t) => t.dataset.path === path);
-    if (tab && tab.getAttribute("aria-selected") !== "true")
-        await selectFile(tab, false);
+    await showFile(path);
     editor?.goTo(line, column);
 }
 
@@ -593,15 +596,13 @@ async function setEditing(on) {
     document.getElementById("editor").hidden = !on;
     if (on) {
         compilerOf();  // the compiler comes while the person edits
-        const tab = document.querySelector("#files [aria-selected=true]");
-        if (tab)
-            await openEditor(tab.dataset.path);
+        if (selectedTab())
+            await openEditor(selectedTab().dataset.path);
     } else {
         editor?.destroy();
         editor = null;
-        const tab = document.querySelector("#files [aria-selected=true]");
-        if (tab)
-            await selectFile(tab, false);  // the source view shows the edits
+        if (selectedTab())
+            await selectFile(selectedTab(), false);  // the source view shows the edits
     }
 }
 
@@ -612,9 +613,8 @@ resetButton.addEventListener("click", async () => {
     saveEdits(current.name, null);
     showEdited();
     showDiagnostics("");
-    const tab = document.querySelector("#files [aria-selected=true]");
-    if (tab)
-        await selectFile(tab, false);
+    if (selectedTab())
+        await selectFile(selectedTab(), false);
 });
 
 shareButton.addEventListener("click", async () => {
@@ -678,7 +678,7 @@ function runInWorker(thisRun, built, traced) {
         });
         worker.addEventListener("error", (event) => reject(new Error(event.message ?? "the program's worker failed")));
         worker.postMessage({ type: "start", module: traced ? built.traceModule : built.plainModule,
-                             map: traced ? built.map : null, policy: mode });
+                             map: traced ? built.map : null, policy: mode, memoryLimit: built.memoryLimit });
     });
 }
 

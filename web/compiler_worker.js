@@ -10,7 +10,7 @@
 // { type: "compile", id, name, folder, files, asyncify } builds files (path -> text)
 // into programs/NAME. Messages out: { type: "progress", done, total },
 // { type: "loaded" }, { type: "compiled", id, ok, diagnostics, plain, trace, map,
-// times } and { type: "failed", id, message }.
+// times, memoryLimit } and { type: "failed", id, message }.
 import { traceModule } from "./trace.js";
 
 const WARNINGS = ["-Wall", "-Wextra", "-Wpedantic", "-Wconversion", "-Wshadow"];
@@ -42,7 +42,7 @@ async function compiler(progress = () => {}) {
 // Runs clang++ with `args` on the files `tree`; { files, output } with what it wrote,
 // or { failed: true, output } if it failed.
 async function run(args, tree) {
-    const run = await compiler();
+    const runClang = await compiler();
     let output = "";
     const decoder = new TextDecoder();
     const stream = (bytes) => {
@@ -50,7 +50,7 @@ async function run(args, tree) {
             output += decoder.decode(bytes, { stream: true });
     };
     try {
-        const files = await run(["clang++", ...args], tree, { stdout: stream, stderr: stream });
+        const files = await runClang(["clang++", ...args], tree, { stdout: stream, stderr: stream });
         return { files, output };
     } catch (error) {
         if (error?.code !== undefined && error?.files)  // clang's exit status, not a crash
@@ -107,7 +107,7 @@ export async function build({ id, name, folder, files, hookSource, asyncify, kin
     const times = {};
     const tree = treeOf(files);
     const source = `${folder}/${name}.cpp`;
-    const result = { type: "compiled", id, ok: true, diagnostics: "", times };
+    const result = { type: "compiled", id, ok: true, diagnostics: "", times, memoryLimit: MEMORY_LIMIT };
     if (kinds.includes("plain")) {
         const started = performance.now();
         const plain = await run([...FLAGS, ...PLAIN, source, "-o", "plain.wasm"], tree);

@@ -197,11 +197,13 @@ export class MemoryView {
         this.buttons();
     }
 
-    // The mode for runs from now on, and for the run going on unless it is off.
+    // The mode for runs from now on, and for the run going on unless it is off. A run
+    // in a worker decides its stops there: `policyChanged(mode)`, if set, tells it.
     setMode(mode) {
         this.mode = mode;
         if (this.run && mode !== "off") {
             this.run.policy = mode;
+            this.policyChanged?.(mode);
             if (mode === "live")
                 this.continue();
         }
@@ -357,7 +359,7 @@ export class MemoryView {
         run.following = true;
         if (run.policy !== "live" && run.paused) {
             run.policy = "live";
-            this.policyChanged?.("live");  // a run in a worker decides its stops there
+            this.policyChanged?.("live");
         }
         run.shown = run.recorder.steps[run.recorder.steps.length - 1] ?? null;
         this.show();

@@ -4,7 +4,7 @@
 // A traced run records its steps here (steps.js) and sends them to the memory view in
 // batches, stopping where the view's mode says until the page says to go on.
 //
-// Messages in: { type: "start", module, map, policy }, { type: "input", bytes },
+// Messages in: { type: "start", module, map, policy, memoryLimit }, { type: "input", bytes },
 // { type: "written" }, { type: "policy", policy } and { type: "resume" }.
 // Messages out: { type: "read", limit }, { type: "write", bytes },
 // { type: "memory", bytes } (what memory holds at the start, constant data included),
@@ -13,8 +13,7 @@
 import { runProgram } from "./wasi.js";
 import { Recorder, stopsAt } from "./steps.js";
 
-const BATCH_MS = 16;            // a live run sends its steps about once a frame
-const MEMORY_LIMIT = 256 * 2 ** 20;  // as the page's compiler links the programs
+const BATCH_MS = 16;  // a live run sends its steps about once a frame
 
 let answer = null;   // resolves the read or write waiting for the page
 let resume = null;   // resolves a stop at a step
@@ -41,7 +40,16 @@ function portable(steps) {
     return steps.map((step) => ({ ...step, frames: step.frames.map(copy) }));
 }
 
-async function start({ module, map, policy: first }) {
+// Lets a program stopped at a step go on.
+function goOn() {
+    const waiting = resume;
+    resume = null;
+    waiting?.();
+}
+
+// Runs `module`, traced if `map` is given; `memoryLimit` is the most memory it was
+// linked to have.
+async function start({ module, map, policy: first, memoryLimit }) {
     policy = first;
     const recorder = map ? new Recorder(map, { keep: 1 }) : null;
     let batch = [];
@@ -51,6 +59,11 @@ async function start({ module, map, policy: first }) {
         postMessage({ type: "steps", steps: portable(batch), paused, total: recorder.total, changes: recorder.changes });
         batch = [];
         sent = performance.now();
+    };
+    // The view is brought up to date before the program waits on the page, and at its end.
+    const catchUp = () => {
+        if (batch.length)
+            flush(false);
     };
     const trace = recorder?.hooks((step) => {
         batch.push(step);
@@ -65,10 +78,8 @@ async function start({ module, map, policy: first }) {
         return new Promise((resolve) => setTimeout(resolve, 0));
     }, (m) => postMessage({ type: "memory", bytes: new Uint8Array(m.buffer).slice() }));
     try {
-        // The view is brought up to date before the program waits on the page.
         const waitOn = (message) => {
-            if (batch.length)
-                flush(false);
+            catchUp();
             return ask(message);
         };
         const result = await runProgram(module, {
@@ -78,17 +89,15 @@ async function start({ module, map, policy: first }) {
             stopped: () => false,
             attach: (m) => { memory = m; },
         }, trace);
-        if (batch.length)
-            flush(false);
+        catchUp();
         postMessage({ type: "exit", status: result.status });
     } catch (error) {
-        if (batch.length)
-            flush(false);
+        catchUp();
         // An allocation that the limit refused ends the program (operator new aborts),
         // with its memory close to the limit: within what one allocation may ask.
-        const full = memory && memory.buffer.byteLength >= MEMORY_LIMIT - 16 * 2 ** 20;
+        const full = memory && memory.buffer.byteLength >= memoryLimit - 16 * 2 ** 20;
         postMessage({ type: "failed", message: full
-            ? `it used all the memory it may have, ${MEMORY_LIMIT / 2 ** 20} MiB, and was stopped`
+            ? `it used all the memory it may have, ${memoryLimit / 2 ** 20} MiB, and was stopped`
             : String(error?.message ?? error) });
     }
 }
@@ -103,10 +112,8 @@ addEventListener("message", ({ data }) => {
     } else if (data.type === "policy") {
         policy = data.policy;
         if (policy === "live")
-            resume?.();
+            goOn();
     } else if (data.type === "resume") {
-        const waiting = resume;
-        resume = null;
-        waiting?.();
+        goOn();
     }
 });
