@@ -1,114 +1,21 @@
 // The page in a real browser: Debian's chromium, headless, driven by playwright-core
-// as a person would use it, typing into the terminal and reading the screen. The site
-// is served by `python3 -m http.server` on 127.0.0.1, as the README says to serve it.
+// as a person would use it, typing into the terminal and reading the screen (the shared
+// ways of doing so are in browser.mjs).
 //
 // Usage: node browser_test.mjs --site DIR --npm DIR --python PYTHON --probe WASM --out DIR
 //        [--only PREFIX]
 // (chromium is found on PATH, or named by the environment variable CHROMIUM; WASM is the
 // probe that tells whether standard output is a terminal in the page)
-import { spawn, execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import {
+    ASK, HAND, answer, asked, check, compiled as compiledIn, finish, focused, launch, loadCases, open,
+    options, phone, replaceSource as replaceIn, rerun, runEdited as runIn, same, screen, session, shipped,
+    shows, status, takesEffect, timerDelays, violations, waitFor,
+} from "./browser.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const options = {};
-for (let i = 2; i < process.argv.length; i += 2)
-    options[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
-const npmRequire = createRequire(path.join(path.resolve(options.npm), "package.json"));
-const { chromium, devices } = npmRequire("playwright-core");
-const axeSource = readFileSync(npmRequire.resolve("axe-core/axe.min.js"), "utf8");
-
-function findChromium() {
-    if (process.env.CHROMIUM)
-        return process.env.CHROMIUM;
-    for (const folder of (process.env.PATH ?? "").split(path.delimiter))
-        for (const name of ["chromium", "chromium-browser", "google-chrome"])
-            if (existsSync(path.join(folder, name)))
-                return path.join(folder, name);
-    throw new Error("no chromium on PATH; set CHROMIUM to the browser's path");
-}
-
-// Serves the site with Python's static server on a free port; resolves to its address.
-function serve() {
-    return new Promise((resolve, reject) => {
-        const server = spawn(options.python, ["-u", "-m", "http.server", "--bind", "127.0.0.1",
-                                              "--directory", options.site, "0"],
-                             { stdio: ["ignore", "pipe", "ignore"] });
-        server.stdout.on("data", (data) => {
-            const found = /port (\d+)/.exec(String(data));
-            if (found)
-                resolve({ server, base: `http://127.0.0.1:${found[1]}` });
-        });
-        server.on("exit", () => reject(new Error("the static server ended")));
-    });
-}
-
-// The terminal's rows as text, without trailing blanks or trailing empty rows.
-async function screen(page) {
-    const rows = await page.locator(".xterm-rows > div").allInnerTexts();
-    const lines = rows.map((row) => row.replace(/[\s\u00a0]+$/u, ""));
-    while (lines.length && lines[lines.length - 1] === "")
-        lines.pop();
-    return lines;
-}
-
-async function waitFor(what, test, limit = 10000) {
-    const deadline = Date.now() + limit;
-    for (;;) {
-        const value = await test();
-        if (value)
-            return value;
-        if (Date.now() > deadline)
-            throw new Error(`timed out waiting for ${what}`);
-        await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-}
-
-// The exit status once the program has ended, or "stopped" or "failed"; `limit` ms at
-// most (an edited program is compiled first).
-async function status(page, limit = 10000) {
-    const { end } = await waitFor("the program to end", async () => {
-        const state = await page.locator("#status").getAttribute("data-state");
-        if (state === "exited")
-            return { end: Number(await page.locator("#status").getAttribute("data-status")) };
-        if (state === "stopped" || state === "failed")
-            return { end: state };
-        return null;
-    }, limit);
-    return end;
-}
-
-// Opens `program` in the page, in the memory view's `mode` if given (else its default).
-async function open(page, base, program, mode) {
-    asked.delete(page);
-    await page.goto(`${base}/index.html?program=${program}${mode ? `&mode=${mode}` : ""}`);
-    await waitFor("the program to start", async () =>
-        (await page.locator("#status").getAttribute("data-state")) !== null);
-}
-
-// Waits until the screen ends with `prompt` (the program waits there), shown once more
-// than at the last answer to it since the program was opened, then types.
-const asked = new WeakMap();  // page -> prompt -> times answered
-async function answer(page, prompt, typed) {
-    const times = asked.get(page) ?? new Map();
-    asked.set(page, times);
-    const wanted = (times.get(prompt) ?? 0) + 1;
-    const text = prompt.trimEnd();
-    await waitFor(`the prompt ${JSON.stringify(prompt)}`, async () => {
-        const shown = (await screen(page)).join("\n");
-        return shown.endsWith(text) && shown.split(text).length - 1 >= wanted;
-    });
-    times.set(prompt, wanted);
-    await page.keyboard.type(typed);
-}
-
-// Runs the program again with the Run button, on a cleared terminal.
-async function rerun(page) {
-    asked.delete(page);
-    await page.click("#run");
-}
 
 // What the terminal shows for a case: the output, with each typed answer echoed after
 // its prompt; alerts make no mark.
@@ -124,91 +31,6 @@ function expectedScreen(testCase) {
     while (lines.length && lines[lines.length - 1] === "")
         lines.pop();
     return lines;
-}
-
-const HAND = "선택하세요 【0…가위／1…바위 / 2…보】 : ";
-const ASK = "문자열을 입력해 주세요 : ";
-
-const results = [];
-async function check(name, body) {
-    if (options.only && !name.startsWith(options.only))
-        return;  // --only PREFIX runs the checks whose names start with it
-    const started = Date.now();
-    try {
-        await body();
-        results.push(true);
-        console.log(`ok   ${name} (${((Date.now() - started) / 1000).toFixed(2)} s)`);
-    } catch (error) {
-        results.push(false);
-        console.log(`FAIL ${name}\n    ${error.message.replaceAll("\n", "\n    ")}`);
-    }
-}
-
-// Waits until the terminal shows `expected`, as the renderer draws on its next frame.
-async function shows(page, expected, view = (rows) => rows) {
-    let last = [];
-    try {
-        await waitFor("the terminal's text", async () => {
-            last = view(await screen(page));
-            return JSON.stringify(last) === JSON.stringify(expected);
-        }, 3000);
-    } catch {
-        same(last, expected, "the terminal's text");
-    }
-}
-
-function same(actual, expected, what) {
-    if (JSON.stringify(actual) !== JSON.stringify(expected))
-        throw new Error(`${what}\n  expected: ${JSON.stringify(expected)}\n  actual:   ${JSON.stringify(actual)}`);
-}
-
-// Runs `act` (a click or a key) and returns the ms from the page's receiving that input
-// to its status line saying `state` (and `status`, if given), as the page itself times it.
-async function takesEffect(page, act, state, status) {
-    await page.evaluate(() => {
-        window.lastInput = null;
-        for (const type of ["pointerdown", "keydown"])
-            addEventListener(type, () => { window.lastInput = performance.now(); }, { capture: true, once: true });
-    });
-    await act();
-    const handle = await page.waitForFunction(([state, status]) => {
-        const line = document.getElementById("status");
-        return window.lastInput !== null && line.dataset.state === state &&
-            (status === undefined || line.dataset.status === status) && performance.now() - window.lastInput;
-    }, [state, status], { polling: "raf", timeout: 10000 });
-    return Math.round(await handle.jsonValue());
-}
-
-async function focused(page) {
-    return page.evaluate(() => {
-        const element = document.activeElement;
-        return element.id || element.dataset.program || element.className;
-    });
-}
-
-// Counts axe-core's violations on the page as it stands.
-async function violations(page) {
-    await page.evaluate(axeSource);
-    const found = await page.evaluate(async () => (await window.axe.run()).violations);
-    return found.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
-}
-
-// How much later than asked `count` timers of `every` ms fired in the page, one after
-// another, in ms, smallest first.
-function timerDelays(page, every, count) {
-    return page.evaluate(([every, count]) => new Promise((resolve) => {
-        const delays = [];
-        let expected = performance.now() + every;
-        const tick = () => {
-            delays.push(performance.now() - expected);
-            expected = performance.now() + every;
-            if (delays.length < count)
-                setTimeout(tick, every);
-            else
-                resolve(delays.sort((a, b) => a - b));
-        };
-        setTimeout(tick, every);
-    }), [every, count]);
 }
 
 // Ink and a fingerprint of each cell box [column, row, width] of the terminal's screen,
@@ -295,25 +117,8 @@ async function pasteAndMeasure(page, text) {
     });
 }
 
-function launch(env) {
-    return chromium.launch({
-        executablePath: findChromium(),
-        // A collector to call, and exact heap sizes, for measuring the heap.
-        args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
-               "--disable-sync", "--no-first-run", "--js-flags=--expose-gc", "--enable-precise-memory-info"],
-        env: env ? { ...process.env, ...env } : undefined,
-    });
-}
-
-// A phone as Playwright describes it, for Chromium.
-function phone(name) {
-    const { defaultBrowserType, ...profile } = devices[name];
-    return profile;
-}
-
-const cases = JSON.parse(execFileSync(options.python, [path.join(here, "export_cases.py")], { encoding: "utf8" }));
-const { server, base } = await serve();
-const browser = await launch();
+const cases = loadCases();
+const { base, browser } = await session();
 try {
     const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
     const errors = [];
@@ -894,34 +699,14 @@ try {
     editing.on("request", (request) => requested.push(request.url()));
     const editor = await editing.newPage();
     editor.on("pageerror", (error) => errors.push(error.message));
-    const shipped = (file) => readFileSync(path.join(here, "../..", file), "utf8");
-    // Puts `text` in place of the first file of the program shown, as a paste would.
-    const replaceSource = async (text) => {
-        await editor.click("#file-0");
-        if ((await editor.locator("#edit").getAttribute("aria-pressed")) !== "true")
-            await editor.click("#edit");
-        await editor.locator(".cm-content").click();
-        await editor.keyboard.press("Control+a");
-        await editor.keyboard.insertText(text);
-    };
-    const runEdited = async () => {
-        asked.delete(editor);
-        const clicked = Date.now();
-        await editor.click("#run");
-        const end = await status(editor, 120000);
-        return { end, took: Date.now() - clicked };
-    };
+    const replaceSource = (text) => replaceIn(editor, text);
+    const runEdited = () => runIn(editor);
+    const compiled = () => compiledIn(editor);
     const openEditor = async (program, extra = "") => {
         asked.delete(editor);
         await editor.goto(`${base}/index.html?program=${program}${extra}`);
         await waitFor("the program to start", async () =>
             (await editor.locator("#status").getAttribute("data-state")) !== null);
-    };
-    // Waits while an edited program is compiled, until it runs.
-    const compiled = () => {
-        asked.delete(editor);
-        return waitFor("the edited program to run", async () =>
-            (await editor.locator("#status").getAttribute("data-state")) !== "compiling", 120000);
     };
     const compilerFetched = () => requested.filter((url) => /\/vendor\/(clang|binaryen)\//.test(url));
     const timings = {};
@@ -1145,9 +930,5 @@ try {
 
     await check("the page raised no errors", async () => same(errors, [], "page errors"));
 } finally {
-    await browser.close();
-    server.kill();
+    await finish();
 }
-const failed = results.filter((ok) => !ok).length;
-console.log(`${results.length - failed} passed, ${failed} failed`);
-process.exitCode = failed ? 1 : 0;

@@ -1,0 +1,284 @@
+// What the browser tests share: the site served by `python3 -m http.server` on
+// 127.0.0.1, as the README says to serve it, Debian's chromium driven by playwright-core,
+// and the ways a person uses the page: opening a program, answering its prompts, reading
+// the terminal's screen, editing and running a program.
+//
+// A test file calls session() for the server and the browser, wraps its checks in
+// check(), and calls finish() at the end. Its command line:
+//   --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX], and whatever more
+// it reads from `options` (chromium is found on PATH, or named by the environment
+// variable CHROMIUM).
+import { spawn, execFileSync } from "node:child_process";
+import { existsSync, readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const root = path.resolve(here, "../..");
+
+export const options = {};
+for (let i = 2; i < process.argv.length; i += 2)
+    options[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
+const npmRequire = createRequire(path.join(path.resolve(options.npm), "package.json"));
+const { chromium, devices } = npmRequire("playwright-core");
+const axeSource = readFileSync(npmRequire.resolve("axe-core/axe.min.js"), "utf8");
+
+export const HAND = "선택하세요 【0…가위／1…바위 / 2…보】 : ";
+export const ASK = "문자열을 입력해 주세요 : ";
+
+// The path of chromium: $CHROMIUM, or the first of its usual names on PATH.
+export function findChromium() {
+    if (process.env.CHROMIUM)
+        return process.env.CHROMIUM;
+    for (const folder of (process.env.PATH ?? "").split(path.delimiter))
+        for (const name of ["chromium", "chromium-browser", "google-chrome"])
+            if (existsSync(path.join(folder, name)))
+                return path.join(folder, name);
+    throw new Error("no chromium on PATH; set CHROMIUM to the browser's path");
+}
+
+// Serves the site with Python's static server on a free port; resolves to its address.
+export function serve() {
+    return new Promise((resolve, reject) => {
+        const server = spawn(options.python, ["-u", "-m", "http.server", "--bind", "127.0.0.1",
+                                              "--directory", options.site, "0"],
+                             { stdio: ["ignore", "pipe", "ignore"] });
+        server.stdout.on("data", (data) => {
+            const found = /port (\d+)/.exec(String(data));
+            if (found)
+                resolve({ server, base: `http://127.0.0.1:${found[1]}` });
+        });
+        server.on("exit", () => reject(new Error("the static server ended")));
+    });
+}
+
+// A headless chromium; `env` is added to the environment it runs in.
+export function launch(env) {
+    return chromium.launch({
+        executablePath: findChromium(),
+        // A collector to call, and exact heap sizes, for measuring the heap.
+        args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
+               "--disable-sync", "--no-first-run", "--js-flags=--expose-gc", "--enable-precise-memory-info"],
+        env: env ? { ...process.env, ...env } : undefined,
+    });
+}
+
+// A phone as Playwright describes it, for Chromium: options for browser.newContext.
+export function phone(name) {
+    const { defaultBrowserType, ...profile } = devices[name];
+    return profile;
+}
+
+let running = null;  // the session's server and browser
+
+// Serves the site and launches the browser: { base, browser }, until finish().
+export async function session() {
+    const { server, base } = await serve();
+    const browser = await launch();
+    running = { server, browser };
+    return { base, browser };
+}
+
+// Closes the session's browser and server, prints the tally and sets the exit code.
+export async function finish() {
+    if (running) {
+        await running.browser.close();
+        running.server.kill();
+        running = null;
+    }
+    const failed = results.filter((ok) => !ok).length;
+    console.log(`${results.length - failed} passed, ${failed} failed`);
+    process.exitCode = failed ? 1 : 0;
+}
+
+// The project's copy of `file`, a path from the repository's root, as text.
+export function shipped(file) {
+    return readFileSync(path.join(root, file), "utf8");
+}
+
+// The cases of the case table, as tests/web/export_cases.py gives them.
+export function loadCases() {
+    return JSON.parse(execFileSync(options.python, [path.join(here, "export_cases.py")], { encoding: "utf8" }));
+}
+
+export const results = [];
+// Runs the check `body` named `name`, reporting how it went; --only PREFIX runs the
+// checks whose names start with it.
+export async function check(name, body) {
+    if (options.only && !name.startsWith(options.only))
+        return;
+    const started = Date.now();
+    try {
+        await body();
+        results.push(true);
+        console.log(`ok   ${name} (${((Date.now() - started) / 1000).toFixed(2)} s)`);
+    } catch (error) {
+        results.push(false);
+        console.log(`FAIL ${name}\n    ${error.message.replaceAll("\n", "\n    ")}`);
+    }
+}
+
+// Throws, showing both, unless `actual` and `expected` are the same as JSON.
+export function same(actual, expected, what) {
+    if (JSON.stringify(actual) !== JSON.stringify(expected))
+        throw new Error(`${what}\n  expected: ${JSON.stringify(expected)}\n  actual:   ${JSON.stringify(actual)}`);
+}
+
+// Polls `test` every 50 ms until it gives something true, which it returns; throws
+// after `limit` ms.
+export async function waitFor(what, test, limit = 10000) {
+    const deadline = Date.now() + limit;
+    for (;;) {
+        const value = await test();
+        if (value)
+            return value;
+        if (Date.now() > deadline)
+            throw new Error(`timed out waiting for ${what}`);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+}
+
+// The terminal's rows as text, without trailing blanks or trailing empty rows.
+export async function screen(page) {
+    const rows = await page.locator(".xterm-rows > div").allInnerTexts();
+    const lines = rows.map((row) => row.replace(/[\s\u00a0]+$/u, ""));
+    while (lines.length && lines[lines.length - 1] === "")
+        lines.pop();
+    return lines;
+}
+
+// Waits until the terminal shows `expected`, as the renderer draws on its next frame.
+export async function shows(page, expected, view = (rows) => rows) {
+    let last = [];
+    try {
+        await waitFor("the terminal's text", async () => {
+            last = view(await screen(page));
+            return JSON.stringify(last) === JSON.stringify(expected);
+        }, 3000);
+    } catch {
+        same(last, expected, "the terminal's text");
+    }
+}
+
+// The exit status once the program has ended, or "stopped" or "failed"; `limit` ms at
+// most (an edited program is compiled first).
+export async function status(page, limit = 10000) {
+    const { end } = await waitFor("the program to end", async () => {
+        const state = await page.locator("#status").getAttribute("data-state");
+        if (state === "exited")
+            return { end: Number(await page.locator("#status").getAttribute("data-status")) };
+        if (state === "stopped" || state === "failed")
+            return { end: state };
+        return null;
+    }, limit);
+    return end;
+}
+
+// Opens `program` in the page, in the memory view's `mode` if given (else its default).
+export async function open(page, base, program, mode) {
+    asked.delete(page);
+    await page.goto(`${base}/index.html?program=${program}${mode ? `&mode=${mode}` : ""}`);
+    await waitFor("the program to start", async () =>
+        (await page.locator("#status").getAttribute("data-state")) !== null);
+}
+
+// Waits until the screen ends with `prompt` (the program waits there), shown once more
+// than at the last answer to it since the program was opened, then types.
+export const asked = new WeakMap();  // page -> prompt -> times answered
+export async function answer(page, prompt, typed) {
+    const times = asked.get(page) ?? new Map();
+    asked.set(page, times);
+    const wanted = (times.get(prompt) ?? 0) + 1;
+    const text = prompt.trimEnd();
+    await waitFor(`the prompt ${JSON.stringify(prompt)}`, async () => {
+        const shown = (await screen(page)).join("\n");
+        return shown.endsWith(text) && shown.split(text).length - 1 >= wanted;
+    });
+    times.set(prompt, wanted);
+    await page.keyboard.type(typed);
+}
+
+// Runs the program again with the Run button, on a cleared terminal.
+export async function rerun(page) {
+    asked.delete(page);
+    await page.click("#run");
+}
+
+// Puts `text` in place of the first file of the program shown, as a paste would,
+// opening the editor if it is not open.
+export async function replaceSource(page, text) {
+    await page.click("#file-0");
+    if ((await page.locator("#edit").getAttribute("aria-pressed")) !== "true")
+        await page.click("#edit");
+    await page.locator(".cm-content").click();
+    await page.keyboard.press("Control+a");
+    await page.keyboard.insertText(text);
+}
+
+// Waits while an edited program is compiled, until it runs.
+export function compiled(page) {
+    asked.delete(page);
+    return waitFor("the edited program to run", async () =>
+        (await page.locator("#status").getAttribute("data-state")) !== "compiling", 120000);
+}
+
+// Compiles and runs the edited program with the Run button: its end, as status() gives
+// it, and the ms from the click to that end.
+export async function runEdited(page) {
+    asked.delete(page);
+    const clicked = Date.now();
+    await page.click("#run");
+    const end = await status(page, 120000);
+    return { end, took: Date.now() - clicked };
+}
+
+// Runs `act` (a click or a key) and returns the ms from the page's receiving that input
+// to its status line saying `state` (and `status`, if given), as the page itself times it.
+export async function takesEffect(page, act, state, status) {
+    await page.evaluate(() => {
+        window.lastInput = null;
+        for (const type of ["pointerdown", "keydown"])
+            addEventListener(type, () => { window.lastInput = performance.now(); }, { capture: true, once: true });
+    });
+    await act();
+    const handle = await page.waitForFunction(([state, status]) => {
+        const line = document.getElementById("status");
+        return window.lastInput !== null && line.dataset.state === state &&
+            (status === undefined || line.dataset.status === status) && performance.now() - window.lastInput;
+    }, [state, status], { polling: "raf", timeout: 10000 });
+    return Math.round(await handle.jsonValue());
+}
+
+// The focused element's id, else its program, else its class.
+export async function focused(page) {
+    return page.evaluate(() => {
+        const element = document.activeElement;
+        return element.id || element.dataset.program || element.className;
+    });
+}
+
+// Counts axe-core's violations on the page as it stands.
+export async function violations(page) {
+    await page.evaluate(axeSource);
+    const found = await page.evaluate(async () => (await window.axe.run()).violations);
+    return found.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+}
+
+// How much later than asked `count` timers of `every` ms fired in the page, one after
+// another, in ms, smallest first.
+export function timerDelays(page, every, count) {
+    return page.evaluate(([every, count]) => new Promise((resolve) => {
+        const delays = [];
+        let expected = performance.now() + every;
+        const tick = () => {
+            delays.push(performance.now() - expected);
+            expected = performance.now() + every;
+            if (delays.length < count)
+                setTimeout(tick, every);
+            else
+                resolve(delays.sort((a, b) => a - b));
+        };
+        setTimeout(tick, every);
+    }), [every, count]);
+}
