@@ -122,7 +122,14 @@ function showList(subsystems) {
 
 // The file tabs, as the ARIA tabs pattern has them: one tab in the Tab order, the arrow
 // keys, Home and End move among them, and the panel shows the selected tab's file.
-async function selectFile(tab, focus) {
+// The file that the person chose last: the tab that Edit opens, whichever file the
+// memory view has followed the run into since.
+let chosenPath = null;
+
+// Shows the file of `tab`; `chosen` if the person chose it.
+async function selectFile(tab, focus, chosen = true) {
+    if (chosen)
+        chosenPath = tab.dataset.path;
     const tabs = [...document.querySelectorAll("#files [role=tab]")];
     for (const other of tabs) {
         other.setAttribute("aria-selected", String(other === tab));
@@ -159,11 +166,12 @@ function selectedTab() {
     return document.querySelector("#files [aria-selected=true]");
 }
 
-// Brings the tab of `path` forward, if the program has that file and it is not shown.
-async function showFile(path) {
+// Brings the tab of `path` forward, if the program has that file and it is not shown;
+// `chosen` if the person asked for it, not the run's following.
+async function showFile(path, chosen = true) {
     const tab = [...document.querySelectorAll("#files [role=tab]")].find((t) => t.dataset.path === path);
     if (tab && tab !== selectedTab())
-        await selectFile(tab, false);
+        await selectFile(tab, false, chosen);
 }
 
 // The text of a program's file as it ships.
@@ -210,8 +218,8 @@ const source = {
         marked.next = { file, line };
         marked.made = made;
         markSource();
-        if (follow)
-            showFile(file);  // marks the lines again once the file is shown
+        if (follow && !editing)
+            showFile(file, false);  // marks the lines again once the file is shown
     },
     clear() {
         marked.next = marked.made = null;
@@ -226,9 +234,10 @@ const memoryView = new MemoryView({
     back: document.getElementById("back"),
     next: document.getElementById("next"),
     continue: document.getElementById("continue"),
+    said: document.getElementById("step-said"),
 }, source);
 memoryView.mode = mode;
-memoryView.policyChanged = (policy) => run?.worker?.postMessage({ type: "policy", policy });
+memoryView.stoppingChanged = (stopping) => run?.worker?.postMessage({ type: "policy", policy: stopping });
 
 // The address of the page for a program in the mode chosen.
 function address(name) {
@@ -385,6 +394,8 @@ async function start() {
         } catch (error) {
             memoryView.end();
             setStatus("failed", `${name} failed: ${error.message}`);
+            if (error.where)  // the line where it failed, in its file
+                source.mark(error.where.file, error.where.line, null, true);
         } finally {
             terminal.close();
             run = null;
@@ -406,7 +417,7 @@ async function runShipped(thisRun, program, traced) {
     terminal.focus();
     const module = await compiled(program.name, traced);
     const io = {
-        read: (limit) => terminal.read(limit),
+        read: (limit) => waitingFor(terminal.read(limit)),
         readNow: (limit) => terminal.readNow(limit),
         write: (bytes) => terminal.write(bytes),
         stopped: () => thisRun.stopped,
@@ -421,6 +432,17 @@ async function runShipped(thisRun, program, traced) {
     let memory = null;
     memoryView.begin(map, recorder, () => memory, { drift: program.drift });
     return runProgram(module, io, recorder.hooks((step) => memoryView.line(step), (m) => { memory = m; }));
+}
+
+// The answer that `reading` promises, with the memory view saying meanwhile that the
+// program waits for it.
+async function waitingFor(reading) {
+    memoryView.waiting(true);
+    try {
+        return await reading;
+    } finally {
+        memoryView.waiting(false);
+    }
 }
 
 const MODE_OFF = "The mode is off: the plain program runs. Choose another mode to see its memory.";
@@ -596,13 +618,16 @@ async function setEditing(on) {
     document.getElementById("editor").hidden = !on;
     if (on) {
         compilerOf();  // the compiler comes while the person edits
-        if (selectedTab())
+        // The editor opens on the file the person chose, not one the run was followed into.
+        if (chosenPath && selectedTab()?.dataset.path !== chosenPath)
+            await showFile(chosenPath);
+        else if (selectedTab())
             await openEditor(selectedTab().dataset.path);
     } else {
         editor?.destroy();
         editor = null;
         if (selectedTab())
-            await selectFile(selectedTab(), false);  // the source view shows the edits
+            await selectFile(selectedTab(), false, false);  // the source view shows the edits
     }
 }
 
@@ -614,7 +639,7 @@ resetButton.addEventListener("click", async () => {
     showEdited();
     showDiagnostics("");
     if (selectedTab())
-        await selectFile(selectedTab(), false);
+        await selectFile(selectedTab(), false, false);
 });
 
 shareButton.addEventListener("click", async () => {
@@ -660,7 +685,7 @@ function runInWorker(thisRun, built, traced) {
         thisRun.worker = worker;
         worker.addEventListener("message", async ({ data }) => {
             if (data.type === "read") {
-                worker.postMessage({ type: "input", bytes: await terminal.read(data.limit) });
+                worker.postMessage({ type: "input", bytes: await waitingFor(terminal.read(data.limit)) });
             } else if (data.type === "write") {
                 await terminal.write(data.bytes);
                 worker.postMessage({ type: "written" });

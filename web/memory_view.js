@@ -26,21 +26,54 @@ function cellsId(base, name) {
     return `cells-${base}-${name}`;
 }
 
-// The classes that a value's cell takes from its marks.
+// The classes that a value's cell takes from its marks: a store of the value already
+// there is drawn more quietly than a change.
 function markClasses(value) {
-    return `${value.set ? "" : " unset"}${value.changed ? " changed" : ""}`;
+    return `${value.set ? "" : " unset"}${value.changed ? " changed" : value.wrote ? " wrote" : ""}`;
+}
+
+const HANGUL = /[\u1100-\u11ff\u3130-\u318f\uac00-\ud7a3]/u;
+
+// Marks `node` as Korean if `text` has Hangul, so that a screen reader reads it so.
+function language(node, text) {
+    if (HANGUL.test(text))
+        node.lang = "ko";
+    return node;
+}
+
+// Tags `node` with where its object lies in memory, for the links of pointers to it.
+function placed(node, value) {
+    if (value.address !== undefined) {
+        node.dataset.address = String(value.address);
+        node.dataset.size = String(value.size ?? 1);
+    }
+    return node;
+}
+
+// Bytes as two hex digits each.
+function hexBytes(bytes) {
+    return [...bytes].map((byte) => byte.toString(16).padStart(2, "0")).join(" ");
 }
 
 // A scalar, pointer or float as one cell; a float has its parts below it, unless it is
-// `compact` (in a table), where they are the cell's title.
-function scalarCell(value, drift, compact) {
+// `compact` (in a table), where they are the cell's title. `view` keeps what the person
+// has opened.
+function scalarCell(view, value, drift, compact) {
     if (value.kind === "pointer") {
         // A pointer into a frame shown is a link to the cells it reaches.
         const cell = element(value.target ? "a" : "span", `cell pointer${markClasses(value)}`, `→ ${value.text}`);
-        if (value.target)
+        if (value.target) {
             cell.href = `#${cellsId(value.target.base, value.target.name)}`;
-        cell.title = `0x${value.address.toString(16)}`;
-        return cell;
+            cell.dataset.to = String(value.target.address);
+            cell.dataset.size = String(value.target.size);
+        }
+        cell.title = `0x${value.to.toString(16)}`;
+        language(cell, value.text);
+        if (!value.string)
+            return cell;
+        // A string in constant data shows as its characters; its bytes on request.
+        return element("span", "string-pointer", [cell, view.disclosure(`string-${value.to}`, "bytes",
+                                                                     () => element("code", "hex", hexBytes(value.string)))]);
     }
     const cell = element("span", `cell${markClasses(value)}`, value.text);
     if (!value.set)
@@ -62,69 +95,105 @@ function scalarCell(value, drift, compact) {
     return element("div", "float-value", [cell, parts]);
 }
 
+// The text of a char buffer for a screen reader: its string, and how many bytes follow.
+function bufferText(value) {
+    if (value.cells.every((cell) => !cell.set))
+        return `${value.size} bytes, not set`;
+    const string = value.cells.filter((cell) => !cell.after && !cell.nul).map((cell) => cell.text).join("");
+    const nul = value.cells.some((cell) => cell.nul);
+    const after = value.cells.filter((cell) => cell.after).length;
+    return nul ? `"${string}", then the NUL and ${after} bytes after it` : `"${string}", with no NUL`;
+}
+
 // A char buffer: its bytes as cells, 16 to a row, a UTF-8 character across its bytes.
-function byteGrid(value, compact) {
+// In a table (`compact`) the bytes after the NUL are one "+N" that opens to show them.
+function byteGrid(view, value, compact) {
     const grid = element("div", compact ? "bytes compact" : "bytes");
+    const text = bufferText(value);
+    grid.setAttribute("role", "img");
+    grid.setAttribute("aria-label", text);
+    language(grid, text);
+    const rest = value.cells.filter((cell) => cell.after).length;
+    const key = `after-${value.address}`;
+    const folded = compact && rest > 0 && !view.opened.has(key);
     for (const cell of value.cells) {
-        if (compact && cell.after)
+        if (folded && cell.after)
             break;
         const node = element("span", `cell${markClasses(cell)}${cell.nul ? " nul" : ""}${cell.after ? " after" : ""}`,
                              cell.text);
         if (cell.size > 1)
             node.style.gridColumn = `span ${cell.size}`;
         node.title = `[${cell.index}]${cell.set ? "" : " not set"}`;
-        grid.append(node);
+        grid.append(language(placed(node, cell), cell.text));
     }
-    if (compact) {
-        const rest = value.cells.filter((cell) => cell.after).length;
-        if (rest)
-            grid.append(element("span", "cell after more", `+${rest}`));
-    }
-    return grid;
+    if (!compact || !rest)
+        return grid;
+    const toggle = element("button", "cell after more", folded ? `+${rest}` : "−");
+    toggle.type = "button";
+    toggle.setAttribute("aria-expanded", String(!folded));
+    toggle.setAttribute("aria-label", folded ? `show the ${rest} bytes after the NUL` : "hide the bytes after the NUL");
+    toggle.dataset.toggle = key;
+    return element("span", "buffer", [grid, toggle]);
 }
 
 function isScalar(value) {
     return value.kind === "scalar" || value.kind === "pointer" || value.kind === "float";
 }
 
-// A value of any type, drawn by its kind.
-function draw(value, drift, compact = false) {
+// A value of any type, drawn by its kind, each object tagged with its place in memory.
+function draw(view, value, drift, compact = false) {
+    return placed(drawn(view, value, drift, compact), value);
+}
+
+function drawn(view, value, drift, compact) {
     if (isScalar(value))
-        return scalarCell(value, drift, compact);
+        return scalarCell(view, value, drift, compact);
     if (value.kind === "bytes")
-        return byteGrid(value, compact);
+        return byteGrid(view, value, compact);
     if (value.kind === "struct")
-        return recordTable([value]);
+        return recordTable(view, [value]);
     const items = value.items;
     if (items.length && items[0].kind === "struct")
-        return recordTable(items);
+        return recordTable(view, items);
     if (items.length && items[0].kind === "bytes") {  // a table of strings: a grid of rows
         const rows = element("div", "rows");
-        items.forEach((row, i) => rows.append(element("div", "row", [element("span", "index", `[${i}]`), byteGrid(row)])));
+        items.forEach((row, i) => rows.append(element("div", "row", [element("span", "index", `[${i}]`),
+                                                                     draw(view, row)])));
         return rows;
     }
     if (items.length && items[0].kind === "array") {  // a matrix
         const table = element("table", "matrix");
-        items.forEach((row, i) => table.append(element("tr", "", [
-            element("th", "", `[${i}]`), ...row.items.map((item) => element("td", "", [draw(item, null, true)]))])));
+        items.forEach((row, i) => table.append(placed(element("tr", "", [
+            element("th", "", `[${i}]`),
+            ...row.items.map((item) => placed(element("td", "", [draw(view, item, null, true)]), item))]), row)));
         return table;
     }
     const table = element("table", "array");
     table.append(element("tr", "", items.map((_, i) => element("th", "", `[${i}]`))),
-                 element("tr", "", items.map((item) => element("td", "", [draw(item, null, true)]))));
+                 element("tr", "", items.map((item) => placed(element("td", "", [draw(view, item, null, true)]), item))));
     return table;
 }
 
 // Records as rows, with a column for each field.
-function recordTable(records) {
+function recordTable(view, records) {
     const table = element("table", "records");
     const many = records.length > 1;
     table.append(element("tr", "", [...(many ? [element("th", "", "")] : []),
                                     ...records[0].fields.map((field) => element("th", "", field.name))]));
-    records.forEach((record, i) => table.append(element("tr", "", [
+    records.forEach((record, i) => table.append(placed(element("tr", "", [
         ...(many ? [element("th", "", `[${i}]`)] : []),
-        ...record.fields.map((field) => element("td", "", [draw(field.value, null, true)]))])));
+        ...record.fields.map((field) => element("td", "", [draw(view, field.value, null, true)]))]), record)));
     return table;
+}
+
+// The element of `cells` (a variable's) that holds the object of `size` bytes at
+// `address`: the one that starts there with that size, else the smallest that starts
+// there and holds it, else the variable.
+function pointedElement(cells, address, size) {
+    const starting = [...cells.querySelectorAll(`[data-address="${address}"]`)];
+    const holding = starting.filter((node) => Number(node.dataset.size) >= size)
+        .sort((a, b) => Number(a.dataset.size) - Number(b.dataset.size));
+    return holding[0] ?? starting[0] ?? cells;
 }
 
 // The drift of a float from n/100, n the number of times it has changed: its exact
@@ -142,19 +211,29 @@ function drift(value, n) {
 }
 
 export class MemoryView {
-    // `parts`: the view's elements; `source.mark(file, nextLine, madeLine, follow)`
-    // marks the source.
+    // `parts`: the view's elements (`said` is where a screen reader hears the step);
+    // `source.mark(file, nextLine, madeLine, follow)` marks the source.
     constructor(parts, source) {
         this.parts = parts;
         this.source = source;
         this.mode = "live";
         this.run = null;
+        this.opened = new Set();  // the keys of what the person has opened: a string's bytes, a name's tail
         parts.back.addEventListener("click", () => this.back());
         parts.next.addEventListener("click", () => this.next());
         parts.continue.addEventListener("click", () => this.continue());
-        // A pointer's link brings its cells into view and marks them, without a step
-        // in the browser's history.
         parts.frames.addEventListener("click", (event) => {
+            const toggle = event.target.closest("button[data-toggle]");
+            if (toggle) {
+                const key = toggle.dataset.toggle;
+                if (!this.opened.delete(key))
+                    this.opened.add(key);
+                this.show();
+                parts.frames.querySelector(`button[data-toggle="${key}"]`)?.focus();
+                return;
+            }
+            // A pointer's link brings what it reaches into view and outlines it, without
+            // a step in the browser's history.
             const link = event.target.closest("a.pointer");
             if (!link)
                 return;
@@ -164,12 +243,23 @@ export class MemoryView {
                 return;
             for (const old of parts.frames.querySelectorAll(".pointed"))
                 old.classList.remove("pointed");
-            cells.classList.add("pointed");
-            cells.tabIndex = -1;
-            cells.focus({ preventScroll: true });
-            cells.scrollIntoView({ block: "nearest" });
+            const target = pointedElement(cells, link.dataset.to, Number(link.dataset.size));
+            target.classList.add("pointed");
+            target.tabIndex = -1;
+            target.focus({ preventScroll: true });
+            target.scrollIntoView({ block: "nearest" });
         });
         this.idle("Choose a program.");
+    }
+
+    // A button that opens and closes `content()` under `label`, kept open across steps.
+    disclosure(key, label, content) {
+        const open = this.opened.has(key);
+        const button = element("button", "disclose", label);
+        button.type = "button";
+        button.dataset.toggle = key;
+        button.setAttribute("aria-expanded", String(open));
+        return element("span", "disclosure", [button, ...(open ? [content()] : [])]);
     }
 
     // No traced run: the view says why.
@@ -178,19 +268,21 @@ export class MemoryView {
         this.parts.frames.replaceChildren(element("p", "empty", text));
         this.parts.step.textContent = "";
         this.parts.where.textContent = "";
+        this.parts.said.textContent = "";
         this.buttons();
     }
 
     // A traced run begins: `map` is its program's, `memory()` its bytes;
     // `options.drift` names a float whose drift from n/100 is shown. `recorder` holds
     // the steps: a Recorder (steps.js), or for a run in a worker null, and the steps
-    // come to receive().
+    // come to receive(). The run stops where `stopping` says: its mode, or live once
+    // Continue is pressed, while Back, Next and the count keep to the mode.
     begin(map, recorder, memory, options = {}) {
         recorder ??= { steps: [], total: 0, changes: 0 };
         this.release();
         this.run = { map, recorder, memory, options, shown: null, following: true, paused: null,
-                     policy: this.mode, lastYield: performance.now(), n: 0,
-                     scheduled: false, ended: false };
+                     stopping: this.mode, waiting: false, lastYield: performance.now(), n: 0,
+                     scheduled: false, drawAfter: 0, saidAt: 0, ended: false };
         this.parts.frames.replaceChildren(element("p", "empty", "The program starts."));
         this.parts.step.textContent = "";
         this.parts.where.textContent = "";
@@ -198,14 +290,23 @@ export class MemoryView {
     }
 
     // The mode for runs from now on, and for the run going on unless it is off. A run
-    // in a worker decides its stops there: `policyChanged(mode)`, if set, tells it.
+    // in a worker decides its stops there: `stoppingChanged(mode)`, if set, tells it.
     setMode(mode) {
         this.mode = mode;
         if (this.run && mode !== "off") {
-            this.run.policy = mode;
-            this.policyChanged?.(mode);
+            this.stopAt(mode);
             if (mode === "live")
                 this.continue();
+            else
+                this.show();
+        }
+    }
+
+    // Where the run going on stops from now on: at the steps of `mode`.
+    stopAt(mode) {
+        if (this.run.stopping !== mode) {
+            this.run.stopping = mode;
+            this.stoppingChanged?.(mode);
         }
     }
 
@@ -217,7 +318,7 @@ export class MemoryView {
             return undefined;
         if (run.options.drift)
             this.count(step);
-        if (stopsAt(run.policy, step)) {
+        if (stopsAt(run.stopping, step)) {
             if (run.following)
                 run.shown = step;
             this.show();
@@ -263,19 +364,39 @@ export class MemoryView {
         }
     }
 
-    // Draws the newest step on the next frame, if the view follows the run.
+    // The program waits for input (`on`), or has its answer: the view says so.
+    waiting(on) {
+        const run = this.run;
+        if (!run || run.waiting === on)
+            return;
+        run.waiting = on;
+        if (on && run.following)
+            run.shown = run.recorder.steps[run.recorder.steps.length - 1] ?? run.shown;
+        this.show();
+    }
+
+    // Draws the newest step soon, if the view follows the run: on the next frame, or
+    // later when drawing takes long, so that a live run keeps most of the time.
     follow() {
         const run = this.run;
         if (!run.following || run.scheduled)
             return;
         run.scheduled = true;
-        requestAnimationFrame(() => {
+        const draw = () => requestAnimationFrame(() => {
             run.scheduled = false;
-            if (this.run === run && run.following) {
-                run.shown = run.recorder.steps[run.recorder.steps.length - 1];
-                this.show();
-            }
+            if (this.run !== run || !run.following)
+                return;
+            const started = performance.now();
+            run.shown = run.recorder.steps[run.recorder.steps.length - 1];
+            this.show();
+            const now = performance.now();
+            run.drawAfter = now + 3 * (now - started);
         });
+        const wait = run.drawAfter - performance.now();
+        if (wait > 0)
+            setTimeout(draw, wait);
+        else
+            draw();
     }
 
     // Counts the changes of the drift variable (main's), the n of n/100.
@@ -298,6 +419,7 @@ export class MemoryView {
             return;
         this.release();
         run.ended = true;
+        run.waiting = false;
         if (run.following)
             run.shown = run.recorder.steps.findLast((step) => this.visible(step)) ?? null;
         this.show();
@@ -315,7 +437,7 @@ export class MemoryView {
     // The steps that Back and Next go through in this mode: every step, or in change
     // mode those that changed memory.
     visible(step) {
-        return this.run.policy !== "change" || step.changed;
+        return this.mode !== "change" || step.changed;
     }
 
     back() {
@@ -333,6 +455,8 @@ export class MemoryView {
         }
     }
 
+    // The next step kept; at the newest, the program makes the next one, stopping
+    // again at the steps of the mode if Continue had let it run on.
     next() {
         const run = this.run;
         if (!run)
@@ -347,7 +471,9 @@ export class MemoryView {
             }
         }
         run.following = true;
-        this.release();  // at the newest step: the program makes the next one
+        if (this.mode !== "live" && !run.ended)
+            this.stopAt(this.mode);
+        this.release();
         this.buttons();
     }
 
@@ -357,11 +483,8 @@ export class MemoryView {
         if (!run)
             return;
         run.following = true;
-        if (run.policy !== "live" && run.paused) {
-            run.policy = "live";
-            this.policyChanged?.("live");
-        }
-        run.shown = run.recorder.steps[run.recorder.steps.length - 1] ?? null;
+        this.stopAt("live");
+        run.shown = run.recorder.steps.findLast((step) => this.visible(step)) ?? null;
         this.show();
         this.release();
     }
@@ -372,7 +495,18 @@ export class MemoryView {
         const at = run?.shown ? steps.indexOf(run.shown) : -1;
         this.parts.back.disabled = !run || !steps.slice(0, Math.max(at, 0)).some((s) => this.visible(s));
         this.parts.next.disabled = !run || (at === steps.length - 1 && !run.paused) || at < 0;
-        this.parts.continue.disabled = !run || run.ended || (run.following && !run.paused);
+        this.parts.continue.disabled = !run || run.ended || (run.following && run.stopping === "live" && !run.paused);
+    }
+
+    // Says the step to a screen reader: each step where the person steps, and at most
+    // once a second while the run goes on by itself.
+    say(text, stepping) {
+        const run = this.run;
+        const now = performance.now();
+        if (!stepping && now - run.saidAt < 1000)
+            return;
+        run.saidAt = now;
+        this.parts.said.textContent = text;
     }
 
     // Draws the step shown: its frames, where it is, and the source lines marked.
@@ -383,15 +517,24 @@ export class MemoryView {
         if (!step)
             return;
         const { map } = run;
-        const change = run.policy === "change";
+        const change = this.mode === "change";
+        const steps = run.recorder.steps;
         const number = change ? step.change : step.number;
         const total = change ? run.recorder.changes : run.recorder.total;
-        this.parts.step.textContent = `step ${number} of ${total}`;
+        const oldest = !steps.slice(0, steps.indexOf(step)).some((s) => this.visible(s));
+        const first = change ? step.change === 1 : step.number === 1;
+        this.parts.step.textContent = `step ${number} of ${total}` +
+            (oldest && !first ? `, the oldest kept: the steps before it are let go` : "");
         const site = map.sites[step.site];
         const made = step.from >= 0 ? map.sites[step.from] : null;
         const file = (s) => map.files[s.file].split("/").pop();
-        this.parts.where.textContent = `next: line ${site.line} of ${file(site)}` +
-            (made && step.changed ? `; changed by line ${made.line} of ${file(made)}` : "");
+        const newest = step === steps[steps.length - 1];
+        this.parts.where.textContent = run.waiting && newest && !run.ended
+            ? `waiting for input, line ${site.line} of ${file(site)}`
+            : `next: line ${site.line} of ${file(site)}` +
+              (made && step.changed ? `; changed by line ${made.line} of ${file(made)}` : "");
+        const stepping = Boolean(run.paused) || !run.following || run.ended;
+        this.say(`${this.parts.step.textContent}; ${this.parts.where.textContent}`, stepping);
         const frames = describe(map, step, new Uint8Array(run.memory().buffer));
         this.parts.frames.replaceChildren(...frames.map((frame, index) => {
             const box = element("section", "frame", [element("h3", "", frame.name)]);
@@ -399,7 +542,7 @@ export class MemoryView {
             const list = element("dl", "vars");
             for (const v of frame.vars) {
                 const shift = run.options.drift === v.name && index === 0 && step.n !== undefined;
-                const cells = element("dd", "", [draw(v.value, shift ? drift(v.value, step.n) : null)]);
+                const cells = element("dd", "", [draw(this, v.value, shift ? drift(v.value, step.n) : null)]);
                 cells.id = cellsId(frame.base, v.name);
                 list.append(element("dt", "", [element("code", "", `${v.type} ${v.name}`)]), cells);
             }
@@ -408,7 +551,7 @@ export class MemoryView {
             box.append(list);
             return box;
         }));
-        const follow = run.policy !== "live" || !run.following || run.ended;
+        const follow = this.mode !== "live" || !run.following;
         this.source.mark(map.files[site.file], site.line, step.changed && made ? { file: map.files[made.file], line: made.line } : null, follow);
     }
 }

@@ -44,7 +44,8 @@ export class Recorder {
         this.keep = keep;
         this.spans = frameSpans(map);
         this.memory = null;
-        this.written = new Uint8Array(0);  // 1 for each byte of memory that a store has written
+        this.written = new Uint8Array(0);  // for each byte of memory: 0 never written, 2 since the last step, 1 before
+        this.fresh = [];                   // [from, to) pairs written since the last step
         this.frames = [];                  // the running functions, outermost first
         this.steps = [];                   // the latest steps, oldest first
         this.total = 0;                    // steps made
@@ -87,7 +88,8 @@ export class Recorder {
         return this.view;
     }
 
-    // The store hook: `size` bytes at `address` were written.
+    // The store hook: `size` bytes at `address` were written. A byte written since the
+    // last step is marked 2 until that step is made, then 1: set, and once written.
     stored(address, size) {
         const end = address + size;
         if (end > this.written.length) {
@@ -95,15 +97,22 @@ export class Recorder {
             grown.set(this.written);
             this.written = grown;
         }
+        const written = this.written;
         for (let at = address; at < end; at++)
-            this.written[at] = 1;
+            written[at] = 2;
+        const fresh = this.fresh;
+        if (fresh.length && fresh[fresh.length - 1] === address)
+            fresh[fresh.length - 1] = end;
+        else
+            fresh.push(address, end);
         if (address < this.low)
             this.low = address;
         if (end > this.high)
             this.high = end;
     }
 
-    // The line hook: records the step before `site` runs, in the frame at `base`.
+    // The line hook: records the step before `site` runs, in the frame at `base`. Each
+    // frame of a caller keeps `at`, the site it called from, for the scopes it is in.
     line(base, site) {
         const fn = this.map.sites[site].fn;
         // Frames deeper than this one have returned; one at the same base is this
@@ -117,41 +126,69 @@ export class Recorder {
         const entered = !(top && top.base === base && top.fn === fn);
         if (entered) {
             this.forget(fn, base);
-            kept.push({ fn, base });
+            // The caller stopped last where it called, unless a call it made just returned.
+            const from = this.lastSite >= 0 ? this.map.sites[this.lastSite] : null;
+            if (top && from?.fn === top.fn)
+                kept[kept.length - 1] = { ...top, at: this.lastSite };
+            kept.push({ fn, base, at: site });
         }
         const bytes = this.bytes();
+        const { written, fresh } = this;
         let changed = entered;
-        // A frame whose bytes and marks are as they were is shared with the step before:
-        // a step costs a comparison, and copies only what changed.
+        // A frame that no store has reached since the step before is shared with it:
+        // every store is reported (the program's, its bulk copies lowered to stores, and
+        // the bytes that a read brings), so a step compares only the bytes written, and
+        // copies only a frame that was written.
         let frames = kept.map((frame, at) => {
             const [lo, hi] = this.spans[frame.fn];
-            const from = frame.base + lo;
+            const from = frame.base + lo, to = frame.base + hi;
             const before = this.frames[at];
             const same = before && before.fn === frame.fn && before.base === frame.base;
-            if (same && (from >= this.high || from + hi - lo <= this.low))  // nothing stored there
-                return before.diff ? { ...before, diff: null } : before;
-            let diff = null, marksSame = same;
             if (same) {
-                for (let k = 0; k < hi - lo; k++) {
-                    if (bytes[from + k] !== before.bytes[k]) {
-                        diff ??= this.take(hi - lo);
-                        diff[k] = 1;
+                const unchanged = before.at === frame.at ? before : { ...before, at: frame.at };
+                let diff = null, wrote = null, marksSame = true;
+                if (from < this.high && to > this.low) {
+                    for (let i = 0; i < fresh.length; i += 2) {
+                        const end = Math.min(fresh[i + 1], to);
+                        for (let k = Math.max(fresh[i], from); k < end; k++) {
+                            if (written[k] !== 2)
+                                continue;  // a new call's own variable, not set again yet
+                            wrote ??= this.take(hi - lo);
+                            wrote[k - from] = 1;
+                            if (bytes[k] !== before.bytes[k - from]) {
+                                diff ??= this.take(hi - lo);
+                                diff[k - from] = 1;
+                            }
+                            if (before.written[k - from] !== 1)
+                                marksSame = false;
+                        }
                     }
-                    if (marksSame && this.written[from + k] !== before.written[k])
-                        marksSame = false;
                 }
-                if (!diff && marksSame)
-                    return before.diff ? { ...before, diff: null } : before;
-                if (diff)
-                    changed = true;
+                if (!wrote)
+                    return unchanged.diff || unchanged.wrote ? { ...unchanged, diff: null, wrote: null } : unchanged;
+                changed = true;
+                let marks = before.written;
+                if (!marksSame) {
+                    marks = this.copy(before.written, 0, hi - lo);
+                    for (let k = 0; k < hi - lo; k++)
+                        marks[k] |= wrote[k];
+                }
+                return { fn: frame.fn, base: frame.base, at: frame.at, lo,
+                         bytes: diff ? this.copy(bytes, from, hi - lo) : before.bytes, written: marks, diff, wrote };
             }
-            return { fn: frame.fn, base: frame.base, lo, bytes: this.copy(bytes, from, hi - lo),
-                     written: marksSame ? before.written : this.copy(this.written, from, hi - lo), diff };
+            // Its marks: 1 where set, the bytes written since the last step included.
+            const marks = this.copy(written, from, hi - lo);
+            for (let i = 0; i < fresh.length; i += 2) {
+                const end = Math.min(fresh[i + 1], to);
+                for (let k = Math.max(fresh[i], from); k < end; k++)
+                    marks[k - from] = written[k] !== 0 ? 1 : 0;
+            }
+            return { fn: frame.fn, base: frame.base, at: frame.at, lo, bytes: this.copy(bytes, from, hi - lo),
+                     written: marks, diff: null, wrote: null };
         });
         if (frames.length === this.frames.length && frames.every((frame, at) => frame === this.frames[at]))
             frames = this.frames;
-        this.low = Infinity;
-        this.high = 0;
+        this.settle();
         this.frames = frames;
         this.total++;
         if (changed)
@@ -161,6 +198,18 @@ export class Recorder {
         this.steps.push(step);
         keepLatest(this.steps, this.keep);
         return step;
+    }
+
+    // The bytes written since the last step become bytes written before.
+    settle() {
+        const { written, fresh } = this;
+        for (let i = 0; i < fresh.length; i += 2)
+            for (let at = fresh[i]; at < fresh[i + 1]; at++)
+                if (written[at] === 2)
+                    written[at] = 1;
+        fresh.length = 0;
+        this.low = Infinity;
+        this.high = 0;
     }
 
     // The `trace` that runProgram (wasi.js) takes for a program recorded here:
@@ -199,6 +248,7 @@ function memoryHooks(recorder) {
     return {
         load_ptr: (id, bytes, offset, address) => address,
         load_val_i32: pass, load_val_i64: pass, load_val_f32: pass, load_val_f64: pass,
+        memory_grow_pre: pass, memory_grow_post: pass,
         store_ptr: (id, bytes, offset, address) => {
             recorder.stored(address + offset, bytes);
             return address;
@@ -209,12 +259,14 @@ function memoryHooks(recorder) {
 
 // What the frames of `step` hold, for showing: [{ name, fn, base, vars }], the
 // outermost first, each variable { name, type, value } with only the variables in scope
-// at the step's site. `memory` (the program's bytes) serves what pointers reach outside
-// the frames, such as string literals, which do not change.
+// where the frame stands: the running function at the step's site, a caller at the site
+// it called from. `memory` (the program's bytes) serves what pointers reach outside the
+// frames, such as string literals, which do not change.
 export function describe(map, step, memory) {
-    const address = map.sites[step.site].address;
-    return step.frames.map((frame) => {
+    const last = step.frames.length - 1;
+    return step.frames.map((frame, index) => {
         const fn = map.functions[frame.fn];
+        const address = map.sites[index === last ? step.site : frame.at ?? step.site].address;
         const vars = fn.vars
             .filter((v) => v.frame !== undefined && v.type !== null &&
                            (!v.scope || (address >= v.scope[0] && address < v.scope[1])))
@@ -245,14 +297,17 @@ function characterLength(bytes, at, end) {
     return size;
 }
 
-// Whether all `size` bytes at `at` of the frame are set, and whether any changed.
+// Whether all `size` bytes at `at` of the frame are set, whether any changed, and
+// whether the step wrote any (a store of the value already there changes nothing); the
+// bytes' address in memory.
 function marks(frame, at, size) {
-    let set = true, changed = false;
+    let set = true, changed = false, wrote = false;
     for (let k = at; k < at + size; k++) {
         set &&= frame.written[k] === 1;
         changed ||= frame.diff?.[k] === 1;
+        wrote ||= frame.wrote?.[k] === 1;
     }
-    return { set, changed };
+    return { set, changed, wrote, address: frame.base + frame.lo + at };
 }
 
 // The value of type `index` at byte `at` of the frame's snapshot.
@@ -263,19 +318,19 @@ function valueAt(map, step, frame, index, at, memory) {
         const element = map.types[type.of];
         if (element.kind === "base" && element.size === 1 && /char/.test(element.encoding))
             return charCells(frame, at, type.count);
-        return { kind: "array", items: Array.from({ length: type.count },
+        return { kind: "array", address: frame.base + frame.lo + at, size: type.size, items: Array.from({ length: type.count },
                                                   (_, i) => valueAt(map, step, frame, type.of, at + i * element.size, memory)) };
     }
     if (type.kind === "struct")
-        return { kind: "struct", fields: type.fields.map((field) => ({
+        return { kind: "struct", address: frame.base + frame.lo + at, size: type.size, fields: type.fields.map((field) => ({
             name: field.name, value: valueAt(map, step, frame, field.type, at + field.offset, memory) })) };
-    const { set, changed } = marks(frame, at, type.size);
+    const mark = marks(frame, at, type.size);
     if (type.kind === "pointer") {
-        const address = view.getUint32(at, true);
-        return { kind: "pointer", set, changed, address, ...pointerTarget(map, step, address, type, memory) };
+        const to = view.getUint32(at, true);
+        return { kind: "pointer", ...mark, to, ...pointerTarget(map, step, to, type, memory) };
     }
     if (type.encoding === "float")
-        return { kind: "float", set, changed, ...floatParts(view, at, type.size) };
+        return { kind: "float", ...mark, ...floatParts(view, at, type.size) };
     let number;
     if (type.size === 8)
         number = type.encoding === "signed" ? view.getBigInt64(at, true) : view.getBigUint64(at, true);
@@ -290,7 +345,7 @@ function valueAt(map, step, frame, index, at, memory) {
         text = number ? "true" : "false";
     else if (/char/.test(type.encoding))
         text = `'${byteText(Number(number) & 0xff)}'`;
-    return { kind: "scalar", set, changed, text };
+    return { kind: "scalar", ...mark, text };
 }
 
 // A char buffer as cells: every byte a cell, a UTF-8 character one cell over its bytes,
@@ -307,7 +362,7 @@ function charCells(frame, at, count) {
             ended = true;
         k += size;
     }
-    return { kind: "bytes", cells };
+    return { kind: "bytes", address: frame.base + frame.lo + at, size: count, cells };
 }
 
 // A float or double: its shortest text that reads back as itself, its exact decimal
@@ -350,9 +405,10 @@ export function exactDecimal(value) {
     return `${negative ? "-" : ""}${whole}${fraction ? `.${fraction}` : ""}`;
 }
 
-// Where a pointer leads, as { text, target }: a variable of a frame shown
-// ("main: table[1]", with target { base, name } naming it), a global ("buffer[12]"),
-// the text of a string in constant data, or null.
+// Where a pointer leads, as { text, target, string }: a variable of a frame shown
+// ("main: table[1]", with target { base, name, address, size } naming it and the object
+// reached), a global ("buffer[12]"), a string in constant data (its text, and `string`,
+// its bytes), or null. A string literal is an unnamed global to some compilers.
 function pointerTarget(map, step, address, type, memory) {
     if (address === 0)
         return { text: "null" };
@@ -367,20 +423,34 @@ function pointerTarget(map, step, address, type, memory) {
             const size = map.types[v.type].size;
             if (address >= start && address < start + size)
                 return { text: `${fn.name}: ${v.name}${path(map, v.type, address - start, to?.size ?? 0)}`,
-                         target: { base: frame.base, name: v.name } };
+                         target: { base: frame.base, name: v.name, address, size: to?.size || 1 } };
         }
     }
     for (const global of map.globals) {
         const size = map.types[global.type].size;
-        if (address >= global.address && address < global.address + size)
+        if (global.name && address >= global.address && address < global.address + size)
             return { text: `${global.name}${path(map, global.type, address - global.address, to?.size ?? 0)}` };
     }
     if (memory && to && to.size === 1 && address < memory.length) {
         const end = memory.indexOf(0, address);
-        if (end >= 0 && end - address <= 256)
-            return { text: `"${[...memory.subarray(address, end)].map(byteText).join("").replace(/"/g, "\\\"")}"` };
+        if (end >= 0 && end - address <= 256) {
+            const string = memory.slice(address, end);
+            return { text: `"${stringText(string).replace(/"/g, "\\\"")}"`, string };
+        }
     }
     return { text: `0x${address.toString(16)}` };
+}
+
+// The text of a string's bytes: its UTF-8 characters, and the bytes that are not
+// printable ASCII or part of a character escaped.
+function stringText(bytes) {
+    let text = "";
+    for (let at = 0; at < bytes.length;) {
+        const size = characterLength(bytes, at, bytes.length);
+        text += size > 1 ? new TextDecoder().decode(bytes.subarray(at, at + size)) : byteText(bytes[at]);
+        at += size;
+    }
+    return text;
 }
 
 // The element or field path of byte `offset` into type `index`, down to an object of

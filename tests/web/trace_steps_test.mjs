@@ -108,6 +108,59 @@ for (const [program, input, variable, show, expected] of SEQUENCES) {
           `expected ${JSON.stringify(expected)}\n    got      ${JSON.stringify(seen)}`);
 }
 
+// What the view must show at particular steps: [program, input, what, test], where
+// test(step, frames, map) is called at each step and returns true once it has seen
+// what it looks for (false or undefined: not yet).
+const findVar = (frames, fnName, varName) =>
+    frames.find((f) => f.name === fnName)?.vars.find((v) => v.name === varName);
+const lineOf = (map, step) => map.sites[step.site].line;
+const MOMENTS = [
+    // A caller keeps the variables of the scope it called from while the callee runs.
+    ["height_sort", "", "sort_by_height's i and j while swap_Student runs",
+     (step, frames) => frames[frames.length - 1].name === "swap_Student" &&
+         findVar(frames, "sort_by_height", "i")?.value.text === "0" &&
+         findVar(frames, "sort_by_height", "j")?.value.text === "3"],
+    ["array_average", "1\n2\n3\n4\n5\n", "main's i while ask_int asks for v[2]",
+     (step, frames) => frames[frames.length - 1].name === "ask_int" && findVar(frames, "main", "i")?.value.text === "2"],
+    // A string in constant data is its characters, Korean included.
+    ["hand_choice", "1\n", "hands[0] reaches \"가위\"",
+     (step, frames) => findVar(frames, "main", "hands")?.value.items[0].text === "\"가위\""],
+    ["string_forms", "", "ptr reaches \"123\"",
+     (step, frames) => findVar(frames, "main", "ptr")?.value.text === "\"123\""],
+    // A store of the value a byte already holds is a write the view shows: the NUL
+    // that ends the word read, stored where a zero lay, sets that byte.
+    ["word_copy", "A\n", "the NUL after the word read is written, though memory held 0 there",
+     (step, frames) => {
+         const cell = findVar(frames, "main", "word")?.value.cells[1];
+         return cell?.wrote && !cell.changed && cell.nul;
+     }],
+];
+for (const [program, input, what, test] of MOMENTS) {
+    let seen = false;
+    await trace(program, input, (step, memory, map) => {
+        seen ||= Boolean(test(step, describe(map, step, memory), map));
+    });
+    check(seen, `${program}: ${what}`);
+}
+
+// swap_Student copies *x into temp at each swap; each copy is a step that changes
+// memory, even where temp already held that record from the swap before.
+{
+    let copies = 0, swaps = 0;
+    const { map } = await trace("height_sort", "", (step, memory, map) => {
+        const frames = describe(map, step, memory);
+        if (frames[frames.length - 1].name !== "swap_Student")
+            return;
+        const site = map.sites[step.from];
+        if (step.from >= 0 && map.functions[site.fn].name === "swap_Student" && site.line === 18 && step.changed)
+            copies++;
+        if (map.sites[step.site].line === 18)
+            swaps++;
+    });
+    check(swaps > 0 && copies === swaps, "height_sort: every temp = *x is a step that changed memory",
+          `${copies} of ${swaps} copies changed memory (${map.files.length} files)`);
+}
+
 // The variables of the program's functions as llvm-dwarfdump reads the trace build:
 // [{ name, vars: [{ name, type }] }], for the compile unit of the program's source.
 function dwarfFunctions(file, source) {
