@@ -65,7 +65,7 @@ function scalarCell(view, value, drift, compact) {
         if (value.target) {
             cell.href = `#${cellsId(value.target.base, value.target.name)}`;
             cell.dataset.to = String(value.target.address);
-            cell.dataset.size = String(value.target.size);
+            cell.dataset.toSize = String(value.target.size);
         }
         cell.title = `0x${value.to.toString(16)}`;
         language(cell, value.text);
@@ -243,7 +243,7 @@ export class MemoryView {
                 return;
             for (const old of parts.frames.querySelectorAll(".pointed"))
                 old.classList.remove("pointed");
-            const target = pointedElement(cells, link.dataset.to, Number(link.dataset.size));
+            const target = pointedElement(cells, link.dataset.to, Number(link.dataset.toSize));
             target.classList.add("pointed");
             target.tabIndex = -1;
             target.focus({ preventScroll: true });
@@ -533,7 +533,7 @@ export class MemoryView {
             ? `waiting for input, line ${site.line} of ${file(site)}`
             : `next: line ${site.line} of ${file(site)}` +
               (made && step.changed ? `; changed by line ${made.line} of ${file(made)}` : "");
-        const stepping = Boolean(run.paused) || !run.following || run.ended;
+        const stepping = run.stopping !== "live" || !run.following || run.ended;
         this.say(`${this.parts.step.textContent}; ${this.parts.where.textContent}`, stepping);
         const frames = describe(map, step, new Uint8Array(run.memory().buffer));
         this.parts.frames.replaceChildren(...frames.map((frame, index) => {

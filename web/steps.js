@@ -307,7 +307,7 @@ function marks(frame, at, size) {
         changed ||= frame.diff?.[k] === 1;
         wrote ||= frame.wrote?.[k] === 1;
     }
-    return { set, changed, wrote, address: frame.base + frame.lo + at };
+    return { set, changed, wrote, address: frame.base + frame.lo + at, size };
 }
 
 // The value of type `index` at byte `at` of the frame's snapshot.

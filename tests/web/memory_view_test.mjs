@@ -1,0 +1,169 @@
+// The memory view in a real browser, as a learner uses it: stepping, following pointers,
+// opening what is folded, editing after a run, and what a screen reader hears.
+//
+// Usage: node memory_view_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
+import path from "node:path";
+import {
+    HAND, answer, check, finish, open, options, same, session, status, waitFor,
+} from "./browser.mjs";
+
+const { base, browser } = await session();
+const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+const errors = [];
+page.on("pageerror", (error) => errors.push(error.message));
+
+const stepShown = () => page.locator("#step").innerText();
+const running = async () => (await page.locator("#status").getAttribute("data-state")) === "running";
+// Presses Alt+N and waits for the step shown to change, or the program to end.
+const next = async () => {
+    const before = await stepShown();
+    await page.keyboard.press("Alt+N");
+    await waitFor(`a step after ${before}`, async () => (await stepShown()) !== before || !(await running()), 3000);
+};
+// The element of the variable `name` in the frame of `fn`, as a locator.
+const variable = (fn, name) => page.locator(`#frames section[aria-label="${fn}'s frame"] dt`)
+    .filter({ hasText: new RegExp(` ${name}$`) }).locator("xpath=following-sibling::dd[1]");
+const frameNames = () => page.locator("#frames section h3").allInnerTexts();
+
+await check("memory view: a caller keeps its loop variables while the function it called runs", async () => {
+    await open(page, base, "height_sort", "line");
+    for (let i = 0; i < 400 && !(await frameNames()).includes("swap_Student"); i++)
+        await next();
+    same((await frameNames()).slice(-2), ["sort_by_height", "swap_Student"], "the frames");
+    for (const name of ["a", "n", "i", "j"])
+        same(await variable("sort_by_height", name).count(), 1, `sort_by_height's ${name}`);
+});
+
+await check("memory view: a pointer's link outlines the record it reaches, not the whole table", async () => {
+    const link = variable("swap_Student", "x").locator("a.pointer");
+    const text = await link.innerText();
+    const row = Number(/table\[(\d)\]/.exec(text)?.[1]);
+    if (Number.isNaN(row))
+        throw new Error(`x reaches ${text}`);
+    await link.click();
+    const pointed = await page.evaluate(() => [...document.querySelectorAll("#frames .pointed")].map((node) =>
+        ({ tag: node.tagName, row: node.querySelector("th")?.textContent ?? null })));
+    same(pointed, [{ tag: "TR", row: `[${row}]` }], "the outlined element");
+    await page.click("#stop");
+    same(await status(page), "stopped", "the run's end");
+});
+
+await check("memory view: Continue in change mode keeps counting changes; Back walks them", async () => {
+    await open(page, base, "height_sort", "change");
+    await waitFor("the first step", async () => (await stepShown()) === "step 1 of 1");
+    await next();
+    await next();
+    await page.click("#continue");
+    same(await status(page), 0, "exit status");
+    const end = /^step (\d+) of (\d+)$/.exec(await stepShown());
+    if (!end || end[1] !== end[2])
+        throw new Error(`the count at the end: ${await stepShown()}`);
+    await page.click("#back");
+    same(await stepShown(), `step ${end[2] - 1} of ${end[2]}`, "one change back");
+    same(await page.locator("#mode").inputValue(), "change", "the mode");
+    // Line mode, continued the same way, counts every line: more steps than changes.
+    await open(page, base, "height_sort", "line");
+    await waitFor("the first step", async () => (await stepShown()) === "step 1 of 1");
+    await next();
+    await page.click("#continue");
+    same(await status(page), 0, "exit status in line mode");
+    const lines = /^step (\d+) of (\d+)$/.exec(await stepShown());
+    if (!lines || lines[1] !== lines[2] || !(Number(lines[2]) > Number(end[2])))
+        throw new Error(`line mode ends at ${await stepShown()}, change mode at ${end[0]}`);
+    await open(page, base, "height_sort", "change");
+    await page.click("#continue");
+    same(await status(page), 0, "exit status");
+});
+
+await check("memory view: the bytes after a name's NUL open and close by keyboard", async () => {
+    const toggle = variable("main", "table").locator("button[data-toggle]").first();
+    const folded = await toggle.innerText();
+    if (!/^\+\d+$/.test(folded))
+        throw new Error(`the folded bytes: ${JSON.stringify(folded)}`);
+    const cells = () => variable("main", "table").locator("tr").nth(1).locator(".cell.after").count();
+    same(await cells(), 1, "the cells after the NUL while folded (the +N)");
+    await toggle.focus();
+    await page.keyboard.press("Enter");
+    await waitFor("the bytes after the NUL", async () => (await cells()) === Number(folded.slice(1)) + 1);
+    same(await variable("main", "table").locator("button[data-toggle]").first().getAttribute("aria-expanded"),
+         "true", "the toggle's state");
+});
+
+await check("memory view: hand_choice's hands are their Korean characters, within the frame", async () => {
+    await open(page, base, "hand_choice");
+    await answer(page, HAND, "2\r");
+    same(await status(page), 0, "exit status");
+    const hands = variable("main", "hands");
+    same(await hands.locator("a.pointer, span.pointer").allInnerTexts(), ['→ "가위"', '→ "바위"', '→ "보"'], "the hands");
+    same(await hands.locator(".pointer[lang=ko]").count(), 3, "the hands marked as Korean");
+    await hands.locator("button.disclose").first().click();
+    same(await hands.locator("code.hex").innerText(), "ea b0 80 ec 9c 84", "the bytes of 가위");
+    const [frame, right] = await page.evaluate(() => {
+        const box = document.querySelector("#frames section[aria-label=\"main's frame\"]");
+        const edge = box.getBoundingClientRect().right;
+        return [edge, Math.max(...[...box.querySelectorAll("*")].map((node) => node.getBoundingClientRect().right))];
+    });
+    if (right > frame + 1)
+        throw new Error(`main's frame ends at ${frame} px, what it holds at ${right} px`);
+});
+
+await check("memory view: the view says the program waits for input, and where", async () => {
+    await open(page, base, "word_copy");
+    await answer(page, "복사할 문자열 : ", "");
+    await waitFor("the note", async () => /^waiting for input, line \d+ of console_io\.hpp$/.test(
+        await page.locator("#where").innerText()));
+    // A char buffer is read as its text, not byte by byte.
+    await page.keyboard.type("A\r");
+    same(await status(page), 0, "exit status");
+    same(await variable("main", "word").locator("[role=img]").getAttribute("aria-label"),
+         '"A", then the NUL and 126 bytes after it', "what a screen reader hears of word");
+    if (/waiting/.test(await page.locator("#where").innerText()))
+        throw new Error("the note stays after the answer");
+});
+
+await check("memory view: a screen reader hears the step once a second while running, each step when stepping", async () => {
+    const said = async (act, ms) => {
+        await page.evaluate(() => {
+            window.saidCount = 0;
+            window.saidWatch?.disconnect();
+            window.saidWatch = new MutationObserver(() => window.saidCount++);
+            window.saidWatch.observe(document.getElementById("step-said"), { childList: true, characterData: true, subtree: true });
+        });
+        await act();
+        await page.waitForTimeout(ms);
+        return page.evaluate(() => window.saidCount);
+    };
+    await open(page, base, "float_step");
+    await waitFor("steps", async () => /step \d{4,}/.test(await stepShown()));
+    const live = await said(async () => {}, 3000);
+    if (live > 4)
+        throw new Error(`${live} announcements in 3 s of a live run`);
+    await page.selectOption("#mode", "line");
+    await page.waitForTimeout(300);
+    const stepping = await said(async () => { for (let i = 0; i < 3; i++) await next(); }, 200);
+    if (stepping < 3)
+        throw new Error(`${stepping} announcements for 3 steps`);
+    same(await page.locator("#step").getAttribute("aria-live"), null, "the visible counter is not a live region");
+    await page.click("#stop");
+    await status(page);
+});
+
+await check("memory view: after a run followed into a header, Edit opens the program's own source", async () => {
+    await open(page, base, "word_copy", "line");
+    const selected = () => page.locator("#files [aria-selected=true]").innerText();
+    for (let i = 0; i < 30 && (await selected()) !== "console_io.hpp"; i++)
+        await next();
+    same(await selected(), "console_io.hpp", "the file the run was followed into");
+    await page.click("#stop");
+    await status(page);
+    await page.click("#edit");
+    await waitFor("the editor", async () => (await page.locator(".cm-content").count()) === 1, 30000);
+    same(await selected(), "word_copy.cpp", "the tab that Edit opens");
+    if (!(await page.locator(".cm-content").innerText()).includes("str_copy(str, word)"))
+        throw new Error("the editor does not hold word_copy.cpp");
+    await page.click("#edit");
+});
+
+await check("memory view: the page raised no errors", async () => same(errors, [], "page errors"));
+await page.screenshot({ path: path.join(options.out, "memory_view.png") });
+await finish();
