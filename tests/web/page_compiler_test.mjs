@@ -20,6 +20,7 @@ const hookSource = readFileSync(path.join(options.site, "trace_hook.cpp"), "utf8
 mkdirSync(options.out, { recursive: true });
 
 let failed = 0;
+const traces = new Map();  // the page's trace builds, by program
 for (const program of catalogue.subsystems.flatMap((subsystem) => subsystem.programs)) {
     const files = {};
     for (const file of [`${program.folder}/${program.name}.cpp`, "common/console_io.hpp", ...(program.headers ?? [])])
@@ -34,7 +35,42 @@ for (const program of catalogue.subsystems.flatMap((subsystem) => subsystem.prog
         continue;
     }
     writeFileSync(path.join(options.out, `${program.name}.wasm`), result.plain);
+    traces.set(program.name, result);
     console.log(`ok   ${program.name} built in ${took} s, plain ${result.plain.length} and trace ${result.trace.length} bytes`);
+}
+
+// The page's compiler describes string literals as variables of their own, without a
+// name: a pointer to one is still drawn as the string it reaches.
+const { runProgram } = await import(pathToFileURL(path.join(options.site, "wasi.js")).href);
+const { Recorder, describe } = await import(pathToFileURL(path.join(options.site, "steps.js")).href);
+for (const [name, input, variable, expected] of [
+    ["string_forms", "", "ptr", '"123"'],
+    ["hand_choice", "0\n", "hands", '"가위" "바위" "보"'],
+]) {
+    const { trace, map } = traces.get(name) ?? {};
+    if (!trace) {
+        failed++;
+        continue;
+    }
+    const recorder = new Recorder(map, { keep: 1 });
+    let left = new TextEncoder().encode(input);
+    const take = (limit) => {
+        const part = left.subarray(0, limit);
+        left = left.subarray(part.length);
+        return part;
+    };
+    let shown = null;
+    await runProgram(await WebAssembly.compile(trace), {
+        read: async (limit) => take(limit), readNow: take, write: () => undefined, stopped: () => false,
+    }, recorder.hooks((step, memory) => {
+        const value = describe(map, step, new Uint8Array(memory.buffer))[0].vars.find((v) => v.name === variable)?.value;
+        if (value?.set || value?.items?.every((item) => item.set))
+            shown = value.items ? value.items.map((item) => item.text).join(" ") : value.text;
+    }));
+    const ok = shown === expected;
+    failed += ok ? 0 : 1;
+    console.log(`${ok ? "ok  " : "FAIL"} ${name}: ${variable} in the page's trace build shows ${JSON.stringify(shown)}` +
+                (ok ? "" : `, not ${JSON.stringify(expected)}`));
 }
 
 const cases = spawnSync(options.python, [path.join(root, "tests/run_cases.py"), "--bin-dir", options.out,
