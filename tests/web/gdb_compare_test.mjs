@@ -1,0 +1,374 @@
+// The memory view against gdb: each program is built natively at -O0 -g and stepped
+// line by line under gdb (gdb_steps.py), and its trace module runs under Node through
+// the page's WASI and recorder on the same input. At every gdb stop that lines up with
+// a step of the trace (the same functions running, the same line), every variable that
+// gdb shows in each frame must be in the view's frame (describe of steps.js) with the
+// same value, and the view must show no variable that gdb does not. The shipped
+// programs run from the site's trace modules; the small edits in edits/ are built
+// the way the page builds an edit, by its own compiler under Node.
+//
+// The two builds differ by design, so what is compared is what they must agree on:
+// - addresses differ, so a pointer is compared by what it reaches: null, a variable
+//   of a frame or a global (with its element or field), a string's text, or
+//   somewhere else; a pointer one past an object's end reaches whatever that build
+//   put there and is not compared;
+// - bytes not stored yet differ, so a value is compared only where the view marks it
+//   set; gdb's side fills a new call's variables with a pattern, and a value that
+//   no longer holds it was stored, which the view must then mark set too;
+// - wasm is 32-bit, so pointers, size_t and long are compared by value, not width;
+// - char arrays compare byte by byte: a byte the view marks set must hold gdb's byte,
+//   and a byte that gdb sees stored must be marked set;
+// - va_list is an array of a record natively and a pointer in wasm: not compared.
+// The trace build stops before each statement, gdb where `step` lands (a new line):
+// gdb's stops are lined up with the trace's steps by the functions running and the
+// line, in order (align below), and enough of them must line up.
+// Usage: node gdb_compare_test.mjs --site SITE --gdb GDB --cxx CLANG++ --python PYTHON
+//        --out DIR [--only NAME] [--all]
+// --all prints each variable's first difference, not only the program's first.
+import { execFile, execFileSync } from "node:child_process";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import path from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { parseArgs, promisify } from "node:util";
+import { runProgram } from "../../web/wasi.js";
+import { Recorder, describe } from "../../web/steps.js";
+
+const { values: options } = parseArgs({ options: {
+    site: { type: "string" }, gdb: { type: "string" }, cxx: { type: "string" }, python: { type: "string" },
+    out: { type: "string" }, only: { type: "string" }, all: { type: "boolean" },
+} });
+const run = promisify(execFile);
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, "../..");
+mkdirSync(options.out, { recursive: true });
+
+const GDB_STOPS = 600;       // gdb's stops in a program at most; float_step never ends
+const TRACE_STEPS = 6000;    // the trace's steps at most, well past GDB_STOPS stops
+const ALIGNED = 0.9;         // the share of gdb's stops that must line up
+
+// The small programs of edits/: each stresses one thing the view must show.
+// name, standard input, what it stresses.
+const EDITS = [
+    ["recursion", "", "several frames of one function, each with its own variables"],
+    ["padding", "", "a struct with padding between its fields, copied whole"],
+    ["array_pointer", "", "pointers into a local array and a char array, and to a string literal"],
+    ["caller_loop", "", "a caller's loop variable while the callee runs"],
+    ["linked_list", "", "a linked list on the heap, from new and from malloc"],
+];
+
+// Each shipped program with the input of its main case in the case table.
+function shippedPrograms() {
+    const catalogue = JSON.parse(readFileSync(path.join(options.site, "programs.json"), "utf8"));
+    const cases = JSON.parse(execFileSync(options.python, [path.join(here, "export_cases.py")], { encoding: "utf8" }));
+    return catalogue.subsystems.flatMap((s) => s.programs).map((program) => {
+        const found = cases.find((c) => c.program === program.name);
+        return { name: program.name, source: `${program.folder}/${program.name}.cpp`,
+                 files: [`${program.folder}/${program.name}.cpp`, "common/console_io.hpp", ...(program.headers ?? [])],
+                 input: (found?.steps ?? []).map(([, answer]) => answer).join("") };
+    });
+}
+
+// Builds `program` natively and returns gdb's stops on its input.
+async function gdbStops(program) {
+    const binary = path.join(options.out, program.name);
+    await run(options.cxx, ["-std=c++20", "-O0", "-g", "-fno-exceptions", "-Wl,-z,now",  // no lazy binding to step through
+                            "-I", path.join(root, "common"), path.join(root, program.source), "-o", binary]);
+    const input = `${binary}.in`, out = `${binary}.gdb.json`;
+    writeFileSync(input, program.input);
+    const settings = { binary, input, out, stops: GDB_STOPS, files: program.files.map((f) => path.join(root, f)) };
+    await run(options.gdb, ["-batch", "-nx", "-x", path.join(here, "gdb_steps.py")],
+              { env: { ...process.env, GDB_STEPS: JSON.stringify(settings) }, maxBuffer: 1 << 26 });
+    return JSON.parse(readFileSync(out, "utf8"));
+}
+
+// The trace module and map of a shipped program, from the site.
+function siteTrace(program) {
+    const base = path.join(options.site, "programs", program.name);
+    return { trace: readFileSync(`${base}.trace.wasm`), map: JSON.parse(readFileSync(`${base}.map.json`, "utf8")) };
+}
+
+let compiler = null;
+
+// The trace module and map of an edit, built by the page's compiler as the page does.
+async function pageTrace(program) {
+    compiler ??= await import(pathToFileURL(path.join(options.site, "compiler_worker.js")).href);
+    const files = Object.fromEntries(program.files.map((f) => [f, readFileSync(path.join(root, f), "utf8")]));
+    const result = await compiler.build({ id: program.name, name: program.name, folder: "tests/web/edits", files,
+                                          hookSource: readFileSync(path.join(options.site, "trace_hook.cpp"), "utf8"),
+                                          asyncify: false, kinds: ["trace"] });
+    if (!result.ok)
+        throw new Error(`the page's compiler did not build it:\n${result.diagnostics}`);
+    return { trace: result.trace, map: result.map };
+}
+
+// The steps of a trace module on `input`, at most TRACE_STEPS, with the memory it ended with.
+async function traceSteps({ trace, map }, input) {
+    const module = await WebAssembly.compile(trace);
+    const recorder = new Recorder(map, { keep: 1 });
+    const steps = [];
+    let left = new TextEncoder().encode(input);
+    const take = (limit) => {
+        const part = left.subarray(0, limit);
+        left = left.subarray(part.length);
+        return part;
+    };
+    await runProgram(module, {
+        read: async (limit) => take(limit), readNow: take, write: () => undefined,
+        stopped: () => steps.length >= TRACE_STEPS,
+    }, recorder.hooks((step) => {
+        steps.push(step);
+    }));
+    return { steps, memory: new Uint8Array(recorder.memory.buffer) };
+}
+
+// Where a run stands, as both sides can tell it: the running functions and the line.
+const base = (file) => file.split("/").pop();
+const gdbKey = (stop) => {
+    const top = stop.frames[stop.frames.length - 1];
+    return `${stop.frames.map((f) => f.fn).join(" > ")} @ ${base(top.file)}:${top.line}`;
+};
+const traceKey = (map, step) => {
+    const site = map.sites[step.site];
+    return `${step.frames.map((f) => map.functions[f.fn].name).join(" > ")} @ ${base(map.files[site.file])}:${site.line}`;
+};
+
+// A byte as the view writes it (steps.js): printable ASCII, \0, or escaped.
+function byteText(byte) {
+    if (byte === 0)
+        return "\\0";
+    if (byte >= 0x20 && byte < 0x7f)
+        return String.fromCharCode(byte);
+    return { 0x07: "\\a", 0x09: "\\t", 0x0a: "\\n", 0x0d: "\\r" }[byte] ?? `\\x${byte.toString(16).padStart(2, "0")}`;
+}
+
+// The bytes of the view's char cells: [{ byte, set }], a UTF-8 cell as its bytes.
+function cellBytes(cells) {
+    const bytes = [];
+    const escapes = { "\\0": 0, "\\a": 7, "\\t": 9, "\\n": 10, "\\r": 13 };
+    for (const cell of cells) {
+        let values;
+        if (cell.size > 1)
+            values = [...new TextEncoder().encode(cell.text)];
+        else if (cell.text in escapes)
+            values = [escapes[cell.text]];
+        else if (cell.text.startsWith("\\x"))
+            values = [parseInt(cell.text.slice(2), 16)];
+        else
+            values = [cell.text.charCodeAt(0)];
+        for (const byte of values)
+            bytes.push({ byte, set: cell.set });
+    }
+    return bytes;
+}
+
+// A string's bytes as a quoted text, or in hex where they are not UTF-8.
+function stringText(bytes) {
+    try {
+        return JSON.stringify(new TextDecoder("utf-8", { fatal: true }).decode(bytes));
+    } catch {
+        return `the bytes ${Buffer.from(bytes).toString("hex")}`;
+    }
+}
+
+// gdb's leaf value as the view would write it.
+function gdbText(value) {
+    switch (value.k) {
+    case "char": return `'${byteText(value.byte)}'`;
+    case "bool": return value.v ? "true" : "false";
+    case "float": {
+        const view = new DataView(new ArrayBuffer(8));
+        if (value.size === 4) {
+            view.setUint32(0, Number(value.bits), true);
+            return `${view.getFloat32(0, true)} (bits ${BigInt(value.bits).toString(16)})`;
+        }
+        view.setBigUint64(0, BigInt(value.bits), true);
+        return `${view.getFloat64(0, true)} (bits ${BigInt(value.bits).toString(16)})`;
+    }
+    case "ptr": return { null: "null", frame: `frame ${value.depth}: ${value.path}`, global: value.path,
+                         string: value.to === "string" && stringText(Buffer.from(value.hex, "hex")),
+                         elsewhere: "somewhere else", past: `one past ${value.of}` }[value.to];
+    default: return value.v;
+    }
+}
+
+// The view's leaf value in the same terms, with the frames' depth for a pointer's target.
+function modelText(value, frames) {
+    if (value.kind === "float")
+        return `${value.value} (bits ${BigInt(`0b${value.sign}${value.exponent}${value.mantissa}`).toString(16)})`;
+    if (value.kind === "pointer") {
+        if (value.target)
+            return `frame ${frames.findIndex((f) => f.base === value.target.base)}: ${value.text.replace(/^[^:]*: /, "")}`;
+        if (value.string)
+            return stringText(value.string);
+        return value.text.startsWith("0x") ? "somewhere else" : value.text;
+    }
+    return value.text;
+}
+
+// The first difference between gdb's value `g` and the view's `m` of one variable, as
+// { where, gdb, model }, or null.
+function differ(g, m, where, frames) {
+    const kinds = { bytes: "bytes", array: "array", struct: "struct", ptr: "pointer", float: "float" };
+    const want = kinds[g.k] ?? "scalar";
+    if (!m || m.kind !== want)
+        return { where, gdb: `a ${want}`, model: m ? `a ${m.kind}` : "nothing" };
+    if (g.k === "bytes") {
+        const bytes = cellBytes(m.cells);
+        const count = g.hex.length / 2;
+        if (bytes.length !== count)
+            return { where, gdb: `${count} bytes`, model: `${bytes.length} bytes` };
+        for (let k = 0; k < count; k++) {
+            const byte = parseInt(g.hex.slice(2 * k, 2 * k + 2), 16);
+            if (bytes[k].set && bytes[k].byte !== byte)
+                return { where: `${where}[${k}]`, gdb: g.set[k] === "1" ? `'${byteText(byte)}'` : "not stored yet",
+                         model: `'${byteText(bytes[k].byte)}'` };
+            if (!bytes[k].set && g.set[k] === "1")
+                return { where: `${where}[${k}]`, gdb: `'${byteText(byte)}', stored`, model: "not set" };
+        }
+        return null;
+    }
+    if (g.k === "array") {
+        if (g.items.length !== m.items.length)
+            return { where, gdb: `${g.items.length} elements`, model: `${m.items.length} elements` };
+        for (let i = 0; i < g.items.length; i++) {
+            const found = differ(g.items[i], m.items[i], `${where}[${i}]`, frames);
+            if (found)
+                return found;
+        }
+        return null;
+    }
+    if (g.k === "struct") {
+        for (const [name, value] of g.fields) {
+            const field = m.fields.find((f) => f.name === name);
+            const found = differ(value, field?.value, `${where}.${name}`, frames);
+            if (found)
+                return found;
+        }
+        const extra = m.fields.filter((f) => !g.fields.some(([name]) => name === f.name));
+        return extra.length ? { where, gdb: "no field", model: `field ${extra[0].name}` } : null;
+    }
+    if (!m.set)
+        return g.set ? { where, gdb: `${gdbText(g)}, stored`, model: "not set" } : null;
+    if (g.k === "ptr" && g.to === "past")
+        return null;
+    const [gt, mt] = [gdbText(g), modelText(m, frames)];
+    return gt === mt ? null : { where, gdb: g.set ? gt : `not stored yet (${gt})`, model: mt };
+}
+
+// The differences between a gdb stop and the view's frames at the same point, each
+// variable's first: [{ frame, where, gdb, model }].
+function compareStop(stop, frames) {
+    if (stop.frames.length !== frames.length)
+        return [{ where: "frames", gdb: stop.frames.map((f) => f.fn).join(" > "), model: frames.map((f) => f.name).join(" > ") }];
+    const found = [];
+    for (let i = 0; i < frames.length; i++) {
+        const g = stop.frames[i], m = frames[i];
+        const frame = `${m.name} (frame ${i})`;
+        const shown = m.vars.filter((v) => v.type !== "va_list");
+        const missing = g.vars.filter((v) => !shown.some((s) => s.name === v.name)).map((v) => v.name);
+        const extra = shown.filter((v) => !g.vars.some((s) => s.name === v.name)).map((v) => v.name);
+        if (missing.length || extra.length)
+            found.push({ frame, where: "variables", gdb: g.vars.map((v) => v.name).join(", ") || "none",
+                         model: shown.map((v) => v.name).join(", ") || "none" });
+        for (const variable of g.vars) {
+            const model = shown.find((v) => v.name === variable.name);
+            const difference = model && differ(variable.value, model.value, variable.name, frames);
+            if (difference)
+                found.push({ frame, ...difference });
+        }
+    }
+    return found;
+}
+
+// The pairs [stop, step] of the longest run of gdb's stops that the trace's steps hold
+// in the same order, key for key. Each build has lines of its own where the other has
+// none (native code has a jump back to a loop's line after a call returns), so a stop is
+// not simply matched with the next step of its key: that would lose its way at the
+// first such line.
+function align(stopKeys, stepKeys) {
+    const ids = new Map();
+    const id = (key) => ids.get(key) ?? ids.set(key, ids.size).get(key);
+    const a = stopKeys.map(id), b = stepKeys.map(id);
+    const width = b.length + 1;
+    const lengths = new Uint16Array((a.length + 1) * width);
+    for (let i = a.length - 1; i >= 0; i--)
+        for (let j = b.length - 1; j >= 0; j--)
+            lengths[i * width + j] = a[i] === b[j] ? lengths[(i + 1) * width + j + 1] + 1
+                : Math.max(lengths[(i + 1) * width + j], lengths[i * width + j + 1]);
+    const pairs = [];
+    for (let i = 0, j = 0; i < a.length && j < b.length;) {
+        if (a[i] === b[j] && lengths[i * width + j] === lengths[(i + 1) * width + j + 1] + 1)
+            pairs.push([i++, j++]);
+        else if (lengths[(i + 1) * width + j] >= lengths[i * width + j + 1])
+            i++;
+        else
+            j++;
+    }
+    return pairs;
+}
+
+// Lines gdb's stops up with the trace's steps and compares them: prints the first
+// difference; true if there was none and enough stops lined up.
+function compareRun(program, stops, { steps, memory }, map) {
+    const pairs = align(stops.map(gdbKey), steps.map((step) => traceKey(map, step)));
+    let differing = 0, first = null;
+    const seen = new Set();
+    for (const [stop, step] of pairs) {
+        const found = compareStop(stops[stop], describe(map, steps[step], memory));
+        if (found.length)
+            differing++;
+        for (const difference of found) {
+            const where = { ...difference, stop: stop + 1, step: steps[step].number, key: gdbKey(stops[stop]) };
+            first ??= where;
+            const name = `${difference.frame} ${difference.where.split(/[.[]/)[0]}`;
+            if (options.all && !seen.has(name)) {
+                seen.add(name);
+                console.log(`     ${program.name} at gdb stop ${where.stop}, trace step ${where.step} (${where.key})\n` +
+                            `       ${difference.frame ?? ""} ${difference.where}: gdb ${difference.gdb}; view ${difference.model}`);
+            }
+        }
+    }
+    const enough = pairs.length >= ALIGNED * stops.length && pairs.length > 0;
+    const summary = `${pairs.length} of ${stops.length} gdb stops lined up with the trace's ${steps.length} steps`;
+    if (process.env.GDB_COMPARE_UNALIGNED) {
+        const matched = new Set(pairs.map(([stop]) => stop));
+        stops.forEach((stop, i) => matched.has(i) || console.log(`    unaligned gdb stop ${i + 1}: ${gdbKey(stop)}`));
+    }
+    if (first) {
+        console.log(`FAIL ${program.name}: ${summary}, ${differing} differ; first at gdb stop ${first.stop}, ` +
+                    `trace step ${first.step} (${first.key})\n` +
+                    `    ${first.frame ? `${first.frame} ` : ""}${first.where}: gdb ${first.gdb}; view ${first.model}`);
+    } else if (!enough) {
+        console.log(`FAIL ${program.name}: only ${summary} (at least ${Math.round(ALIGNED * 100)}% must)`);
+    } else {
+        console.log(`ok   ${program.name}: ${summary}, all agree`);
+    }
+    return !first && enough;
+}
+
+const programs = [
+    ...shippedPrograms().map((p) => ({ ...p, traceOf: siteTrace })),
+    ...EDITS.map(([name, input]) => ({ name, input, source: `tests/web/edits/${name}.cpp`,
+                                       files: [`tests/web/edits/${name}.cpp`], traceOf: pageTrace })),
+].filter((p) => !options.only || p.name === options.only);
+
+let failed = 0;
+for (const program of programs) {
+    // gdb runs beside the trace, which runs in this process.
+    const native = gdbStops(program);
+    native.catch(() => {});
+    try {
+        const built = await program.traceOf(program);
+        const traced = await traceSteps(built, program.input);
+        if (!compareRun(program, await native, traced, built.map))
+            failed++;
+    } catch (error) {
+        failed++;
+        console.log(`FAIL ${program.name}: ${error.message.split("\n").join("\n    ")}`);
+        await native.catch(() => {});
+    }
+}
+if (failed) {
+    console.log(`${failed} of ${programs.length} programs differ`);
+    process.exit(1);
+}
