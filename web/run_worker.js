@@ -34,7 +34,7 @@ function portable(steps) {
     const copy = (frame) => {
         if (!copies.has(frame))
             copies.set(frame, { ...frame, bytes: frame.bytes.slice(), written: frame.written.slice(),
-                                diff: frame.diff?.slice() ?? null });
+                                diff: frame.diff?.slice() ?? null, wrote: frame.wrote?.slice() ?? null });
         return copies.get(frame);
     };
     return steps.map((step) => ({ ...step, frames: step.frames.map(copy) }));
