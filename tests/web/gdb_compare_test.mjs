@@ -24,7 +24,8 @@
 // line, in order (align below), and enough of them must line up.
 // Usage: node gdb_compare_test.mjs --site SITE --gdb GDB --cxx CLANG++ --python PYTHON
 //        --out DIR [--only NAME] [--all]
-// --all prints each variable's first difference, not only the program's first.
+// --all prints each variable's first difference, not only the program's first, and the
+// gdb stops that did not line up.
 import { execFile, execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
@@ -280,6 +281,16 @@ function compareStop(stop, frames) {
     return found;
 }
 
+// How many scalars, pointers and chars of `value` the view marks set.
+function setLeaves(value) {
+    switch (value.kind) {
+    case "bytes": return value.cells.filter((cell) => cell.set).length;
+    case "array": return value.items.reduce((sum, item) => sum + setLeaves(item), 0);
+    case "struct": return value.fields.reduce((sum, field) => sum + setLeaves(field.value), 0);
+    default: return value.set ? 1 : 0;
+    }
+}
+
 // The pairs [stop, step] of the longest run of gdb's stops that the trace's steps hold
 // in the same order, key for key. Each build has lines of its own where the other has
 // none (native code has a jump back to a loop's line after a call returns), so a stop is
@@ -311,10 +322,12 @@ function align(stopKeys, stepKeys) {
 // difference; true if there was none and enough stops lined up.
 function compareRun(program, stops, { steps, memory }, map) {
     const pairs = align(stops.map(gdbKey), steps.map((step) => traceKey(map, step)));
-    let differing = 0, first = null;
+    let differing = 0, first = null, compared = 0;
     const seen = new Set();
     for (const [stop, step] of pairs) {
-        const found = compareStop(stops[stop], describe(map, steps[step], memory));
+        const frames = describe(map, steps[step], memory);
+        compared += frames.reduce((sum, frame) => sum + frame.vars.reduce((n, v) => n + setLeaves(v.value), 0), 0);
+        const found = compareStop(stops[stop], frames);
         if (found.length)
             differing++;
         for (const difference of found) {
@@ -330,7 +343,7 @@ function compareRun(program, stops, { steps, memory }, map) {
     }
     const enough = pairs.length >= ALIGNED * stops.length && pairs.length > 0;
     const summary = `${pairs.length} of ${stops.length} gdb stops lined up with the trace's ${steps.length} steps`;
-    if (process.env.GDB_COMPARE_UNALIGNED) {
+    if (options.all) {
         const matched = new Set(pairs.map(([stop]) => stop));
         stops.forEach((stop, i) => matched.has(i) || console.log(`    unaligned gdb stop ${i + 1}: ${gdbKey(stop)}`));
     }
@@ -341,7 +354,7 @@ function compareRun(program, stops, { steps, memory }, map) {
     } else if (!enough) {
         console.log(`FAIL ${program.name}: only ${summary} (at least ${Math.round(ALIGNED * 100)}% must)`);
     } else {
-        console.log(`ok   ${program.name}: ${summary}, all agree`);
+        console.log(`ok   ${program.name}: ${summary}, all ${compared} values set in them agree`);
     }
     return !first && enough;
 }

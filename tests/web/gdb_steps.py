@@ -286,6 +286,16 @@ def own_frames():
     return frames[::-1]
 
 
+def gdb_quoted(text):
+    """`text` as one argument of a gdb command."""
+    return '"%s"' % text.replace("\\", "\\\\").replace('"', '\\"')
+
+
+def shell_quoted(text):
+    """`text` as one word of the shell that starts the program."""
+    return "'%s'" % text.replace("'", "'\\''")
+
+
 def running():
     return gdb.selected_inferior().pid != 0 and gdb.selected_thread() is not None
 
@@ -294,8 +304,8 @@ def main():
     for command in ("set confirm off", "set pagination off", "set width 0", "set debuginfod enabled off",
                     "set debug-file-directory /nonexistent", "set startup-with-shell on"):
         gdb.execute(command, to_string=True)
-    gdb.execute("file %s" % OPTIONS["binary"], to_string=True)
-    gdb.execute("start < %s > /dev/null" % OPTIONS["input"], to_string=True)
+    gdb.execute("file %s" % gdb_quoted(OPTIONS["binary"]), to_string=True)
+    gdb.execute("start < %s > /dev/null" % shell_quoted(OPTIONS["input"]), to_string=True)
     symtab = gdb.selected_frame().find_sal().symtab
     globals_ = program_globals(symtab)
     entries = function_entries(symtab)
