@@ -132,6 +132,8 @@ const traceKey = (map, step) => {
     const site = map.sites[step.site];
     return `${step.frames.map((f) => map.functions[f.fn].name).join(" > ")} @ ${base(map.files[site.file])}:${site.line}`;
 };
+// The innermost function and its line alone.
+const innermost = (key) => key.replace(/^(.* > )?/, "");
 
 // A byte as the view writes it (steps.js): printable ASCII, \0, or escaped.
 function byteText(byte) {
@@ -321,42 +323,54 @@ function align(stopKeys, stepKeys) {
 // Lines gdb's stops up with the trace's steps and compares them: prints the first
 // difference; true if there was none and enough stops lined up.
 function compareRun(program, stops, { steps, memory }, map) {
-    const pairs = align(stops.map(gdbKey), steps.map((step) => traceKey(map, step)));
-    let differing = 0, first = null, compared = 0;
-    const seen = new Set();
+    const stopKeys = stops.map(gdbKey), stepKeys = steps.map((step) => traceKey(map, step));
+    const pairs = align(stopKeys, stepKeys);
+    const differences = [];  // { stop, step, frame, where, gdb, model }, stop and step counted from 1
+    let compared = 0;
     for (const [stop, step] of pairs) {
         const frames = describe(map, steps[step], memory);
         compared += frames.reduce((sum, frame) => sum + frame.vars.reduce((n, v) => n + setLeaves(v.value), 0), 0);
-        const found = compareStop(stops[stop], frames);
-        if (found.length)
-            differing++;
-        for (const difference of found) {
-            const where = { ...difference, stop: stop + 1, step: steps[step].number, key: gdbKey(stops[stop]) };
-            first ??= where;
-            const name = `${difference.frame} ${difference.where.split(/[.[]/)[0]}`;
-            if (options.all && !seen.has(name)) {
+        for (const difference of compareStop(stops[stop], frames))
+            differences.push({ ...difference, stop: stop + 1, step: steps[step].number });
+    }
+    // A stop that did not line up, where the trace has a step at the same line of the
+    // same function between the neighbouring stops that did, shows other frames.
+    for (let k = 0, lo = 0; k <= pairs.length; k++) {
+        const [to, hi] = pairs[k] ?? [stops.length, steps.length];
+        for (let stop = k ? pairs[k - 1][0] + 1 : 0; stop < to; stop++) {
+            const step = stepKeys.slice(lo, hi).findIndex((key) => innermost(key) === innermost(stopKeys[stop]));
+            if (step >= 0)
+                differences.push({ where: "frames", gdb: stopKeys[stop], model: stepKeys[lo + step],
+                                   stop: stop + 1, step: steps[lo + step].number });
+        }
+        lo = hi + 1;
+    }
+    differences.sort((a, b) => a.stop - b.stop);
+    const show = (d) => `at gdb stop ${d.stop}, trace step ${d.step} (${stopKeys[d.stop - 1]})\n` +
+                        `    ${d.frame ? `${d.frame} ` : ""}${d.where}: gdb ${d.gdb}; view ${d.model}`;
+    if (options.all) {
+        const seen = new Set();
+        for (const d of differences) {
+            const name = `${d.frame} ${d.where.split(/[.[]/)[0]}`;
+            if (!seen.has(name)) {
                 seen.add(name);
-                console.log(`     ${program.name} at gdb stop ${where.stop}, trace step ${where.step} (${where.key})\n` +
-                            `       ${difference.frame ?? ""} ${difference.where}: gdb ${difference.gdb}; view ${difference.model}`);
+                console.log(`  ${program.name} ${show(d)}`);
             }
         }
+        const matched = new Set(pairs.map(([stop]) => stop));
+        stopKeys.forEach((key, i) => matched.has(i) || console.log(`  ${program.name}: gdb stop ${i + 1} did not line up: ${key}`));
     }
     const enough = pairs.length >= ALIGNED * stops.length && pairs.length > 0;
     const summary = `${pairs.length} of ${stops.length} gdb stops lined up with the trace's ${steps.length} steps`;
-    if (options.all) {
-        const matched = new Set(pairs.map(([stop]) => stop));
-        stops.forEach((stop, i) => matched.has(i) || console.log(`    unaligned gdb stop ${i + 1}: ${gdbKey(stop)}`));
-    }
-    if (first) {
-        console.log(`FAIL ${program.name}: ${summary}, ${differing} differ; first at gdb stop ${first.stop}, ` +
-                    `trace step ${first.step} (${first.key})\n` +
-                    `    ${first.frame ? `${first.frame} ` : ""}${first.where}: gdb ${first.gdb}; view ${first.model}`);
+    if (differences.length) {
+        const differing = new Set(differences.map((d) => d.stop)).size;
+        console.log(`FAIL ${program.name}: ${summary}, ${differing} differ; the first ${show(differences[0])}`);
     } else if (!enough) {
         console.log(`FAIL ${program.name}: only ${summary} (at least ${Math.round(ALIGNED * 100)}% must)`);
     } else {
         console.log(`ok   ${program.name}: ${summary}, all ${compared} values set in them agree`);
     }
-    return !first && enough;
+    return !differences.length && enough;
 }
 
 const programs = [

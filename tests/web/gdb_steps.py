@@ -7,15 +7,17 @@ and where to write them. gdb steps with `step` from main's first line; at every 
 the program's own files it writes the running frames (outermost first), each with its
 variables in scope and their values, as JSON:
   [{ "frames": [{ "fn", "file", "line", "vars": [{ "name", "type", "value" }] }] }]
-A value is a leaf { "k": "int" | "char" | "bool" | "float" | "ptr", "set", ... }, or
-{ "k": "bytes", "hex", "set" } for a char array (its bytes in hex, "1" or "0" for each), { "k": "array", "items" } or
-{ "k": "struct", "fields": [[name, value]] }.
+A value is a leaf { "k": "int" | "char" | "bool" | "float" | "ptr", "set", ... }; or
+{ "k": "bytes", "hex", "set" } for a char array: its bytes in hex, "1" or "0" for each;
+or { "k": "array", "items" }; or { "k": "struct", "fields": [[name, value]] }.
 
 Whether a value is set: when a call starts, its own variables (not its parameters) are
 filled with a pattern of bytes 0xF5 to 0xFF, which no UTF-8 text holds and no int the
 programs store is made of, so a value whose bytes still all hold the pattern has not
-been stored since the call began. libc's own debug info is kept out, so that `step`
-goes over its calls as over a statement.
+been stored since the call began. A call is known by a breakpoint on its function's
+first instruction: two calls of one function from one line, at the same place on the
+stack, would look like one. libc's own debug info is kept out, so that `step` goes
+over its calls as over a statement.
 """
 import json
 import os
@@ -95,15 +97,6 @@ class Stack:
         return {"to": "elsewhere"}
 
 
-def byte_text(byte):
-    """A byte as the view writes it: printable ASCII as itself, NUL as \\0, others escaped."""
-    if byte == 0:
-        return "\\0"
-    if 0x20 <= byte < 0x7F:
-        return chr(byte)
-    return {0x07: "\\a", 0x09: "\\t", 0x0A: "\\n", 0x0D: "\\r"}.get(byte, "\\x%02x" % byte)
-
-
 def path(type_, offset, size):
     """The element or field path of byte `offset` into `type_`, down to an object of `size` bytes."""
     type_ = type_.strip_typedefs()
@@ -123,6 +116,7 @@ def path(type_, offset, size):
 
 
 def is_char(type_):
+    """Whether `type_` is one of the char types, which the view shows as characters."""
     return type_.code in (gdb.TYPE_CODE_INT, gdb.TYPE_CODE_CHAR) and type_.sizeof == 1 and \
         type_.unqualified().name in CHAR_NAMES
 
@@ -297,10 +291,12 @@ def shell_quoted(text):
 
 
 def running():
+    """Whether the program is still there to step."""
     return gdb.selected_inferior().pid != 0 and gdb.selected_thread() is not None
 
 
 def main():
+    """Steps the program from main's first line and writes its stops."""
     for command in ("set confirm off", "set pagination off", "set width 0", "set debuginfod enabled off",
                     "set debug-file-directory /nonexistent", "set startup-with-shell on"):
         gdb.execute(command, to_string=True)
