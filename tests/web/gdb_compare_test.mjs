@@ -27,7 +27,7 @@
 // --all prints each variable's first difference, not only the program's first, and the
 // gdb stops that did not line up.
 import { execFile, execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { parseArgs, promisify } from "node:util";
@@ -77,8 +77,11 @@ async function gdbStops(program) {
     const input = `${binary}.in`, out = `${binary}.gdb.json`;
     writeFileSync(input, program.input);
     const settings = { binary, input, out, stops: GDB_STOPS, files: program.files.map((f) => path.join(root, f)) };
-    await run(options.gdb, ["-batch", "-nx", "-x", path.join(here, "gdb_steps.py")],
-              { env: { ...process.env, GDB_STEPS: JSON.stringify(settings) }, maxBuffer: 1 << 26 });
+    rmSync(out, { force: true });
+    const { stderr } = await run(options.gdb, ["-batch", "-nx", "-x", path.join(here, "gdb_steps.py")],
+                                 { env: { ...process.env, GDB_STEPS: JSON.stringify(settings) }, maxBuffer: 1 << 26 });
+    if (!existsSync(out))
+        throw new Error(`gdb wrote no stops:\n${stderr}`);
     return JSON.parse(readFileSync(out, "utf8"));
 }
 
@@ -361,7 +364,8 @@ function compareRun(program, stops, { steps, memory }, map) {
         stopKeys.forEach((key, i) => matched.has(i) || console.log(`  ${program.name}: gdb stop ${i + 1} did not line up: ${key}`));
     }
     const enough = pairs.length >= ALIGNED * stops.length && pairs.length > 0;
-    const summary = `${pairs.length} of ${stops.length} gdb stops lined up with the trace's ${steps.length} steps`;
+    const summary = `${program.about ? `${program.about}: ` : ""}` +
+                    `${pairs.length} of ${stops.length} gdb stops lined up with the trace's ${steps.length} steps`;
     if (differences.length) {
         const differing = new Set(differences.map((d) => d.stop)).size;
         console.log(`FAIL ${program.name}: ${summary}, ${differing} differ; the first ${show(differences[0])}`);
@@ -375,8 +379,8 @@ function compareRun(program, stops, { steps, memory }, map) {
 
 const programs = [
     ...shippedPrograms().map((p) => ({ ...p, traceOf: siteTrace })),
-    ...EDITS.map(([name, input]) => ({ name, input, source: `tests/web/edits/${name}.cpp`,
-                                       files: [`tests/web/edits/${name}.cpp`], traceOf: pageTrace })),
+    ...EDITS.map(([name, input, about]) => ({ name, input, about, source: `tests/web/edits/${name}.cpp`,
+                                              files: [`tests/web/edits/${name}.cpp`], traceOf: pageTrace })),
 ].filter((p) => !options.only || p.name === options.only);
 
 let failed = 0;
