@@ -8,7 +8,8 @@
 //
 // The program's output reaches the terminal through a queue of our own, a little at a
 // time, so that a stop can drop what is not yet shown. Alert bytes are counted here and
-// never reach xterm.js, which would run its bell handler once for each. What the screen
+// never reach xterm.js, which would run its bell handler once for each; a BEL that ends
+// an operating system command (ESC ] … BEL) is no alert, and goes on. What the screen
 // shows also goes, as lines of text, to a log that screen readers read out and review:
 // the terminal's own rows are hidden from them.
 import { Terminal } from "./vendor/xterm.js";
@@ -22,9 +23,22 @@ const LOW_WATER = 64 * 1024;
 const SLICE_MS = 25;             // the longest a program runs before the page gets a turn
 const HISTORY = 100;             // lines kept for ↑ and ↓
 const BEL = 7;
+const ESC = 0x1B;
+// Where the program's output stands, as far as a BEL cares: in text or a control
+// sequence, after an ESC, in an operating system command, in another control string.
+const TEXT = 0;
+const ESCAPE = 1;
+const COMMAND = 2;
+const STRING = 3;
+const STRINGS_ESC = [0x50, 0x58, 0x5E, 0x5F];  // ESC P, X, ^ and _ start DCS, SOS, PM and APC
+const STRINGS_C1 = [0x90, 0x98, 0x9E, 0x9F];   // the same as C1 controls
 const LOG_LINES = 200;           // lines the log keeps
 const LOG_BATCH = 50;            // new lines the log takes at once; a flood is cut
 const LOG_MS = 250;              // how often the log takes what came
+// What the log leaves out of the output: cursor moves, operating system commands, and
+// the other control characters but line feeds and tabs.
+const SHOWN_NOT = /\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)?|[\x00-\x08\x0B-\x1F\x7F]/g;
+const HANGUL = /\p{Script=Hangul}/u;
 
 const encoder = new TextEncoder();
 const segmenter = new Intl.Segmenter(undefined, { granularity: "grapheme" });
@@ -136,9 +150,19 @@ class Log {
 
     line(text) {
         const line = document.createElement("p");
-        line.textContent = text;
+        this.set(line, text);
         this.element.append(line);
         return line;
+    }
+
+    // Gives `line` its text, in Korean for a screen reader's voice if it has Hangul (the
+    // page is in English).
+    set(line, text) {
+        line.textContent = text;
+        if (HANGUL.test(text))
+            line.lang = "ko";
+        else
+            line.removeAttribute("lang");
     }
 
     // Takes the program's bytes or the page's own text; what comes is shown in batches.
@@ -156,17 +180,17 @@ class Log {
         this.timer = undefined;
         if (!this.pending)
             return;
-        const lines = this.pending.replace(/\x1b\[[0-9;]*[A-Za-z]|\r/g, "").split("\n");
+        const lines = this.pending.replace(SHOWN_NOT, "").split("\n");
         this.pending = "";
         const rest = lines.pop();
         if (lines.length) {
             if (!this.cut)
-                this.last.textContent += lines.shift();
+                this.set(this.last, this.last.textContent + lines.shift());
             for (const text of lines.slice(-LOG_BATCH))
                 this.line(text);
             this.last = this.line(rest);
         } else {
-            this.last.textContent = this.cut ? rest : this.last.textContent + rest;
+            this.set(this.last, this.cut ? rest : this.last.textContent + rest);
         }
         this.cut = false;
         while (this.element.childElementCount > LOG_LINES)
@@ -224,11 +248,14 @@ export class Console {
         this.active = true;    // a program runs and may read
         this.clearLine();
         this.drawn = null;     // the line as the screen shows it, or null if not shown
+        this.redraw = false;   // the line is to be drawn again after the output
         this.chunks = [];      // lines sent and not yet read: byte arrays, null for an end
         this.reader = null;    // a waiting read: { limit, resolve }
         this.drained = null;   // resolves once the queue is short again
         this.alerts = 0;
         this.alertFrame = 0;
+        this.sequence = TEXT;  // where the output stands in an escape sequence, for its BELs
+        this.afterC2 = false;  // the output's last byte was C2, maybe the start of a C1 control
         this.sliceStart = performance.now();
     }
 
@@ -250,17 +277,37 @@ export class Console {
         this.active = false;
     }
 
+    // Fits the terminal to its box. A new width rewraps the rows, the line being typed
+    // among them, in a way draw() cannot follow: the line is taken off the screen first,
+    // once the output before it is shown, and drawn afresh after the rewrapped rows.
     refit() {
         if (this.fitFrame)
             return;
         this.fitFrame = requestAnimationFrame(() => {
             this.fitFrame = 0;
-            const cols = this.terminal.cols;
-            this.fit.fit();
-            // The terminal rewraps its rows; the line is drawn afresh after them.
-            if (this.terminal.cols !== cols)
-                this.enqueue(() => { this.drawn = null; });
+            const cols = this.fit.proposeDimensions()?.cols;
+            if (!cols || cols === this.terminal.cols) {
+                this.fit.fit();
+                return;
+            }
+            this.enqueue(() => this.erase());
+            this.enqueue(() => {
+                this.fit.fit();
+                this.drawn = null;
+                this.render();
+            });
         });
+    }
+
+    // The escape sequences that take the line off the screen, leaving the cursor where
+    // the line starts.
+    erase() {
+        const drawn = this.drawn;
+        if (!drawn?.parts.length)
+            return "";
+        const at = layout(drawn.parts.map(clusterWidth), drawn.start, this.terminal.cols);
+        this.drawn = { parts: [], start: drawn.start, cursor: 0, wrapped: false };
+        return move(at[drawn.cursor], [0, drawn.start]) + "\x1b[J";
     }
 
     // Keys that are not text. Returns false for the keys that xterm.js must not see.
@@ -580,26 +627,40 @@ export class Console {
             } else {
                 this.queue.shift();
             }
-            const program = typeof item !== "string";
-            const size = item.length;
-            if (program) {
+            if (typeof item !== "string") {
+                // The program's output comes before the line being typed: the line
+                // leaves the screen, and is drawn again after the output.
                 this.log.add(item);
-                this.queued -= size;
-                this.drawn = null;  // output went past the line being typed
+                this.queued -= item.length;
+                this.hand(this.erase());
+                this.drawn = null;
+                this.redraw ||= this.text !== "";
             }
-            this.inFlight += size;
-            const generation = this.generation;
-            this.terminal.write(item, () => {
-                if (generation !== this.generation)
-                    return;
-                this.inFlight -= size;
-                this.pump();
-            });
+            this.hand(item);
+        }
+        if (this.redraw && !this.queue.length) {
+            this.redraw = false;
+            this.render();
         }
         if (this.drained && this.queued <= LOW_WATER) {
             this.drained();
             this.drained = null;
         }
+    }
+
+    // Gives `item` to xterm.js, counted in flight until it is parsed.
+    hand(item) {
+        if (!item.length)
+            return;
+        const size = item.length;
+        this.inFlight += size;
+        const generation = this.generation;
+        this.terminal.write(item, () => {
+            if (generation !== this.generation)
+                return;
+            this.inFlight -= size;
+            this.pump();
+        });
     }
 
     // Resolves once all the output so far is on the screen and in the log.
@@ -624,11 +685,16 @@ export class Console {
     // long enough.
     write(bytes) {
         let alerts = 0;
-        for (let i = bytes.indexOf(BEL); i !== -1; i = bytes.indexOf(BEL, i + 1))
-            alerts++;
+        if (this.sequence === TEXT && !this.afterC2 && bytes.indexOf(ESC) === -1 && bytes.indexOf(0xC2) === -1) {
+            for (let i = bytes.indexOf(BEL); i !== -1; i = bytes.indexOf(BEL, i + 1))
+                alerts++;
+            if (alerts)
+                bytes = alerts === bytes.length ? bytes.subarray(0, 0) : bytes.filter((byte) => byte !== BEL);
+        } else {
+            ({ alerts, bytes } = this.sequenced(bytes));
+        }
         if (alerts) {
             this.alerts += alerts;
-            bytes = alerts === bytes.length ? bytes.subarray(0, 0) : bytes.filter((byte) => byte !== BEL);
             this.alertFrame ||= requestAnimationFrame(() => {
                 this.alertFrame = 0;
                 this.flash();
@@ -646,6 +712,43 @@ export class Console {
         if (performance.now() - this.sliceStart > SLICE_MS)
             return nextTurn().then(() => this.resumeSlice());
         return undefined;
+    }
+
+    // The alerts in output that has escape sequences, or is in one, and the output
+    // without them. A BEL ends an operating system command (ESC ] or C1 OSC), which
+    // xterm.js must see; in a DCS, SOS, PM or APC string it is data; anywhere else it
+    // alerts. C1 controls come as UTF-8, C2 and a byte below A0. Where a sequence
+    // stands is kept from write to write.
+    sequenced(bytes) {
+        const kept = new Uint8Array(bytes.length);
+        let length = 0;
+        let alerts = 0;
+        let state = this.sequence;
+        let afterC2 = this.afterC2;
+        for (const byte of bytes) {
+            const c1 = afterC2 && byte >= 0x80 && byte < 0xA0;
+            afterC2 = byte === 0xC2;
+            if (byte === BEL) {
+                if (state === COMMAND) {
+                    state = TEXT;
+                } else if (state !== STRING) {
+                    alerts++;
+                    continue;
+                }
+            } else if (byte === ESC) {
+                state = ESCAPE;
+            } else if (byte === 0x18 || byte === 0x1A) {  // CAN and SUB end any sequence
+                state = TEXT;
+            } else if (c1) {
+                state = byte === 0x9D ? COMMAND : STRINGS_C1.includes(byte) ? STRING : TEXT;
+            } else if (state === ESCAPE && byte >= 0x20 && byte !== 0x7F) {
+                state = byte === 0x5D ? COMMAND : STRINGS_ESC.includes(byte) ? STRING : TEXT;
+            }
+            kept[length++] = byte;
+        }
+        this.sequence = state;
+        this.afterC2 = afterC2;
+        return { alerts, bytes: kept.subarray(0, length) };
     }
 
     resumeSlice() {
@@ -686,8 +789,12 @@ export class Console {
         return chunk.subarray(0, limit);
     }
 
-    // A promise of the next bytes sent: the program waits for a line.
+    // A promise of the next bytes sent, at most `limit`: those waiting, else the next
+    // line, which the program waits for.
     read(limit) {
+        const ready = this.readNow(limit);
+        if (ready !== null)
+            return Promise.resolve(ready);
         this.sliceStart = performance.now();
         this.enqueue(() => { this.log.flush(); });  // the prompt is read out at once
         return new Promise((resolve) => {
