@@ -43,6 +43,16 @@ export class Recorder {
         this.map = map;
         this.keep = keep;
         this.spans = frameSpans(map);
+        // Each function's variable that lies outside its frame, where a wasm local
+        // points (a record it returns through a hidden pointer): { size } or undefined.
+        this.heldVars = map.functions.map((fn) => {
+            const held = fn.vars.find((v) => v.local !== undefined && v.type !== null);
+            return held ? { size: typeSize(map, held.type), param: held.param } : undefined;
+        });
+        this.heldAt = null;    // where the hook said the running function's such variable lies
+        // A function without locals has no frame of its own: it runs at its caller's base.
+        this.frameless = map.functions.map((fn) => fn.base?.global !== undefined);
+        this.calling = false;  // the hook said that a call begins
         this.memory = null;
         this.written = new Uint8Array(0);  // for each byte of memory: 0 never written, 2 since the last step, 1 before
         this.fresh = [];                   // [from, to) pairs written since the last step
@@ -115,22 +125,36 @@ export class Recorder {
     // frame of a caller keeps `at`, the site it called from, for the scopes it is in.
     line(base, site) {
         const fn = this.map.sites[site].fn;
-        // Frames deeper than this one have returned; one at the same base is this
-        // function's unless another call has taken its place.
+        const calling = this.calling;
+        this.calling = false;
+        // Frames deeper than this one have returned. One at the same base is this
+        // function's, unless another function is there, which has returned, or a call
+        // begins: then the same function there has returned, and another function is
+        // the caller if only this one has no frame of its own.
         let depth = this.frames.length;
-        while (depth > 0 && (this.frames[depth - 1].base < base ||
-                             (this.frames[depth - 1].base === base && this.frames[depth - 1].fn !== fn)))
-            depth--;
+        for (; depth > 0; depth--) {
+            const top = this.frames[depth - 1];
+            if (top.base > base)
+                break;
+            if (top.base < base)
+                continue;
+            if (calling ? top.fn !== fn && this.frameless[fn] && !this.frameless[top.fn] : top.fn === fn)
+                break;
+        }
         const kept = this.frames.slice(0, depth);
         const top = kept[kept.length - 1];
-        const entered = !(top && top.base === base && top.fn === fn);
+        const entered = calling || !(top && top.base === base && top.fn === fn);
         if (entered) {
             this.forget(fn, base);
+            // A record that the call returns through a hidden pointer is not set yet.
+            const held = this.heldVars[fn];
+            if (held && !held.param && this.heldAt !== null)
+                this.written.fill(0, this.heldAt, Math.min(this.heldAt + held.size, this.written.length));
             // The caller stopped last where it called, unless a call it made just returned.
             const from = this.lastSite >= 0 ? this.map.sites[this.lastSite] : null;
             if (top && from?.fn === top.fn)
                 kept[kept.length - 1] = { ...top, at: this.lastSite };
-            kept.push({ fn, base, at: site });
+            kept.push({ fn, base, at: site, held: null });
         }
         const bytes = this.bytes();
         const { written, fresh } = this;
@@ -143,7 +167,9 @@ export class Recorder {
             const [lo, hi] = this.spans[frame.fn];
             const from = frame.base + lo, to = frame.base + hi;
             const before = this.frames[at];
-            const same = before && before.fn === frame.fn && before.base === frame.base;
+            // A new call where the last one of the same function was is a frame anew.
+            const same = before && before.fn === frame.fn && before.base === frame.base &&
+                !(entered && at === kept.length - 1);
             if (same) {
                 const unchanged = before.at === frame.at ? before : { ...before, at: frame.at };
                 let diff = null, wrote = null, marksSame = true;
@@ -173,7 +199,7 @@ export class Recorder {
                     for (let k = 0; k < hi - lo; k++)
                         marks[k] |= wrote[k];
                 }
-                return { fn: frame.fn, base: frame.base, at: frame.at, lo,
+                return { fn: frame.fn, base: frame.base, at: frame.at, held: frame.held, lo,
                          bytes: diff ? this.copy(bytes, from, hi - lo) : before.bytes, written: marks, diff, wrote };
             }
             // Its marks: 1 where set, the bytes written since the last step included.
@@ -183,9 +209,24 @@ export class Recorder {
                 for (let k = Math.max(fresh[i], from); k < end; k++)
                     marks[k - from] = written[k] !== 0 ? 1 : 0;
             }
-            return { fn: frame.fn, base: frame.base, at: frame.at, lo, bytes: this.copy(bytes, from, hi - lo),
+            return { fn: frame.fn, base: frame.base, at: frame.at, held: frame.held ?? null, lo, bytes: this.copy(bytes, from, hi - lo),
                      written: marks, diff: null, wrote: null };
         });
+        // The bytes of a variable held outside the frame, as a frame's own are kept.
+        frames = frames.map((frame, at) => {
+            const held = this.heldVars[frame.fn];
+            if (!held)
+                return frame;
+            const address = at === frames.length - 1 && this.heldAt !== null ? this.heldAt : frame.held?.address;
+            if (address === undefined)
+                return frame;
+            const region = this.region(address, held.size, frame.held);
+            if (region === frame.held)
+                return frame;
+            changed ||= Boolean(region.wrote) || entered;
+            return { ...frame, held: region };
+        });
+        this.heldAt = null;
         if (frames.length === this.frames.length && frames.every((frame, at) => frame === this.frames[at]))
             frames = this.frames;
         this.settle();
@@ -198,6 +239,33 @@ export class Recorder {
         this.steps.push(step);
         keepLatest(this.steps, this.keep);
         return step;
+    }
+
+    // The `size` bytes at `address` as a frame's bytes are kept ({ address, lo: 0,
+    // bytes, written, diff, wrote }): `before` if no store has reached them since.
+    region(address, size, before) {
+        const { written, fresh } = this;
+        const end = address + size;
+        if (before?.address === address && before.bytes.length === size &&
+            (address >= this.high || end <= this.low ||
+             !fresh.some((to, i) => i % 2 === 0 && to < end && fresh[i + 1] > address)))
+            return before.diff || before.wrote ? { ...before, diff: null, wrote: null } : before;
+        const bytes = this.bytes().slice(address, end);
+        const marks = new Uint8Array(size), wrote = new Uint8Array(size), diff = new Uint8Array(size);
+        let anyWrote = false, anyDiff = false;
+        for (let k = 0; k < size; k++) {
+            const mark = written[address + k] ?? 0;
+            marks[k] = mark !== 0 ? 1 : 0;
+            if (mark === 2) {
+                wrote[k] = 1;
+                anyWrote = true;
+            }
+            if (before?.address === address && before.bytes[k] !== bytes[k]) {
+                diff[k] = 1;
+                anyDiff = true;
+            }
+        }
+        return { address, base: address, lo: 0, bytes, written: marks, diff: anyDiff ? diff : null, wrote: anyWrote ? wrote : null };
     }
 
     // The bytes written since the last step become bytes written before.
@@ -223,7 +291,17 @@ export class Recorder {
                 this.attach(memory);
                 onAttach(memory);
             },
-            line: (base, site) => onStep(this.line(base, site), this.memory),
+            // Sites -1 and -2 are no steps: the hook tells where the next step's function
+            // holds a variable outside its frame, or that a call begins.
+            line: (base, site) => {
+                if (site === -1)
+                    this.heldAt = base;
+                else if (site === -2)
+                    this.calling = true;
+                else
+                    return onStep(this.line(base, site), this.memory);
+                return undefined;
+            },
         };
     }
 
@@ -242,18 +320,27 @@ export class Recorder {
 }
 
 // The imports that binaryen's memory instrumentation adds: loads pass through, stores
-// tell `recorder` what they write.
+// tell `recorder` what they write. A store's address is heard before its value is
+// computed, which may take calls of its own (`x = f()`), so the store is told when its
+// value comes, just before it is made: the addresses wait on a stack meanwhile.
 function memoryHooks(recorder) {
     const pass = (id, value) => value;
+    const pending = [];  // address, size of each store whose value is being computed
+    const store = (id, value) => {
+        const size = pending.pop(), address = pending.pop();
+        if (size !== undefined)
+            recorder.stored(address, size);
+        return value;
+    };
     return {
         load_ptr: (id, bytes, offset, address) => address,
         load_val_i32: pass, load_val_i64: pass, load_val_f32: pass, load_val_f64: pass,
         memory_grow_pre: pass, memory_grow_post: pass,
         store_ptr: (id, bytes, offset, address) => {
-            recorder.stored(address + offset, bytes);
+            pending.push(address + offset, bytes);
             return address;
         },
-        store_val_i32: pass, store_val_i64: pass, store_val_f32: pass, store_val_f64: pass,
+        store_val_i32: store, store_val_i64: store, store_val_f32: store, store_val_f64: store,
     };
 }
 
@@ -268,10 +355,11 @@ export function describe(map, step, memory) {
         const fn = map.functions[frame.fn];
         const address = map.sites[index === last ? step.site : frame.at ?? step.site].address;
         const vars = fn.vars
-            .filter((v) => v.frame !== undefined && v.type !== null &&
+            .filter((v) => (v.frame !== undefined || (v.local !== undefined && frame.held)) && v.type !== null &&
                            (!v.scope || (address >= v.scope[0] && address < v.scope[1])))
             .map((v) => ({ name: v.name, type: map.types[v.type].name, param: v.param,
-                           value: valueAt(map, step, frame, v.type, v.frame - frame.lo, memory) }));
+                           value: v.frame !== undefined ? valueAt(map, step, frame, v.type, v.frame - frame.lo, memory)
+                                                        : valueAt(map, step, frame.held, v.type, 0, memory) }));
         return { name: fn.name, fn: frame.fn, base: frame.base, vars };
     });
 }

@@ -412,8 +412,12 @@ class Types {
     }
 }
 
-// Where a variable lives: { frame: offset } for DW_OP_fbreg, { address } for DW_OP_addr.
-function location(block) {
+// Where a variable lives: { frame: offset } for DW_OP_fbreg, { address } for DW_OP_addr,
+// { local: N } for an object whose address a wasm local holds (a record returned through
+// a hidden pointer); `lists` is .debug_loc, where a location that changes is listed.
+function location(block, lists) {
+    if (typeof block === "number" && lists)
+        return listedLocation(lists, block);
     if (!(block instanceof Uint8Array))
         return null;
     const r = new Reader(block);
@@ -423,6 +427,25 @@ function location(block) {
     if (op === 0x03)
         return { address: r.u32() };
     return null;
+}
+
+// The first location of the list at `offset` in .debug_loc, if it is an address in a
+// wasm local (DW_OP_WASM_location 0 N): the local holds it wherever the object is named.
+function listedLocation(lists, offset) {
+    const r = new Reader(lists, offset);
+    for (;;) {
+        const start = r.u32(), end = r.u32();
+        if (start === 0 && end === 0)
+            return null;
+        if (start === 0xffffffff)
+            continue;  // a new base address
+        const expression = r.take(r.u16());
+        const e = new Reader(expression);
+        if (e.u8() !== 0xed || e.uleb() !== 0)
+            return null;
+        const local = e.uleb();
+        return e.at === expression.length ? { local } : null;
+    }
 }
 
 // The frame base: { local: N } or { global: N } from DW_OP_WASM_location.
@@ -454,6 +477,7 @@ export function traceModule(bytes, ownFile) {
     };
     const info = custom(".debug_info"), abbrev = custom(".debug_abbrev");
     const lines = custom(".debug_line"), strings = custom(".debug_str") ?? new Uint8Array();
+    const lists = custom(".debug_loc");
     if (!info || !abbrev || !lines)
         throw new Error("the module has no debug information: compile it with -g and link it at -O0");
     const imports = list.find((s) => s.id === 2);
@@ -510,7 +534,7 @@ export function traceModule(bytes, ownFile) {
                         const lo = child.at.get(DW.low_pc), hi = child.at.get(DW.high_pc);
                         gather(child, lo === undefined ? scope : [lo, hi]);
                     } else if (child.tag === DW.variable || child.tag === DW.formal_parameter) {
-                        const where = location(child.at.get(DW.location));
+                        const where = location(child.at.get(DW.location), lists);
                         if (!where)
                             continue;
                         fn.vars.push({ name: child.at.get(DW.name), type: unitTypes.of(child.at.get(DW.type)),
@@ -570,6 +594,13 @@ function insertHooks(bytes, list, sites, functions, hook) {
         const codeStart = r.at - code.start;
         const parts = [];
         let from = start;
+        // A function with sites tells the hook, as site -2, that a call of it begins:
+        // its body's start is run once a call, where a loop never comes back.
+        if (next < bySite.length && sites[bySite[next]].address < end) {
+            parts.push(bytes.subarray(code.start + from, code.start + codeStart),
+                       Uint8Array.from([0x41, 0, 0x41, ...sleb(-2), 0x10, ...uleb(hook)]));
+            from = codeStart;
+        }
         for (; next < bySite.length && sites[bySite[next]].address < end; next++) {
             const index = bySite[next];
             const site = sites[index];
@@ -578,8 +609,12 @@ function insertHooks(bytes, list, sites, functions, hook) {
             const base = functions[site.fn].base;
             const get = base?.local !== undefined ? [0x20, ...uleb(base.local)]
                       : base?.global !== undefined ? [0x23, ...uleb(base.global)] : [0x41, 0];
+            // A record returned through a hidden pointer lies where a local says: the
+            // hook hears that address first, as site -1.
+            const held = functions[site.fn].vars.find((v) => v.local !== undefined);
+            const address = held ? [0x20, ...uleb(held.local), 0x41, ...sleb(-1), 0x10, ...uleb(hook)] : [];
             parts.push(bytes.subarray(code.start + from, code.start + site.address),
-                       Uint8Array.from([...get, 0x41, ...sleb(index), 0x10, ...uleb(hook)]));
+                       Uint8Array.from([...address, ...get, 0x41, ...sleb(index), 0x10, ...uleb(hook)]));
             from = site.address;
         }
         parts.push(bytes.subarray(code.start + from, code.start + end));

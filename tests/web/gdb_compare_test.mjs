@@ -12,9 +12,10 @@
 //   of a frame or a global (with its element or field), a string's text, or
 //   somewhere else; a pointer one past an object's end reaches whatever that build
 //   put there and is not compared;
-// - bytes not stored yet differ, so a value is compared only where the view marks it
-//   set; gdb's side fills a new call's variables with a pattern, and a value that
-//   no longer holds it was stored, which the view must then mark set too;
+// - bytes not stored yet differ, so a value is compared only where both builds have
+//   stored it (the order of stores within a statement differs too); gdb's side fills
+//   a new call's variables with a pattern, and a value that no longer holds it was
+//   stored, which the view must then mark set too;
 // - wasm is 32-bit, so pointers, size_t and long are compared by value, not width;
 // - char arrays compare byte by byte: a byte the view marks set must hold gdb's byte,
 //   and a byte that gdb sees stored must be marked set;
@@ -225,9 +226,8 @@ function differ(g, m, where, frames) {
             return { where, gdb: `${count} bytes`, model: `${bytes.length} bytes` };
         for (let k = 0; k < count; k++) {
             const byte = parseInt(g.hex.slice(2 * k, 2 * k + 2), 16);
-            if (bytes[k].set && bytes[k].byte !== byte)
-                return { where: `${where}[${k}]`, gdb: g.set[k] === "1" ? `'${byteText(byte)}'` : "not stored yet",
-                         model: `'${byteText(bytes[k].byte)}'` };
+            if (bytes[k].set && g.set[k] === "1" && bytes[k].byte !== byte)
+                return { where: `${where}[${k}]`, gdb: `'${byteText(byte)}'`, model: `'${byteText(bytes[k].byte)}'` };
             if (!bytes[k].set && g.set[k] === "1")
                 return { where: `${where}[${k}]`, gdb: `'${byteText(byte)}', stored`, model: "not set" };
         }
@@ -257,8 +257,14 @@ function differ(g, m, where, frames) {
         return g.set ? { where, gdb: `${gdbText(g)}, stored`, model: "not set" } : null;
     if (g.k === "ptr" && g.to === "past")
         return null;
+    // Within one statement the two compilers may store in another order: clang for
+    // wasm zeroes a record's constant fields before the call that gives its first one
+    // (float_step's next_window), native code after. So a value that the view marks
+    // set where gdb's build has not stored yet is not compared.
+    if (!g.set)
+        return null;
     const [gt, mt] = [gdbText(g), modelText(m, frames)];
-    return gt === mt ? null : { where, gdb: g.set ? gt : `not stored yet (${gt})`, model: mt };
+    return gt === mt ? null : { where, gdb: gt, model: mt };
 }
 
 // The differences between a gdb stop and the view's frames at the same point, each

@@ -64,11 +64,13 @@ const SEQUENCES = [
     ]],
 ];
 
-// Runs a trace module on `input`; calls `onStep(step, memory bytes, map)` at each step.
+// Runs a trace module on `input`; calls `onStep(step, memory bytes, map)` at each step,
+// until it returns true.
 async function trace(program, input, onStep) {
     const map = JSON.parse(readFileSync(`${options.programs}/${program}.map.json`, "utf8"));
     const module = await WebAssembly.compile(readFileSync(`${options.programs}/${program}.trace.wasm`));
     const recorder = new Recorder(map, { keep: 1 });
+    let done = false;
     let left = new TextEncoder().encode(input);
     const take = (limit) => {
         const part = left.subarray(0, limit);
@@ -79,8 +81,8 @@ async function trace(program, input, onStep) {
         read: async (limit) => take(limit),
         readNow: take,
         write: () => undefined,
-        stopped: () => false,
-    }, recorder.hooks((step, memory) => onStep(step, new Uint8Array(memory.buffer), map)));
+        stopped: () => done,
+    }, recorder.hooks((step, memory) => { done = onStep(step, new Uint8Array(memory.buffer), map) === true; }));
     return { map, result };
 }
 
@@ -127,6 +129,14 @@ const MOMENTS = [
      (step, frames) => findVar(frames, "main", "hands")?.value.items[0].text === "\"가위\""],
     ["string_forms", "", "ptr reaches \"123\"",
      (step, frames) => findVar(frames, "main", "ptr")?.value.text === "\"123\""],
+    // A record returned through a hidden pointer lies outside its function's frame,
+    // and is still one of its variables: next_window's w, once its next is set.
+    ["float_step", "", "next_window's w, returned through a hidden pointer",
+     (step, frames) => {
+         const w = findVar(frames, "next_window", "w")?.value;
+         return w?.kind === "struct" && w.fields[0].name === "next" && w.fields[0].value.set &&
+             /^buffer\[\d+\]$/.test(w.fields[0].value.text);
+     }],
     // A store of the value a byte already holds is a write the view shows: the NUL
     // that ends the word read, stored where a zero lay, sets that byte.
     ["word_copy", "A\n", "the NUL after the word read is written, though memory held 0 there",
@@ -139,6 +149,7 @@ for (const [program, input, what, test] of MOMENTS) {
     let seen = false;
     await trace(program, input, (step, memory, map) => {
         seen ||= Boolean(test(step, describe(map, step, memory), map));
+        return seen;
     });
     check(seen, `${program}: ${what}`);
 }
