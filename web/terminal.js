@@ -225,6 +225,7 @@ export class Console {
         this.fit.fit();
         size();
         new ResizeObserver(() => this.refit()).observe(box);
+        this.terminal.onWriteParsed(() => this.grow());
 
         this.history = [];
         this.queue = [];        // output not yet handed to the terminal, in order
@@ -266,6 +267,7 @@ export class Console {
         this.terminal.reset();
         this.log.clear();
         this.reset();
+        this.grow();
     }
 
     focus() {
@@ -296,6 +298,25 @@ export class Console {
                 this.drawn = null;
                 this.render();
             });
+        });
+    }
+
+    // Gives the box, once a frame, the height of the rows written so far, as the style's
+    // --content-height: the style keeps it between a least and a greatest height.
+    grow() {
+        if (this.growFrame)
+            return;
+        this.growFrame = requestAnimationFrame(() => {
+            this.growFrame = 0;
+            const buffer = this.terminal.buffer.active;
+            const row = this.box.querySelector(".xterm-rows > div")?.offsetHeight;
+            if (!row)
+                return;
+            const lines = Math.min(buffer.baseY + buffer.cursorY + 1, 100);  // 100 rows are more than a box holds
+            const style = getComputedStyle(this.box);
+            const height = `${lines * row + parseFloat(style.paddingTop) + parseFloat(style.paddingBottom) + 1}px`;
+            if (this.box.style.getPropertyValue("--content-height") !== height)
+                this.box.style.setProperty("--content-height", height);
         });
     }
 

@@ -78,6 +78,7 @@ try {
             await waitFor("the terminal's new width", async () => (await cols()) !== before, 3000);
             await page.keyboard.press("Enter");
             same(await status(page), 0, "exit status");
+            await page.locator("#terminal").scrollIntoViewIfNeeded();  // a turned phone may scroll it away
             await shows(page, [`str = "ABC"${ask}${typed}복사했습니다.str = "${typed}"`], (rows) => [rows.join("")]);
         });
     }
