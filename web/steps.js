@@ -141,8 +141,9 @@ export class Recorder {
             if (calling ? top.fn !== fn && this.frameless[fn] && !this.frameless[top.fn] : top.fn === fn)
                 break;
         }
-        const kept = this.frames.slice(0, depth);
-        const top = kept[kept.length - 1];
+        // The frames of this step: those of the step before, shared while unchanged.
+        let frames = depth === this.frames.length ? this.frames : this.frames.slice(0, depth);
+        const top = frames[depth - 1];
         const entered = calling || !(top && top.base === base && top.fn === fn);
         if (entered) {
             this.forget(fn, base);
@@ -150,85 +151,25 @@ export class Recorder {
             const held = this.heldVars[fn];
             if (held && !held.param && this.heldAt !== null)
                 this.written.fill(0, this.heldAt, Math.min(this.heldAt + held.size, this.written.length));
+            if (frames === this.frames)
+                frames = frames.slice();
             // The caller stopped last where it called, unless a call it made just returned.
             const from = this.lastSite >= 0 ? this.map.sites[this.lastSite] : null;
-            if (top && from?.fn === top.fn)
-                kept[kept.length - 1] = { ...top, at: this.lastSite };
-            kept.push({ fn, base, at: site, held: null });
+            if (top && from?.fn === top.fn && top.at !== this.lastSite)
+                frames[depth - 1] = { ...top, at: this.lastSite };
+            frames.push(null);
         }
-        const bytes = this.bytes();
-        const { written, fresh } = this;
         let changed = entered;
-        // A frame that no store has reached since the step before is shared with it:
-        // every store is reported (the program's, its bulk copies lowered to stores, and
-        // the bytes that a read brings), so a step compares only the bytes written, and
-        // copies only a frame that was written.
-        let frames = kept.map((frame, at) => {
-            const [lo, hi] = this.spans[frame.fn];
-            const from = frame.base + lo, to = frame.base + hi;
-            const before = this.frames[at];
-            // A new call where the last one of the same function was is a frame anew.
-            const same = before && before.fn === frame.fn && before.base === frame.base &&
-                !(entered && at === kept.length - 1);
-            if (same) {
-                const unchanged = before.at === frame.at ? before : { ...before, at: frame.at };
-                let diff = null, wrote = null, marksSame = true;
-                if (from < this.high && to > this.low) {
-                    for (let i = 0; i < fresh.length; i += 2) {
-                        const end = Math.min(fresh[i + 1], to);
-                        for (let k = Math.max(fresh[i], from); k < end; k++) {
-                            if (written[k] !== 2)
-                                continue;  // a new call's own variable, not set again yet
-                            wrote ??= this.take(hi - lo);
-                            wrote[k - from] = 1;
-                            if (bytes[k] !== before.bytes[k - from]) {
-                                diff ??= this.take(hi - lo);
-                                diff[k - from] = 1;
-                            }
-                            if (before.written[k - from] !== 1)
-                                marksSame = false;
-                        }
-                    }
-                }
-                if (!wrote)
-                    return unchanged.diff || unchanged.wrote ? { ...unchanged, diff: null, wrote: null } : unchanged;
-                changed = true;
-                let marks = before.written;
-                if (!marksSame) {
-                    marks = this.copy(before.written, 0, hi - lo);
-                    for (let k = 0; k < hi - lo; k++)
-                        marks[k] |= wrote[k];
-                }
-                return { fn: frame.fn, base: frame.base, at: frame.at, held: frame.held, lo,
-                         bytes: diff ? this.copy(bytes, from, hi - lo) : before.bytes, written: marks, diff, wrote };
+        for (let at = 0; at < frames.length; at++) {
+            const frame = frames[at] ? this.keptFrame(frames[at], at === frames.length - 1) : this.newFrame(fn, base, site);
+            if (frame !== frames[at]) {
+                if (frames === this.frames)
+                    frames = frames.slice();
+                frames[at] = frame;
+                changed ||= frame.wrote !== null || frame.held?.wrote != null;
             }
-            // Its marks: 1 where set, the bytes written since the last step included.
-            const marks = this.copy(written, from, hi - lo);
-            for (let i = 0; i < fresh.length; i += 2) {
-                const end = Math.min(fresh[i + 1], to);
-                for (let k = Math.max(fresh[i], from); k < end; k++)
-                    marks[k - from] = written[k] !== 0 ? 1 : 0;
-            }
-            return { fn: frame.fn, base: frame.base, at: frame.at, held: frame.held ?? null, lo, bytes: this.copy(bytes, from, hi - lo),
-                     written: marks, diff: null, wrote: null };
-        });
-        // The bytes of a variable held outside the frame, as a frame's own are kept.
-        frames = frames.map((frame, at) => {
-            const held = this.heldVars[frame.fn];
-            if (!held)
-                return frame;
-            const address = at === frames.length - 1 && this.heldAt !== null ? this.heldAt : frame.held?.address;
-            if (address === undefined)
-                return frame;
-            const region = this.region(address, held.size, frame.held);
-            if (region === frame.held)
-                return frame;
-            changed ||= Boolean(region.wrote) || entered;
-            return { ...frame, held: region };
-        });
+        }
         this.heldAt = null;
-        if (frames.length === this.frames.length && frames.every((frame, at) => frame === this.frames[at]))
-            frames = this.frames;
         this.settle();
         this.frames = frames;
         this.total++;
@@ -239,6 +180,76 @@ export class Recorder {
         this.steps.push(step);
         keepLatest(this.steps, this.keep);
         return step;
+    }
+
+    // A running frame as this step finds it, the innermost if `top`: `before` itself
+    // while no store has reached it since. Every store is reported (the program's, its bulk copies lowered to
+    // stores, and the bytes that a read brings), so only the bytes written are compared.
+    keptFrame(before, top) {
+        const [lo, hi] = this.spans[before.fn];
+        const from = before.base + lo, to = before.base + hi;
+        const { written, fresh } = this;
+        let diff = null, wrote = null, marksSame = true;
+        if (from < this.high && to > this.low) {
+            const bytes = this.bytes();
+            for (let i = 0; i < fresh.length; i += 2) {
+                const end = Math.min(fresh[i + 1], to);
+                for (let k = Math.max(fresh[i], from); k < end; k++) {
+                    if (written[k] !== 2)
+                        continue;  // a new call's own variable, not set again yet
+                    wrote ??= this.take(hi - lo);
+                    wrote[k - from] = 1;
+                    if (bytes[k] !== before.bytes[k - from]) {
+                        diff ??= this.take(hi - lo);
+                        diff[k - from] = 1;
+                    }
+                    if (before.written[k - from] !== 1)
+                        marksSame = false;
+                }
+            }
+        }
+        const held = this.heldRegion(before, top);
+        if (!wrote) {
+            if (held === before.held && !before.diff && !before.wrote)
+                return before;
+            return { ...before, held, diff: null, wrote: null };
+        }
+        let marks = before.written;
+        if (!marksSame) {
+            marks = this.copy(before.written, 0, hi - lo);
+            for (let k = 0; k < hi - lo; k++)
+                marks[k] |= wrote[k];
+        }
+        return { fn: before.fn, base: before.base, at: before.at, held, lo,
+                 bytes: diff ? this.copy(this.bytes(), from, hi - lo) : before.bytes, written: marks, diff, wrote };
+    }
+
+    // The frame of a call that begins: its bytes, and its marks, 1 where set.
+    newFrame(fn, base, site) {
+        const [lo, hi] = this.spans[fn];
+        const from = base + lo, to = base + hi;
+        const { written, fresh } = this;
+        const marks = this.copy(written, from, hi - lo);
+        for (let i = 0; i < fresh.length; i += 2) {
+            const end = Math.min(fresh[i + 1], to);
+            for (let k = Math.max(fresh[i], from); k < end; k++)
+                marks[k - from] = written[k] !== 0 ? 1 : 0;
+        }
+        const frame = { fn, base, at: site, held: null, lo, bytes: this.copy(this.bytes(), from, hi - lo),
+                        written: marks, diff: null, wrote: null };
+        frame.held = this.heldRegion(frame, true);
+        return frame;
+    }
+
+    // The bytes of the variable that `frame`'s function holds outside its frame, kept
+    // as a frame's own are, or null; where it lies the hook says before each step of
+    // the function running (`running`), and a caller's stays where it was.
+    heldRegion(frame, running) {
+        const held = this.heldVars[frame.fn];
+        if (!held)
+            return null;
+        const address = running && this.heldAt !== null ? this.heldAt : frame.held?.address;
+        return address === undefined ? null : this.region(address, held.size, frame.held);
     }
 
     // The `size` bytes at `address` as a frame's bytes are kept ({ address, lo: 0,
