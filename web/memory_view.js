@@ -4,7 +4,7 @@
 //
 // Modes, as links name them: off (the plain program, no view), live (the view follows
 // the run), change (stop at each step that changes memory), line (stop at each line).
-import { KEEP, describe, keepLatest, stopsAt } from "./steps.js";
+import { KEEP, describe, keepLatest, stopsAt, touches } from "./steps.js";
 
 export const MODES = ["off", "live", "change", "line"];
 const YIELD_MS = 12;  // a live run lets the page draw and its timers fire this often
@@ -178,7 +178,7 @@ function drawn(view, value, drift, compact) {
 function recordTable(view, records) {
     const table = element("table", "records");
     const many = records.length > 1;
-    table.append(element("tr", "", [...(many ? [element("th", "", "")] : []),
+    table.append(element("tr", "", [...(many ? [element("th", "", [element("span", "visually-hidden", "index")])] : []),
                                     ...records[0].fields.map((field) => element("th", "", field.name))]));
     records.forEach((record, i) => table.append(placed(element("tr", "", [
         ...(many ? [element("th", "", `[${i}]`)] : []),
@@ -407,7 +407,7 @@ export class MemoryView {
         if (!variable)
             return;
         const at = variable.frame - main.lo;
-        if (main.diff?.subarray(at, at + 4).some((changed) => changed))
+        if (touches(main.diff, at, 4))
             run.n++;
         step.n = run.n;
     }

@@ -38,6 +38,27 @@ function frameSpans(map) {
     });
 }
 
+// `ranges` ([from, to) pairs of a frame's bytes, or null) with byte `at` added: bytes
+// come in order, so a range mostly grows at its end.
+function widen(ranges, at) {
+    if (!ranges)
+        return [at, at + 1];
+    if (ranges[ranges.length - 1] === at)
+        ranges[ranges.length - 1] = at + 1;
+    else
+        ranges.push(at, at + 1);
+    return ranges;
+}
+
+// Whether `ranges` reach any of the `size` bytes at `at`.
+export function touches(ranges, at, size) {
+    if (ranges)
+        for (let i = 0; i < ranges.length; i += 2)
+            if (ranges[i] < at + size && ranges[i + 1] > at)
+                return true;
+    return false;
+}
+
 export class Recorder {
     constructor(map, { keep = KEEP } = {}) {
         this.map = map;
@@ -56,6 +77,7 @@ export class Recorder {
         this.memory = null;
         this.written = new Uint8Array(0);  // for each byte of memory: 0 never written, 2 since the last step, 1 before
         this.fresh = [];                   // [from, to) pairs written since the last step
+        this.near = [];                    // those of them that reach the running frames
         this.frames = [];                  // the running functions, outermost first
         this.steps = [];                   // the latest steps, oldest first
         this.total = 0;                    // steps made
@@ -88,12 +110,14 @@ export class Recorder {
 
     attach(memory) {
         this.memory = memory;
-        this.view = new Uint8Array(0);
+        this.view = null;
     }
 
-    // The program's bytes; a view is made again only when memory has grown.
+    // The program's bytes; a view is made again only when memory has grown, which
+    // empties the views of its old buffer (asking memory for its buffer at each step
+    // would cost more than the step).
     bytes() {
-        if (this.view.buffer !== this.memory.buffer)
+        if (this.view === null || this.view.length === 0)
             this.view = new Uint8Array(this.memory.buffer);
         return this.view;
     }
@@ -160,6 +184,7 @@ export class Recorder {
             frames.push(null);
         }
         let changed = entered;
+        this.nearFrames(frames, fn, base);
         for (let at = 0; at < frames.length; at++) {
             const frame = frames[at] ? this.keptFrame(frames[at], at === frames.length - 1) : this.newFrame(fn, base, site);
             if (frame !== frames[at]) {
@@ -182,27 +207,43 @@ export class Recorder {
         return step;
     }
 
+    // The ranges written since the last step that reach the frames' bytes, in `near`:
+    // most stores of a step go elsewhere (a global buffer, the C library's own frames).
+    nearFrames(frames, fn, base) {
+        let low = Infinity, high = 0;
+        for (const frame of frames) {
+            const [lo, hi] = this.spans[frame?.fn ?? fn];
+            const frameBase = frame?.base ?? base;
+            low = Math.min(low, frameBase + lo);
+            high = Math.max(high, frameBase + hi);
+        }
+        const { fresh, near } = this;
+        near.length = 0;
+        if (low >= this.high || high <= this.low)
+            return;
+        for (let i = 0; i < fresh.length; i += 2)
+            if (fresh[i] < high && fresh[i + 1] > low)
+                near.push(fresh[i], fresh[i + 1]);
+    }
+
     // A running frame as this step finds it, the innermost if `top`: `before` itself
     // while no store has reached it since. Every store is reported (the program's, its bulk copies lowered to
     // stores, and the bytes that a read brings), so only the bytes written are compared.
     keptFrame(before, top) {
         const [lo, hi] = this.spans[before.fn];
         const from = before.base + lo, to = before.base + hi;
-        const { written, fresh } = this;
+        const { written, near } = this;
         let diff = null, wrote = null, marksSame = true;
-        if (from < this.high && to > this.low) {
+        if (near.length) {
             const bytes = this.bytes();
-            for (let i = 0; i < fresh.length; i += 2) {
-                const end = Math.min(fresh[i + 1], to);
-                for (let k = Math.max(fresh[i], from); k < end; k++) {
+            for (let i = 0; i < near.length; i += 2) {
+                const end = Math.min(near[i + 1], to);
+                for (let k = Math.max(near[i], from); k < end; k++) {
                     if (written[k] !== 2)
                         continue;  // a new call's own variable, not set again yet
-                    wrote ??= this.take(hi - lo);
-                    wrote[k - from] = 1;
-                    if (bytes[k] !== before.bytes[k - from]) {
-                        diff ??= this.take(hi - lo);
-                        diff[k - from] = 1;
-                    }
+                    wrote = widen(wrote, k - from);
+                    if (bytes[k] !== before.bytes[k - from])
+                        diff = widen(diff, k - from);
                     if (before.written[k - from] !== 1)
                         marksSame = false;
                 }
@@ -212,13 +253,14 @@ export class Recorder {
         if (!wrote) {
             if (held === before.held && !before.diff && !before.wrote)
                 return before;
-            return { ...before, held, diff: null, wrote: null };
+            return { fn: before.fn, base: before.base, at: before.at, held, lo, bytes: before.bytes,
+                     written: before.written, diff: null, wrote: null };
         }
         let marks = before.written;
         if (!marksSame) {
             marks = this.copy(before.written, 0, hi - lo);
-            for (let k = 0; k < hi - lo; k++)
-                marks[k] |= wrote[k];
+            for (let i = 0; i < wrote.length; i += 2)
+                marks.fill(1, wrote[i], wrote[i + 1]);
         }
         return { fn: before.fn, base: before.base, at: before.at, held, lo,
                  bytes: diff ? this.copy(this.bytes(), from, hi - lo) : before.bytes, written: marks, diff, wrote };
@@ -262,21 +304,17 @@ export class Recorder {
              !fresh.some((to, i) => i % 2 === 0 && to < end && fresh[i + 1] > address)))
             return before.diff || before.wrote ? { ...before, diff: null, wrote: null } : before;
         const bytes = this.bytes().slice(address, end);
-        const marks = new Uint8Array(size), wrote = new Uint8Array(size), diff = new Uint8Array(size);
-        let anyWrote = false, anyDiff = false;
+        const marks = new Uint8Array(size);
+        let wrote = null, diff = null;
         for (let k = 0; k < size; k++) {
             const mark = written[address + k] ?? 0;
             marks[k] = mark !== 0 ? 1 : 0;
-            if (mark === 2) {
-                wrote[k] = 1;
-                anyWrote = true;
-            }
-            if (before?.address === address && before.bytes[k] !== bytes[k]) {
-                diff[k] = 1;
-                anyDiff = true;
-            }
+            if (mark === 2)
+                wrote = widen(wrote, k);
+            if (before?.address === address && before.bytes[k] !== bytes[k])
+                diff = widen(diff, k);
         }
-        return { address, base: address, lo: 0, bytes, written: marks, diff: anyDiff ? diff : null, wrote: anyWrote ? wrote : null };
+        return { address, base: address, lo: 0, bytes, written: marks, diff, wrote };
     }
 
     // The bytes written since the last step become bytes written before.
@@ -400,13 +438,11 @@ function characterLength(bytes, at, end) {
 // whether the step wrote any (a store of the value already there changes nothing); the
 // bytes' address in memory.
 function marks(frame, at, size) {
-    let set = true, changed = false, wrote = false;
-    for (let k = at; k < at + size; k++) {
+    let set = true;
+    for (let k = at; k < at + size; k++)
         set &&= frame.written[k] === 1;
-        changed ||= frame.diff?.[k] === 1;
-        wrote ||= frame.wrote?.[k] === 1;
-    }
-    return { set, changed, wrote, address: frame.base + frame.lo + at, size };
+    return { set, changed: touches(frame.diff, at, size), wrote: touches(frame.wrote, at, size),
+             address: frame.base + frame.lo + at, size };
 }
 
 // The value of type `index` at byte `at` of the frame's snapshot.
