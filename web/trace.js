@@ -554,8 +554,25 @@ export function traceModule(bytes, ownFile) {
     const sites = [];
     const byAddress = new Map();
     rows.sort((a, b) => a.address - b.address);
+    // The rows of each function by a search for its first: a scan of every row for
+    // every function would grow with the square of the program.
+    const firstRow = (address) => {
+        let lo = 0, hi = rows.length;
+        while (lo < hi) {
+            const mid = (lo + hi) >> 1;
+            if (rows[mid].address < address)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
     functions.forEach((fn, index) => {
-        const inside = rows.filter((row) => row.address >= fn.low && row.address < fn.high);
+        const first = firstRow(fn.low);
+        let end = first;
+        while (end < rows.length && rows[end].address < fn.high)
+            end++;
+        const inside = rows.slice(first, end);
         const prologue = inside.find((row) => row.prologueEnd);
         for (const row of inside) {
             if (!row.stmt || !row.own || row.line === 0 || (prologue && row.address < prologue.address))
@@ -576,11 +593,13 @@ export function traceModule(bytes, ownFile) {
 
 // The module with `local.get base; i32.const site; call hook` before each site's
 // instruction, the body sizes fixed, and the custom sections other than names dropped.
+// It is made of pieces joined once at the end: a byte at a time took seconds on a long
+// program.
 function insertHooks(bytes, list, sites, functions, hook) {
     const code = list.find((s) => s.id === 10);
     const r = new Reader(bytes, code.start);
     const count = r.uleb();
-    const body = [...uleb(count)];
+    const body = [Uint8Array.from(uleb(count))];
     const bySite = [...sites.keys()].sort((a, b) => sites[a].address - sites[b].address);
     let next = 0;
     for (let i = 0; i < count; i++) {
@@ -619,26 +638,28 @@ function insertHooks(bytes, list, sites, functions, hook) {
         }
         parts.push(bytes.subarray(code.start + from, code.start + end));
         const length = parts.reduce((sum, part) => sum + part.length, 0);
-        body.push(...uleb(length));
-        for (const part of parts)
-            for (const byte of part)
-                body.push(byte);
+        body.push(Uint8Array.from(uleb(length)), ...parts);
         r.at = code.start + end;
     }
-    const out = [...bytes.subarray(0, 8)];
+    const out = [bytes.subarray(0, 8)];
     for (const section of list) {
         if (section.id === 0 && section.name !== "name")
             continue;
-        if (section.id === 10) {
-            out.push(10, ...uleb(body.length));
-            for (const byte of body)
-                out.push(byte);
-        } else {
-            const contents = bytes.subarray(section.start, section.end);
-            out.push(section.id, ...uleb(contents.length));
-            for (const byte of contents)
-                out.push(byte);
-        }
+        const contents = section.id === 10 ? body : [bytes.subarray(section.start, section.end)];
+        out.push(Uint8Array.from([section.id, ...uleb(joinedLength(contents))]));
+        for (const part of contents)  // not spread: a long program's code has many parts
+            out.push(part);
     }
-    return Uint8Array.from(out);
+    const module = new Uint8Array(joinedLength(out));
+    let at = 0;
+    for (const part of out) {
+        module.set(part, at);
+        at += part.length;
+    }
+    return module;
+}
+
+// The bytes that `parts` hold in all.
+function joinedLength(parts) {
+    return parts.reduce((sum, part) => sum + part.length, 0);
 }
