@@ -145,9 +145,7 @@ try {
                 await page.locator("#next").tap();
                 await waitFor("a step after the tap", async () => (await stepShown(page)) !== before, 3000);
                 same(await smallControls(page), [], "controls under 24 px (height_sort)");
-                // The records table's blank corner header is the memory view's, to be named there.
-                same((await violations(page)).filter((found) => !found.startsWith("empty-table-header:")), [],
-                     "axe-core's violations (height_sort)");
+                same(await violations(page), [], "axe-core's violations (height_sort)");
                 same(await pastFrames(page), [], "past a frame's right edge (height_sort)");
 
                 await open(page, base, "word_copy");
