@@ -2,7 +2,7 @@
 // (@yowasp/clang), with the flags of the suite's WebAssembly build, for programs that
 // a person has edited. Each program is built twice: the plain module, and the trace
 // build for the memory view (-O0 -g, hooks from its DWARF by trace.js, then binaryen's
-// memory instrumentation and asyncify), as the site's own build makes them.
+// passes of trace_passes.js), as the site's own build makes them.
 //
 // Under Node, the tests import build() from this module in the built site.
 //
@@ -12,6 +12,7 @@
 // { type: "loaded" }, { type: "compiled", id, ok, diagnostics, plain, trace, map,
 // times, memoryLimit } and { type: "failed", id, message }.
 import { traceModule } from "./trace.js";
+import { asyncifyPasses, traceModulePasses } from "./trace_passes.js";
 
 const WARNINGS = ["-Wall", "-Wextra", "-Wpedantic", "-Wconversion", "-Wshadow"];
 const FLAGS = ["-std=c++20", "-fno-exceptions", ...WARNINGS, "-Icommon"];
@@ -21,7 +22,6 @@ const PLAIN = ["-O3", "-DNDEBUG", "-Wl,--strip-all", ...LINK];
 // Linked at -O0 too: clang would otherwise optimize the module after linking and
 // empty its line table.
 const TRACE = ["-O0", "-gdwarf-4", ...LINK];
-const WAITING = "wasi_snapshot_preview1.fd_read,wasi_snapshot_preview1.fd_write";
 
 const COMPILER_FILES = ["llvm.core.wasm", "llvm.core2.wasm", "llvm.core3.wasm", "llvm.core4.wasm", "llvm-resources.tar"];
 
@@ -72,32 +72,10 @@ function treeOf(files) {
     return tree;
 }
 
-// binaryen.js with the features that Clang 21 emits.
+// binaryen.js, loaded when first needed.
 async function optimizer() {
     binaryen ??= (await import("./vendor/binaryen/index.js")).default;
     return binaryen;
-}
-
-// `bytes` after binaryen's `passes`, optimized at -O2 where "optimize" is named.
-async function transform(bytes, passes, imports) {
-    const b = await optimizer();
-    const module = b.readBinary(bytes);
-    try {
-        module.setFeatures(b.Features.MVP | b.Features.MutableGlobals | b.Features.BulkMemory |
-                           (b.Features.BulkMemoryOpt ?? 0) | b.Features.SignExt | b.Features.NontrappingFPToInt);
-        b.setOptimizeLevel(2);
-        b.setShrinkLevel(0);
-        b.setPassArgument("asyncify-imports", imports);
-        for (const pass of passes) {
-            if (pass === "optimize")
-                module.optimize();
-            else
-                module.runPasses([pass]);
-        }
-        return module.emitBinary();
-    } finally {
-        module.dispose();
-    }
 }
 
 // Builds programs/NAME from `files` (path -> text), the trace hook from `hookSource`:
@@ -115,7 +93,7 @@ export async function build({ id, name, folder, files, hookSource, asyncify, kin
         result.diagnostics = plain.output;
         if (plain.failed)
             return { ...result, ok: false };
-        result.plain = asyncify ? await transform(plain.files["plain.wasm"], ["optimize", "asyncify"], WAITING)
+        result.plain = asyncify ? asyncifyPasses(await optimizer(), plain.files["plain.wasm"])
                                 : plain.files["plain.wasm"];
     }
     if (kinds.includes("trace")) {
@@ -131,7 +109,7 @@ export async function build({ id, name, folder, files, hookSource, asyncify, kin
 
 // The trace build of `source`: { ok, diagnostics, trace, map }.
 async function traceBuild(source, tree, files, hookSource, times) {
-    let started = performance.now();
+    let started = performance.now();  // times: clang, then trace with the hooks, binaryen
     if (!hook) {
         const made = await run([...FLAGS, "-O0", "-c", "trace_hook.cpp", "-o", "trace_hook.o"],
                                { "trace_hook.cpp": hookSource });
@@ -141,6 +119,7 @@ async function traceBuild(source, tree, files, hookSource, times) {
     }
     const traced = await run([...FLAGS, ...TRACE, source, "trace_hook.o", "-o", "trace.wasm"],
                              { ...tree, "trace_hook.o": hook });
+    times.clang = performance.now() - started;
     if (traced.failed)
         return { ok: false, diagnostics: traced.output };
     const own = (path) => path.replace(/^\//, "");
@@ -148,7 +127,7 @@ async function traceBuild(source, tree, files, hookSource, times) {
     times.trace = performance.now() - started;
 
     started = performance.now();
-    const trace = await transform(module, ["instrument-memory", "optimize", "asyncify"], `${WAITING},trace.line`);
+    const trace = traceModulePasses(await optimizer(), module, map);
     times.binaryen = performance.now() - started;
     return { ok: true, diagnostics: traced.output, trace, map };
 }

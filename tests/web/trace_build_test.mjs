@@ -1,0 +1,120 @@
+// The trace build, shipped and edited: no module keeps a bulk copy or fill that its
+// store hooks would not see; an edited height_sort with only a comment added changes
+// memory at as many steps as the shipped one; and a long edit (a thousand functions,
+// each called from main) is compiled, traced and run to its end in time that grows
+// with it, where asyncify's clean-up once took minutes.
+// Usage: node trace_build_test.mjs --site SITE --npm NPM_DIR
+import { readFileSync, readdirSync } from "node:fs";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+import { parseArgs } from "node:util";
+import { runProgram } from "../../web/wasi.js";
+import { Recorder } from "../../web/steps.js";
+
+const { values: options } = parseArgs({ options: { site: { type: "string" }, npm: { type: "string" } } });
+const { build } = await import(pathToFileURL(path.join(options.site, "compiler_worker.js")).href);
+const binaryen = (await import(pathToFileURL(path.join(options.npm, "node_modules/binaryen/index.js")).href)).default;
+const hookSource = readFileSync(path.join(options.site, "trace_hook.cpp"), "utf8");
+const header = readFileSync(path.join(options.site, "sources/common/console_io.hpp"), "utf8");
+const LONG_FUNCTIONS = 1000;
+const LONG_SECONDS = 40;  // the build took 80 s before, the run takes a few
+
+let failed = 0;
+async function check(name, body) {
+    try {
+        console.log(`ok   ${name}${(await body()) ?? ""}`);
+    } catch (error) {
+        failed++;
+        console.log(`FAIL ${name}: ${error.message}`);
+    }
+}
+
+// The bulk memory instructions left in `bytes`, by binaryen's text of the module.
+function bulkLeft(bytes) {
+    const module = binaryen.readBinary(bytes);
+    try {
+        module.setFeatures(binaryen.Features.All);
+        return [...new Set(module.emitText().match(/memory\.(?:copy|fill)/g) ?? [])];
+    } finally {
+        module.dispose();
+    }
+}
+
+// Runs a trace module to its end on no input: { status, steps, changed, output }.
+async function traceRun(bytes, map) {
+    const recorder = new Recorder(map, { keep: 1 });
+    let changed = 0, output = "";
+    const result = await runProgram(await WebAssembly.compile(bytes), {
+        read: async () => new Uint8Array(0),
+        readNow: () => new Uint8Array(0),
+        write: (written) => { output += new TextDecoder().decode(written); },
+        stopped: () => false,
+    }, recorder.hooks((step) => { changed += step.changed ? 1 : 0; }));
+    return { ...result, steps: recorder.total, changed, output };
+}
+
+// The trace build of `files` through the page's compiler, with the seconds it took.
+async function traceBuild(name, folder, files) {
+    const started = performance.now();
+    const result = await build({ id: name, name, folder, files, hookSource, asyncify: false, kinds: ["trace"] });
+    if (!result.ok)
+        throw new Error(`it did not compile:\n${result.diagnostics}`);
+    return { ...result, seconds: (performance.now() - started) / 1000 };
+}
+
+const programs = path.join(options.site, "programs");
+await check("no shipped trace module keeps memory.copy or memory.fill", () => {
+    const kept = readdirSync(programs).filter((file) => file.endsWith(".trace.wasm"))
+        .map((file) => [file, bulkLeft(readFileSync(path.join(programs, file)))])
+        .filter(([, left]) => left.length);
+    if (kept.length)
+        throw new Error(kept.map(([file, left]) => `${file}: ${left.join(", ")}`).join("; "));
+});
+
+await check("height_sort edited by a comment changes memory at the shipped build's steps", async () => {
+    const source = readFileSync(path.join(options.site, "sources/records/height_sort.cpp"), "utf8");
+    const edited = await traceBuild("height_sort", "records",
+                                    { "records/height_sort.cpp": `// a comment\n${source}`, "common/console_io.hpp": header });
+    const left = bulkLeft(edited.trace);
+    if (left.length)
+        throw new Error(`the edited build keeps ${left.join(", ")}`);
+    const shipped = await traceRun(readFileSync(path.join(programs, "height_sort.trace.wasm")),
+                                   JSON.parse(readFileSync(path.join(programs, "height_sort.map.json"), "utf8")));
+    const ours = await traceRun(edited.trace, edited.map);
+    if (ours.output !== shipped.output)
+        throw new Error("the edited build writes another output");
+    if (ours.changed !== shipped.changed)
+        throw new Error(`${ours.changed} steps changed memory, against the shipped build's ${shipped.changed}`);
+    return ` (${ours.changed} of ${ours.steps} steps)`;
+});
+
+await check(`a long edit of ${LONG_FUNCTIONS} functions is traced and run within ${LONG_SECONDS} s`, async () => {
+    let source = "#include <cstdio>\n\n";
+    for (let i = 0; i < LONG_FUNCTIONS; i++)
+        source += `static int step${i}(int x)\n{\n    int y = x + ${i};\n    return y % 1000;\n}\n\n`;
+    source += "int main()\n{\n    int total = 0;\n";
+    for (let i = 0; i < LONG_FUNCTIONS; i++)
+        source += `    total = step${i}(total);\n`;
+    source += "    std::printf(\"%d\\n\", total);\n    return 0;\n}\n";
+    const started = performance.now();
+    const built = await traceBuild("long_edit", "records", { "records/long_edit.cpp": source, "common/console_io.hpp": header });
+    const left = bulkLeft(built.trace);
+    if (left.length)
+        throw new Error(`the build keeps ${left.join(", ")}`);
+    const run = await traceRun(built.trace, built.map);
+    const seconds = (performance.now() - started) / 1000;
+    let expected = 0;
+    for (let i = 0; i < LONG_FUNCTIONS; i++)
+        expected = (expected + i) % 1000;
+    if (run.status !== 0 || run.output !== `${expected}\n`)
+        throw new Error(`it ended with status ${run.status}, writing ${JSON.stringify(run.output)}`);
+    // Every statement a step: each call of a function at least two, main one a call.
+    if (run.steps < 3 * LONG_FUNCTIONS)
+        throw new Error(`only ${run.steps} steps`);
+    if (seconds > LONG_SECONDS)
+        throw new Error(`it took ${seconds.toFixed(1)} s`);
+    const times = Object.entries(built.times).map(([name, ms]) => `${name} ${(ms / 1000).toFixed(1)}`).join(", ");
+    return ` (${seconds.toFixed(1)} s: ${times}, run ${(seconds - built.seconds).toFixed(1)}; ${run.steps} steps)`;
+});
+
+process.exitCode = failed ? 1 : 0;
