@@ -8,6 +8,7 @@ import { KEEP, describe, keepLatest, stopsAt, touches } from "./steps.js";
 
 export const MODES = ["off", "live", "change", "line"];
 const YIELD_MS = 12;  // a live run lets the page draw and its timers fire this often
+const LIVE_DRAW_MS = 100;  // a live run's view is drawn at most this often
 
 // A new element: tag.class, with text or children.
 function element(tag, className, content) {
@@ -328,6 +329,9 @@ export class MemoryView {
             });
         }
         this.follow();
+        // The clock is read every few steps: reading it costs as much as a step.
+        if ((step.number & 63) !== 0)
+            return undefined;
         const now = performance.now();
         if (now - run.lastYield < YIELD_MS)
             return undefined;
@@ -390,7 +394,9 @@ export class MemoryView {
             run.shown = run.recorder.steps[run.recorder.steps.length - 1];
             this.show();
             const now = performance.now();
-            run.drawAfter = now + 3 * (now - started);
+            // The page lays out and paints what was drawn too: ten times a second is
+            // live to the eye and leaves the program most of the time.
+            run.drawAfter = now + Math.max(LIVE_DRAW_MS, 3 * (now - started));
         });
         const wait = run.drawAfter - performance.now();
         if (wait > 0)
@@ -403,11 +409,10 @@ export class MemoryView {
     count(step) {
         const run = this.run;
         const main = step.frames[0];
-        const variable = run.map.functions[main.fn].vars.find((v) => v.name === run.options.drift);
-        if (!variable)
+        run.driftVar ??= run.map.functions[main.fn].vars.find((v) => v.name === run.options.drift) ?? null;
+        if (!run.driftVar)
             return;
-        const at = variable.frame - main.lo;
-        if (touches(main.diff, at, 4))
+        if (touches(main.diff, run.driftVar.frame - main.lo, 4))
             run.n++;
         step.n = run.n;
     }
