@@ -9,11 +9,13 @@
 // Messages out: { type: "read", limit }, { type: "write", bytes },
 // { type: "memory", bytes } (what memory holds at the start, constant data included),
 // { type: "steps", steps, paused, total, changes }, { type: "exit", status } and
-// { type: "failed", message }.
+// { type: "failed", message, where } (where: the { file, line } of the last step, if traced).
 import { runProgram } from "./wasi.js";
 import { Recorder, stopsAt } from "./steps.js";
+import { faultSentence } from "./faults.js";
 
 const BATCH_MS = 16;  // a live run sends its steps about once a frame
+const OUTPUT_KEPT = 1024;  // the end of what a program wrote, for the sentence of its fault
 
 let answer = null;   // resolves the read or write waiting for the page
 let resume = null;   // resolves a stop at a step
@@ -55,6 +57,7 @@ async function start({ module, map, policy: first, memoryLimit }) {
     let batch = [];
     let sent = performance.now();
     let memory = null;
+    let output = "";
     const flush = (paused) => {
         postMessage({ type: "steps", steps: portable(batch), paused, total: recorder.total, changes: recorder.changes });
         batch = [];
@@ -85,7 +88,10 @@ async function start({ module, map, policy: first, memoryLimit }) {
         const result = await runProgram(module, {
             read: (limit) => waitOn({ type: "read", limit }),
             readNow: () => null,
-            write: (bytes) => waitOn({ type: "write", bytes }),
+            write: (bytes) => {
+                output = (output + new TextDecoder().decode(bytes)).slice(-OUTPUT_KEPT);
+                return waitOn({ type: "write", bytes });
+            },
             stopped: () => false,
             attach: (m) => { memory = m; },
         }, trace);
@@ -96,9 +102,12 @@ async function start({ module, map, policy: first, memoryLimit }) {
         // An allocation that the limit refused ends the program (operator new aborts),
         // with its memory close to the limit: within what one allocation may ask.
         const full = memory && memory.buffer.byteLength >= memoryLimit - 16 * 2 ** 20;
-        postMessage({ type: "failed", message: full
+        const site = recorder && recorder.lastSite >= 0 ? map.sites[recorder.lastSite] : null;
+        const where = site ? { file: map.files[site.file], line: site.line } : null;
+        const calls = recorder ? recorder.frames.map((frame) => frame.fn) : null;
+        postMessage({ type: "failed", where, message: full
             ? `it used all the memory it may have, ${memoryLimit / 2 ** 20} MiB, and was stopped`
-            : String(error?.message ?? error) });
+            : faultSentence(error, { output, where, calls }) });
     }
 }
 

@@ -5,6 +5,7 @@
 // program's stack, let the page wait without blocking, and rewind it where it was.
 // A module built without asyncify (an edited program, compiled in the page) waits
 // through the browser's JavaScript Promise Integration instead, where it has it.
+import { missingSentence } from "./faults.js";
 
 const ERRNO_SUCCESS = 0;
 const ERRNO_BADF = 8;
@@ -205,7 +206,7 @@ export async function runProgram(module, console, trace = null) {
         .filter((wanted) => wanted.kind === "function" && !imports[wanted.module]?.[wanted.name])
         .map((wanted) => `${wanted.module}.${wanted.name}`);
     if (missing.length)
-        throw new Error(`the program calls ${missing.join(", ")}, which the page does not offer`);
+        throw new Error(missingSentence(missing));
     const instance = await WebAssembly.instantiate(module, imports);
     exports = instance.exports;
     memory = exports.memory;

@@ -1,0 +1,108 @@
+// How a failed edit is told: each program below is built by the page's compiler, run
+// under Node through the page's WASI (traced with the recorder, and plain), and what
+// the engine threw is put in words by faults.js as the run worker does; the sentence
+// must say what happened, and a traced run the line where.
+// Usage: node faults_test.mjs --site SITE
+import { readFileSync } from "node:fs";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+import { parseArgs } from "node:util";
+import { runProgram } from "../../web/wasi.js";
+import { Recorder } from "../../web/steps.js";
+import { faultSentence } from "../../web/faults.js";
+
+const { values: options } = parseArgs({ options: { site: { type: "string" } } });
+const { build } = await import(pathToFileURL(path.join(options.site, "compiler_worker.js")).href);
+const hookSource = readFileSync(path.join(options.site, "trace_hook.cpp"), "utf8");
+
+// One program with a fault for each letter it reads, built once: the letter, what the
+// fault is, the sentence (traced and plain) and the line that a traced run ends on.
+const SOURCE = `#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+static int down(int n)
+{
+    volatile int pad[16] = {};
+    return down(n + 1) + pad[0];  // r
+}
+
+int main()
+{
+    std::vector<int> v(3);
+    int* volatile p = nullptr;
+    switch (std::getchar()) {
+    case 'a':
+        std::abort();  // a
+    case 'r':
+        return down(0);
+    case 'v':
+        return v.at(5);  // v
+    default:
+        return p[-1];  // p
+    }
+}
+`;
+const lineOf = (mark) => SOURCE.split("\n").findIndex((text) => text.endsWith(`// ${mark}`)) + 1;
+const CASES = [
+    ["a", "abort", /^it called abort\(\)( \(line \d+ of records\/fault\.cpp\))?, which ends a program at once$/],
+    ["r", "endless recursion", /stack ran out.*endless recursion/],
+    ["v", "at() past the end",
+     /^it threw out_of_range \("vector"\) and nothing caught it( \(line \d+ of records\/fault\.cpp\))?: .*without exceptions.*at\(\)/],
+    ["p", "a null pointer's far end", /^it read or wrote outside its memory/],
+];
+
+let failed = 0;
+// Runs `module` on no input: the sentence of its fault, and where it was.
+async function fault(module, map, input = "") {
+    const recorder = map ? new Recorder(map, { keep: 1 }) : null;
+    let output = "";
+    let left = new TextEncoder().encode(input);
+    const take = (limit) => {
+        const part = left.subarray(0, limit);
+        left = left.subarray(part.length);
+        return part;
+    };
+    try {
+        const result = await runProgram(await WebAssembly.compile(module), {
+            read: async (limit) => take(limit),
+            readNow: take,
+            write: (bytes) => { output += new TextDecoder().decode(bytes); },
+            stopped: () => false,
+        }, recorder?.hooks(() => undefined));
+        return { sentence: `no fault: ${JSON.stringify(result)}` };
+    } catch (error) {
+        const site = recorder && recorder.lastSite >= 0 ? map.sites[recorder.lastSite] : null;
+        const where = site ? { file: map.files[site.file], line: site.line } : null;
+        const calls = recorder ? recorder.frames.map((frame) => frame.fn) : null;
+        return { sentence: faultSentence(error, { output, where, calls }), where };
+    }
+}
+
+const built = await build({ id: "fault", name: "fault", folder: "records", files: { "records/fault.cpp": SOURCE },
+                            hookSource, asyncify: true });
+if (!built.ok)
+    throw new Error(`the faults did not compile:\n${built.diagnostics}`);
+for (const [letter, name, sentence] of CASES) {
+    const problems = [];
+    const traced = await fault(built.trace, built.map, `${letter}\n`);
+    const plain = await fault(built.plain, null, `${letter}\n`);
+    for (const [kind, told] of [["traced", traced], ["plain", plain]])
+        if (!sentence.test(told.sentence))
+            problems.push(`${kind}: "${told.sentence}"`);
+    if (traced.where?.line !== lineOf(letter) || traced.where?.file !== "records/fault.cpp")
+        problems.push(`traced, where: ${JSON.stringify(traced.where)}, not line ${lineOf(letter)}`);
+    failed += problems.length ? 1 : 0;
+    console.log(problems.length ? `FAIL ${name}: ${problems.join("; ")}` : `ok   ${name}`);
+}
+
+// A program with <iostream> is refused before it starts, and told what to use instead.
+{
+    const built = await build({ id: "iostream", name: "fault", folder: "records", hookSource, asyncify: true, kinds: ["plain"],
+                                files: { "records/fault.cpp": "#include <iostream>\n\nint main()\n{\n    std::cout << 1;\n}\n" } });
+    const told = await fault(built.plain, null);
+    const ok = /environ_get/.test(told.sentence) && /fd_prestat_get/.test(told.sentence) && /<cstdio>/.test(told.sentence);
+    failed += ok ? 0 : 1;
+    console.log(ok ? "ok   <iostream> refused, <cstdio> named" : `FAIL <iostream>: "${told.sentence}"`);
+}
+process.exitCode = failed ? 1 : 0;
