@@ -415,7 +415,8 @@ function setStatus(state, text) {
 // Runs the program as it ships, on the page's thread; resolves as runProgram does.
 async function runShipped(thisRun, program, traced) {
     terminal.focus();
-    const module = await compiled(program.name, traced);
+    // A traced run's map comes while its module compiles.
+    const [module, map] = await Promise.all([compiled(program.name, traced), traced ? programMap(program.name) : null]);
     const io = {
         read: (limit) => waitingFor(terminal.read(limit)),
         readNow: (limit) => terminal.readNow(limit),
@@ -427,7 +428,6 @@ async function runShipped(thisRun, program, traced) {
         memoryView.idle(MODE_OFF);
         return runProgram(module, io);
     }
-    const map = await programMap(program.name);
     const recorder = new Recorder(map);
     let memory = null;
     memoryView.begin(map, recorder, () => memory, { drift: program.drift });

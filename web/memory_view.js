@@ -283,7 +283,7 @@ export class MemoryView {
         this.release();
         this.run = { map, recorder, memory, options, shown: null, following: true, paused: null,
                      stopping: this.mode, waiting: false, lastYield: performance.now(), n: 0,
-                     scheduled: false, drawAfter: 0, saidAt: 0, ended: false };
+                     scheduled: false, drawAfter: performance.now() + LIVE_DRAW_MS, saidAt: 0, ended: false };
         this.parts.frames.replaceChildren(element("p", "empty", "The program starts."));
         this.parts.step.textContent = "";
         this.parts.where.textContent = "";
@@ -374,15 +374,20 @@ export class MemoryView {
         if (!run || run.waiting === on)
             return;
         run.waiting = on;
-        if (on && run.following)
-            run.shown = run.recorder.steps[run.recorder.steps.length - 1] ?? run.shown;
-        this.show();
+        // Drawn on the next frame, after the prompt: the view never holds up the terminal.
+        if (run.following && run.stopping === "live")
+            this.follow(true);
+        else
+            this.show();
     }
 
     // Draws the newest step soon, if the view follows the run: on the next frame, or
-    // later when drawing takes long, so that a live run keeps most of the time.
-    follow() {
+    // later when drawing takes long, so that a live run keeps most of the time; `soon`
+    // asks for the next frame.
+    follow(soon = false) {
         const run = this.run;
+        if (soon)
+            run.drawAfter = 0;
         if (!run.following || run.scheduled)
             return;
         run.scheduled = true;

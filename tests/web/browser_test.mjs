@@ -662,7 +662,7 @@ try {
         same(await status(page), "stopped", "the run's end");
     });
 
-    await check("memory view: a traced program starts within 100 ms of the plain one", async () => {
+    await check("memory view: a traced program starts within 20 ms of the plain one", async () => {
         // From the click on the program to its first output, on a page that has loaded
         // neither build yet.
         const startup = async (mode) => {
@@ -686,10 +686,12 @@ try {
                 await fresh.close();
             }
         };
-        const plain = await startup("off");
-        const traced = await startup("live");
+        // The best of three of each, so that a busy machine's pauses do not count.
+        const best = async (mode) => Math.min(await startup(mode), await startup(mode), await startup(mode));
+        const plain = await best("off");
+        const traced = await best("live");
         console.log(`     first output: plain ${plain.toFixed(0)} ms, traced ${traced.toFixed(0)} ms`);
-        if (traced - plain > 100)
+        if (traced - plain > 20)
             throw new Error(`the traced program starts ${(traced - plain).toFixed(0)} ms after the plain one`);
     });
 
