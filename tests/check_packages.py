@@ -191,8 +191,9 @@ class Checker:
             top = os.path.basename(path).rsplit(".zip", 1)[0]
             wanted = {f"{top}/{name}" for name in
                       ("index.html", "app.js", "wasi.js", "terminal.js", "style.css",
-                       "steps.js", "memory_view.js", "editor.js", "trace.js", "compiler_worker.js",
-                       "run_worker.js", "sw.js", "trace_hook.cpp",
+                       "steps.js", "memory_view.js", "editor.js", "trace.js", "trace_passes.js",
+                       "compiler_client.js", "compiler_worker.js", "run_worker.js", "faults.js",
+                       "sw.js", "trace_hook.cpp",
                        "programs.json", "vendor/xterm.js", "vendor/xterm.css",
                        "vendor/addon-fit.js", "fonts/console-mono.woff2",
                        "vendor/clang/bundle.js", "vendor/clang/llvm.core.wasm",

@@ -10,6 +10,7 @@ import { runProgram } from "./wasi.js";
 import { Recorder } from "./steps.js";
 import { MemoryView, MODES } from "./memory_view.js";
 import { createEditor, loadEdits, readFragment, saveEdits, shareFragment } from "./editor.js";
+import { BuildStopped, CompilerClient } from "./compiler_client.js";
 
 const SHARED_HEADER = "common/console_io.hpp";
 const FONT = "Console Mono";  // the site's own font, with Hangul (style.css)
@@ -464,8 +465,7 @@ async function stopRun() {
 let edits = {};
 let editing = false;   // the source panel is the editor
 let editor = null;     // the CodeMirror editor of the file shown
-let compilerWorker = null;
-let compiling = null;  // { key, promise } of the last build asked for
+const compiler = new CompilerClient((done, total) => showLoading(done, total));
 const editButton = document.getElementById("edit");
 const resetButton = document.getElementById("reset");
 const shareButton = document.getElementById("share");
@@ -490,35 +490,6 @@ function showEdited() {
     link?.classList.toggle("edited", edited);
 }
 
-// The compiler's worker, started on first use; its files are cached for offline use
-// by the site's service worker, registered then too.
-function compilerOf() {
-    if (!compilerWorker) {
-        navigator.serviceWorker?.register("sw.js").catch(() => {});
-        compilerWorker = new Worker("compiler_worker.js", { type: "module" });
-        compilerWorker.pending = new Map();
-        compilerWorker.loaded = new Promise((resolve, reject) => {
-            compilerWorker.addEventListener("message", ({ data }) => {
-                if (data.type === "progress")
-                    showLoading(data.done, data.total);
-                else if (data.type === "loaded") {
-                    showLoading(null);
-                    resolve();
-                } else if (data.type === "compiled" || data.type === "failed") {
-                    const waiting = compilerWorker.pending.get(data.id);
-                    compilerWorker.pending.delete(data.id);
-                    if (waiting)
-                        waiting(data);
-                    else if (data.type === "failed")
-                        reject(new Error(data.message));
-                }
-            });
-        });
-        compilerWorker.postMessage({ type: "load" });
-    }
-    return compilerWorker;
-}
-
 // The progress of the compiler's download, or none once it has come.
 function showLoading(done, total) {
     const box = document.getElementById("loading");
@@ -538,28 +509,9 @@ async function build(program, traced) {
     const files = {};
     for (const path of programFiles(program))
         files[path] = await fileText(path);
-    const kinds = [traced ? "trace" : "plain"];
-    const key = JSON.stringify([program.name, files, promiseIntegration, kinds]);
-    if (compiling?.key !== key) {
-        const worker = compilerOf();
-        const hookSource = await (await fetchFile("trace_hook.cpp")).text();
-        const id = `${program.name}:${performance.now()}`;
-        compiling = { key, promise: worker.loaded.then(() => new Promise((resolve) => {
-            worker.pending.set(id, resolve);
-            worker.postMessage({ type: "compile", id, name: program.name, folder: program.folder,
-                                 files, hookSource, asyncify: !promiseIntegration, kinds });
-        })).then(async (result) => {
-            if (result.type === "failed")
-                throw new Error(result.message);
-            if (result.plain)
-                result.plainModule = await WebAssembly.compile(result.plain);
-            if (result.trace)
-                result.traceModule = await WebAssembly.compile(result.trace);
-            return result;
-        }) };
-        compiling.promise.catch(() => { compiling = null; });
-    }
-    return compiling.promise;
+    const hookSource = await (await fetchFile("trace_hook.cpp")).text();
+    return compiler.build({ name: program.name, folder: program.folder, files, hookSource,
+                            asyncify: !promiseIntegration, kinds: [traced ? "trace" : "plain"] });
 }
 
 // Clang's messages, each "file:line:col:" a button that takes the editor there.
@@ -617,7 +569,7 @@ async function setEditing(on) {
     document.getElementById("code").hidden = on;
     document.getElementById("editor").hidden = !on;
     if (on) {
-        compilerOf();  // the compiler comes while the person edits
+        compiler.start();  // the compiler comes while the person edits
         // The editor opens on the file the person chose, not one the run was followed into.
         if (chosenPath && selectedTab()?.dataset.path !== chosenPath)
             await showFile(chosenPath);
@@ -655,7 +607,15 @@ shareButton.addEventListener("click", async () => {
 // Compiles an edited program, then runs it in a worker of its own; resolves as
 // runProgram does, or to { uncompiled: true }.
 async function runEdited(thisRun, program, traced) {
-    const built = await build(program, traced);
+    thisRun.end = () => compiler.stop();  // Stop during the build ends it at once
+    let built;
+    try {
+        built = await build(program, traced);
+    } catch (error) {
+        if (error instanceof BuildStopped)
+            return { stopped: true };
+        throw error;
+    }
     showDiagnostics(built.diagnostics);
     if (thisRun.stopped)
         return { stopped: true };
@@ -698,7 +658,7 @@ function runInWorker(thisRun, built, traced) {
                 resolve({ status: data.status });
             } else if (data.type === "failed") {
                 worker.terminate();
-                reject(new Error(data.message));
+                reject(Object.assign(new Error(data.message), { where: data.where ?? null }));
             }
         });
         worker.addEventListener("error", (event) => reject(new Error(event.message ?? "the program's worker failed")));

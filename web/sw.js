@@ -8,9 +8,9 @@ const LASTING = /\/vendor\/(?:clang|binaryen|modules)\//;
 // The page's own files and every program's sources and modules, kept at once, so that
 // the page opens offline on any program.
 const PAGE = ["./", "index.html", "style.css", "app.js", "terminal.js", "wasi.js", "steps.js",
-              "memory_view.js", "editor.js", "compiler_worker.js", "run_worker.js", "trace.js",
-              "trace_hook.cpp", "programs.json", "fonts/console-mono.woff2", "vendor/xterm.js",
-              "vendor/xterm.css", "vendor/addon-fit.js"];
+              "memory_view.js", "editor.js", "compiler_client.js", "compiler_worker.js", "run_worker.js",
+              "faults.js", "trace.js", "trace_passes.js", "trace_hook.cpp", "programs.json",
+              "fonts/console-mono.woff2", "vendor/xterm.js", "vendor/xterm.css", "vendor/addon-fit.js"];
 
 async function precache() {
     const catalogue = await (await fetch("programs.json")).json();

@@ -1,0 +1,95 @@
+// The page's side of the compiler (compiler_worker.js): the worker, started on first
+// use, and the builds asked of it. Stop ends a build at once by ending the worker; the
+// next build starts a fresh one, whose files come from the browser's cache.
+
+// Thrown by a build that stop() ended.
+export class BuildStopped extends Error {
+    constructor() {
+        super("the build was stopped");
+    }
+}
+
+export class CompilerClient {
+    // `progress(done, total)` hears of the compiler's download, `progress(null)` of its end.
+    constructor(progress) {
+        this.progress = progress;
+        this.worker = null;
+        this.pending = new Map();  // id -> { resolve, reject } of the builds asked for
+        this.last = null;          // { key, promise } of the last build asked for
+        this.count = 0;
+    }
+
+    // The worker, started if there is none; it fetches the compiler at once. The
+    // service worker that keeps the compiler for offline use is registered then too.
+    start() {
+        if (this.worker)
+            return this.worker;
+        navigator.serviceWorker?.register("sw.js").catch(() => {});
+        const worker = new Worker("compiler_worker.js", { type: "module" });
+        this.worker = worker;
+        worker.loaded = new Promise((resolve, reject) => {
+            worker.addEventListener("message", ({ data }) => {
+                if (data.type === "progress")
+                    this.progress(data.done, data.total);
+                else if (data.type === "loaded") {
+                    this.progress(null);
+                    resolve();
+                } else if (data.type === "compiled" || data.type === "failed") {
+                    const waiting = this.pending.get(data.id);
+                    this.pending.delete(data.id);
+                    if (waiting && data.type === "compiled")
+                        waiting.resolve(data);
+                    else if (waiting)
+                        waiting.reject(new Error(data.message));
+                    else if (data.type === "failed")
+                        reject(new Error(data.message));  // the compiler itself did not load
+                }
+            });
+            worker.addEventListener("error", (event) => reject(new Error(event.message ?? "the compiler's worker failed")));
+        });
+        worker.postMessage({ type: "load" });
+        return worker;
+    }
+
+    // The build of `request` (compiler_worker.js's "compile" message without its id),
+    // with its modules compiled: the same request as the last one shares its build.
+    build(request) {
+        const key = JSON.stringify(request);
+        if (this.last?.key === key)
+            return this.last.promise;
+        const worker = this.start();
+        const id = `${request.name}:${++this.count}`;
+        // Pending from the start, so that a stop while the compiler is still coming ends it too.
+        const promise = new Promise((resolve, reject) => {
+            this.pending.set(id, { resolve, reject });
+            worker.loaded.then(() => worker.postMessage({ type: "compile", id, ...request }), reject);
+        }).then(async (result) => {
+            if (result.plain)
+                result.plainModule = await WebAssembly.compile(result.plain);
+            if (result.trace)
+                result.traceModule = await WebAssembly.compile(result.trace);
+            return result;
+        });
+        const last = { key, promise };
+        this.last = last;
+        promise.catch(() => {
+            if (this.last === last)
+                this.last = null;
+        });
+        return promise;
+    }
+
+    // Ends the builds going on, at once: their promises reject with BuildStopped. A
+    // worker with no build to do is left to fetch the compiler.
+    stop() {
+        if (!this.pending.size)
+            return;
+        this.worker.terminate();
+        this.worker = null;
+        this.progress(null);
+        for (const { reject } of this.pending.values())
+            reject(new BuildStopped());
+        this.pending.clear();
+        this.last = null;
+    }
+}
