@@ -212,7 +212,7 @@ export class Recorder {
     nearFrames(frames, fn, base) {
         let low = Infinity, high = 0;
         for (const frame of frames) {
-            const [lo, hi] = this.spans[frame?.fn ?? fn];
+            const span = this.spans[frame?.fn ?? fn], lo = span[0], hi = span[1];
             const frameBase = frame?.base ?? base;
             low = Math.min(low, frameBase + lo);
             high = Math.max(high, frameBase + hi);
@@ -230,7 +230,7 @@ export class Recorder {
     // while no store has reached it since. Every store is reported (the program's, its bulk copies lowered to
     // stores, and the bytes that a read brings), so only the bytes written are compared.
     keptFrame(before, top) {
-        const [lo, hi] = this.spans[before.fn];
+        const span = this.spans[before.fn], lo = span[0], hi = span[1];
         const from = before.base + lo, to = before.base + hi;
         const { written, near } = this;
         let diff = null, wrote = null, marksSame = true;
@@ -268,7 +268,7 @@ export class Recorder {
 
     // The frame of a call that begins: its bytes, and its marks, 1 where set.
     newFrame(fn, base, site) {
-        const [lo, hi] = this.spans[fn];
+        const span = this.spans[fn], lo = span[0], hi = span[1];
         const from = base + lo, to = base + hi;
         const { written, fresh } = this;
         const marks = this.copy(written, from, hi - lo);
