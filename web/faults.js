@@ -40,7 +40,8 @@ export function missingSentence(missing) {
     const text = `the program calls ${missing.join(", ")}, which the page does not offer`;
     // What <iostream> brings in: libc++'s locales and file streams, which ask for these
     // as the program starts.
-    if (missing.some((name) => /\.(?:environ_|fd_prestat_)/.test(name)))
+    // (A program that opens a file asks for the folders too, but not the environment.)
+    if (missing.some((name) => /\.environ_/.test(name)))
         return `${text}: <iostream> brings in C++'s locales and file streams, which ask for the program's ` +
                "environment and the folders it may open files in as it starts, and the page has neither. " +
                "The page's programs use <cstdio> (std::printf, std::fgets), which needs only the terminal";
