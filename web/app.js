@@ -9,7 +9,7 @@ import { Console } from "./terminal.js";
 import { runProgram } from "./wasi.js";
 import { Recorder } from "./steps.js";
 import { MemoryView, MODES } from "./memory_view.js";
-import { createEditor, loadEdits, readFragment, saveEdits, shareFragment } from "./editor.js";
+import { LinkError, createEditor, loadEdits, readFragment, saveEdits, shareFragment } from "./editor.js";
 import { BuildStopped, CompilerClient } from "./compiler_client.js";
 
 const SHARED_HEADER = "common/console_io.hpp";
@@ -557,7 +557,8 @@ async function openEditor(path) {
             delete edits[path];
         else
             edits[path] = changed;
-        saveEdits(name, edits);
+        if (!saveEdits(name, edits))
+            problem("This edit is too large for the browser's storage: it stays only while the page is open.");
         showEdited();
     });
 }
@@ -682,16 +683,32 @@ addEventListener("popstate", () => {
         choose(name);
 });
 
-try {
-    const catalogue = await (await fetchFile("programs.json")).json();
-    showList(catalogue.subsystems);
-    const shared = await readFragment(location.hash).catch(() => {
-        problem("The link's edit could not be read: it may have been cut short.");
+// Opens the edit that the address's fragment holds, if any, or else the program it
+// names; what is wrong with a link's edit is said, and stays said.
+async function openLink() {
+    const files = new Map([...programs.values()].map((program) => [program.name, programFiles(program)]));
+    let wrong = null;
+    const shared = await readFragment(location.hash, files).catch((error) => {
+        wrong = error instanceof LinkError ? error.message : "The link's edit could not be read: it may have been cut short.";
         return null;
     });
     const wanted = shared?.program ?? new URLSearchParams(location.search).get("program");
     if (wanted)
-        choose(wanted, shared);
+        await choose(wanted, shared);
+    if (wrong)
+        problem(wrong);
+}
+
+// A link to an edit opened in a tab already on the page changes only its fragment.
+addEventListener("hashchange", () => {
+    if (location.hash.startsWith("#edit="))
+        openLink();
+});
+
+try {
+    const catalogue = await (await fetchFile("programs.json")).json();
+    showList(catalogue.subsystems);
+    await openLink();
 } catch (error) {
     problem(error.message);
 }

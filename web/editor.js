@@ -5,6 +5,15 @@
 
 const STORE = "fixed-data-console:edits:";  // + program name -> { path: text }
 const SHARE = "#edit=";
+// A link's edit holds at most this much: a small link inflates to any size, and the
+// page must not freeze on one. A program has at most four files (its source, the
+// shared header, one header of its own), each of at most 256 KiB of text.
+export const SHARE_FILES = 4;
+export const SHARE_FILE_BYTES = 256 * 1024;
+const SHARE_BYTES = SHARE_FILES * SHARE_FILE_BYTES * 2;  // the JSON, escapes included
+
+// What went wrong with a link's edit, in a sentence the page shows as it is.
+export class LinkError extends Error {}
 
 // The files of `name` that differ from what ships, { path: text }, or null.
 export function loadEdits(name) {
@@ -16,12 +25,19 @@ export function loadEdits(name) {
     }
 }
 
-// Keeps `files` as the edits of `name`; none (or an empty object) forgets them.
+// Keeps `files` as the edits of `name`; none (or an empty object) forgets them. Returns
+// false if the browser's storage cannot hold them (they are then not kept).
 export function saveEdits(name, files) {
-    if (files && Object.keys(files).length)
-        localStorage.setItem(STORE + name, JSON.stringify(files));
-    else
-        localStorage.removeItem(STORE + name);
+    try {
+        if (files && Object.keys(files).length)
+            localStorage.setItem(STORE + name, JSON.stringify(files));
+        else
+            localStorage.removeItem(STORE + name);
+        return true;
+    } catch {
+        localStorage.removeItem(STORE + name);  // an older, smaller edit would come back on reload
+        return false;
+    }
 }
 
 function toBase64Url(bytes) {
@@ -32,8 +48,46 @@ function toBase64Url(bytes) {
 }
 
 function fromBase64Url(text) {
-    const binary = atob(text.replace(/-/g, "+").replace(/_/g, "/"));
+    let binary;
+    try {
+        binary = atob(text.replace(/-/g, "+").replace(/_/g, "/"));
+    } catch {
+        throw new LinkError("The link's edit could not be read: it is not base64url text; it may have been cut short.");
+    }
     return Uint8Array.from(binary, (c) => c.charCodeAt(0));
+}
+
+// `bytes` inflated, at most `limit` bytes of it: a fragment that inflates past it, or
+// that is not deflated data, throws a LinkError.
+async function inflate(bytes, limit) {
+    const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate")).getReader();
+    const parts = [];
+    let length = 0;
+    try {
+        for (;;) {
+            const { done, value } = await reader.read();
+            if (done)
+                break;
+            length += value.length;
+            if (length > limit) {
+                reader.cancel().catch(() => {});
+                throw new LinkError(`The link's edit is too large: this page opens edits of at most ${SHARE_FILES} files ` +
+                                    `of ${SHARE_FILE_BYTES / 1024} KiB each.`);
+            }
+            parts.push(value);
+        }
+    } catch (error) {
+        if (error instanceof LinkError)
+            throw error;
+        throw new LinkError("The link's edit could not be read: it may have been cut short.");
+    }
+    const out = new Uint8Array(length);
+    let at = 0;
+    for (const part of parts) {
+        out.set(part, at);
+        at += part.length;
+    }
+    return out;
 }
 
 async function through(stream, bytes) {
@@ -47,16 +101,33 @@ export async function shareFragment(name, files) {
     return SHARE + toBase64Url(await through(new CompressionStream("deflate"), json));
 }
 
-// The { program, files } that a link's fragment holds, or null if it holds none; a
-// fragment that cannot be read throws.
-export async function readFragment(hash) {
+// The { program, files } that a link's fragment holds, or null if it holds none. A
+// fragment that cannot be read, is too large, or is not an edit of one of `programs`
+// (name -> its file paths) throws a LinkError that says which.
+export async function readFragment(hash, programs) {
     if (!hash.startsWith(SHARE))
         return null;
-    const json = await through(new DecompressionStream("deflate"), fromBase64Url(hash.slice(SHARE.length)));
-    const shared = JSON.parse(new TextDecoder().decode(json));
-    if (typeof shared?.program !== "string" || typeof shared.files !== "object")
-        throw new Error("the link's edit is not one this page wrote");
-    return shared;
+    const json = await inflate(fromBase64Url(hash.slice(SHARE.length)), SHARE_BYTES);
+    let shared;
+    try {
+        shared = JSON.parse(new TextDecoder("utf-8", { fatal: true }).decode(json));
+    } catch {
+        throw new LinkError("The link's edit could not be read: it is not an edit this page wrote.");
+    }
+    const paths = typeof shared?.program === "string" ? programs.get(shared.program) : undefined;
+    if (!paths)
+        throw new LinkError("The link's edit is not of a program of this page.");
+    if (typeof shared.files !== "object" || shared.files === null || Array.isArray(shared.files))
+        throw new LinkError("The link's edit holds no files.");
+    for (const [path, text] of Object.entries(shared.files)) {
+        if (!paths.includes(path))
+            throw new LinkError(`The link's edit holds ${JSON.stringify(path.slice(0, 80))}, which is not a file of ${shared.program}.`);
+        if (typeof text !== "string")
+            throw new LinkError(`The link's edit of ${path} is not text.`);
+        if (new TextEncoder().encode(text).length > SHARE_FILE_BYTES)
+            throw new LinkError(`The link's edit of ${path} is larger than ${SHARE_FILE_BYTES / 1024} KiB.`);
+    }
+    return { program: shared.program, files: shared.files };
 }
 
 let codemirror = null;  // the editor's modules, loaded on first use
