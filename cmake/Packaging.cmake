@@ -1,6 +1,9 @@
 # Release packages, made by CPack through the package workflows: for Linux a .tar.gz
-# and a .deb, for Windows a .zip, and the browser site as a .zip; all of them land in
-# build/packages/, beside SHA256SUMS.
+# and a .deb, for Windows a .zip, and the browser site as a .zip. CPack writes them
+# into the build folder's cpack/ (cmake/PublishPackages.cmake makes their bytes the
+# same for every builder); the packages' check (tests/check_packages.py) copies them
+# into build/packages/, beside SHA256SUMS, once they have passed it, and only then.
+include(LicenceText)
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   set(CONSOLE_PACKAGE_NEWLINE CRLF)
 else()
@@ -20,11 +23,17 @@ dialogues. Most of their texts are Korean; in this package they are written
 in ${CONSOLE_CHARSET}.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_VERBATIM_VARIABLES ON)
-# CPack works in the build folder; the packages, with SHA256SUMS, go to build/packages.
+# CPack works in the build folder; the packages that pass their check, with SHA256SUMS,
+# go to build/packages.
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/cpack")
 set(CONSOLE_RELEASE_DIR "${PROJECT_SOURCE_DIR}/build/packages")
-set(CPACK_CONSOLE_RELEASE_DIR "${CONSOLE_RELEASE_DIR}")
 set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/PublishPackages.cmake")
+find_package(Python3 COMPONENTS Interpreter)
+set(CPACK_CONSOLE_PYTHON "${Python3_EXECUTABLE}")
+set(CPACK_CONSOLE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+# Folders that installing makes, whatever the umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_CONSOLE_SOURCE_DATE_EPOCH "${CONSOLE_SOURCE_DATE_EPOCH}")
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/PackagingPerGenerator.cmake")
 
@@ -49,7 +58,8 @@ endfunction()
 
 # console_notice(NAME FILE...): licenses/NAME.txt, the licence of a work that the
 # packages carry (THIRD-PARTY.md), made of the FILEs of the Debian packages it comes
-# from; it is added to `_licenses`. Without them the packages lack it, with a warning.
+# from and the full texts that they refer to (cmake/LicenceText.cmake); it is added to
+# `_licenses`. Without them the packages lack it, with a warning.
 set(_licenses)
 function(console_notice name)
   foreach(file IN LISTS ARGN)
@@ -58,18 +68,17 @@ function(console_notice name)
       return()
     endif()
   endforeach()
-  console_text(licenses/${name}.txt ${CONSOLE_PACKAGE_NEWLINE} ${ARGN})
+  console_licence_text("${PROJECT_BINARY_DIR}/packaging/licenses/${name}.txt" ${CONSOLE_PACKAGE_NEWLINE} ${ARGN})
   set(_licenses ${_licenses} "${PROJECT_BINARY_DIR}/packaging/licenses/${name}.txt" PARENT_SCOPE)
 endfunction()
 
-find_file(CONSOLE_GPL3 GPL-3 PATHS /usr/share/common-licenses NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 if(CMAKE_SYSTEM_NAME STREQUAL "WASI")
   console_notice(wasi-libc /usr/share/doc/wasi-libc/copyright)
 elseif(MINGW)
-  console_notice(gcc-runtime /usr/share/doc/gcc-mingw-w64-base/copyright "${CONSOLE_GPL3}")
+  console_notice(gcc-runtime /usr/share/doc/gcc-mingw-w64-base/copyright)
   console_notice(mingw-w64 /usr/share/doc/mingw-w64-x86-64-dev/copyright)
 else()
-  console_notice(gcc-runtime /usr/share/doc/gcc-12-base/copyright "${CONSOLE_GPL3}")
+  console_notice(gcc-runtime /usr/share/doc/gcc-12-base/copyright)
 endif()
 # The site's and the Windows zip's own licence and notices, in their line ends.
 if(CMAKE_SYSTEM_NAME MATCHES "^(WASI|Windows)$")
@@ -102,9 +111,6 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
 else()
   set(CPACK_GENERATOR TGZ DEB)
   set(CPACK_CONSOLE_LINUX ON)
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
-  set(CPACK_CONSOLE_PYTHON "${Python3_EXECUTABLE}")
-  set(CPACK_CONSOLE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
   string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" _package_system)
   set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${_package_system}")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
 """Checks the release packages that a package workflow wrote: unpacks each into a
-temporary folder, checks what it holds (the licence and notices among it), that its
-programs are stripped, and runs the case table against the unpacked programs. For a
-.deb it also checks the control fields, lintian, hardening-check and the manual pages;
-for the Windows zip its version resources, its security flags and that the steps of
-its README work as written. It packs once more and compares, and checks SHA256SUMS.
-Usage: check_packages.py --packages-dir DIR --name NAME --version V ...
+temporary folder, checks what it holds (the licence and notices among it, and the full
+text of every licence that they name), its members' modes and times, that its programs
+are stripped, and runs the case table against the unpacked programs. For a .deb it
+also checks the control fields, lintian, hardening-check and the manual pages; for the
+Windows zip its version resources, its security flags and that the steps of its README
+work as written. It packs once more, with umask 077 and the time zone UTC+14, and
+compares the bytes. Only packages that pass every check are copied into the release
+folder (--release-dir), where SHA256SUMS lists them; a package that fails is taken out
+of it.
+Usage: check_packages.py --packages-dir DIR --release-dir DIR --name NAME --version V ...
 """
 import argparse
 import glob
 import hashlib
+import io
 import os
 import re
 import shlex
@@ -18,6 +23,7 @@ import subprocess
 import sys
 import tarfile
 import tempfile
+import time
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -33,9 +39,48 @@ DOCUMENTS = {
     "web": ["README.txt", "LICENSE.txt", "THIRD-PARTY.txt", "licenses/wasi-libc.txt",
             "vendor/xterm-LICENSE.txt", "vendor/addon-fit-LICENSE.txt", "fonts/console-mono-LICENSE.txt",
             "vendor/clang/LICENSE-llvm.txt", "vendor/clang/LICENSE-wasi-libc.txt",
-            "vendor/clang/LICENSE-yowasp.txt", "vendor/binaryen/LICENSE.txt",
+            "vendor/clang/LICENSE-yowasp.txt", "vendor/clang/LICENSE-nanotar.txt", "vendor/binaryen/LICENSE.txt",
             "vendor/modules/codemirror-LICENSE.txt"],
 }
+
+# Each licence that THIRD-PARTY.md may name: how it is named there, phrases from the
+# start, the middle and the end of its full text, and its name in Debian's
+# /usr/share/common-licenses, to which a .deb may refer instead.
+LICENCES = [
+    ("GPL-3.0", r"GPL-3\.0", ["GNU GENERAL PUBLIC LICENSE Version 3, 29 June 2007",
+                              "17. Interpretation of Sections 15 and 16.", "END OF TERMS AND CONDITIONS"], "GPL-3"),
+    ("the GCC Runtime Library Exception 3.1", r"GCC Runtime Library Exception",
+     ["GCC RUNTIME LIBRARY EXCEPTION Version 3.1, 31 March 2009", "1. Grant of Additional Permission.",
+      "2. No Weakening of GCC Copyleft."], None),
+    ("ZPL-2.1", r"ZPL-2\.1", ["Zope Public License (ZPL) Version 2.1", "Disclaimer"], None),
+    ("MIT", r"\bMIT\b", ["Permission is hereby granted, free of charge, to any person obtaining a copy",
+                         "WITHOUT WARRANTY OF ANY KIND"], None),
+    ("Apache-2.0", r"Apache-2\.0", ["TERMS AND CONDITIONS FOR USE, REPRODUCTION, AND DISTRIBUTION",
+                                    "9. Accepting Warranty or Additional Liability.", "END OF TERMS AND CONDITIONS"],
+     "Apache-2.0"),
+    ("the LLVM exception", r"LLVM-exception", ["---- LLVM Exceptions to the Apache 2.0 License ----",
+                                               "you may retroactively and prospectively choose to deem waived"], None),
+    ("the University of Illinois/NCSA licence", r"NCSA",
+     ["University of Illinois/NCSA Open Source License", "Neither the names of the LLVM Team"], None),
+    ("BSD-2-Clause", r"BSD-2-Clause", ["Redistribution and use in source and binary forms, with or without "
+                                       "modification, are permitted provided that the following conditions are met",
+                                       "Redistributions in binary form must reproduce the above copyright notice"],
+     None),
+    ("CC0-1.0", r"\bCC0\b", ["CC0 1.0 Universal", "Statement of Purpose", "4. Limitations and Disclaimers."],
+     "CC0-1.0"),
+    ("ISC", r"\bISC\b", ["distribute this software for any purpose with or without fee is hereby granted"], None),
+    ("OFL-1.1", r"Open Font License", ["SIL OPEN FONT LICENSE Version 1.1", "PERMISSION & CONDITIONS"], None),
+]
+COMMON_LICENSES = "/usr/share/common-licenses/"
+# Which rows of THIRD-PARTY.md's table are each package's.
+ROWS_OF = {"linux": "Linux `.tar.gz`", "deb": "`.deb`", "windows": "Windows `.zip`", "web": "web `.zip`"}
+
+
+def flat(text):
+    """A text with its line ends, indents and the dots of a Debian copyright file's empty
+    lines made single spaces, so that phrases are found across its lines."""
+    text = re.sub(r"(?m)^ \.$", "", text.replace("\r\n", "\n"))
+    return re.sub(r"\s+", " ", text)
 
 
 def sha256(path):
@@ -66,6 +111,114 @@ class Checker:
         listed = sorted(set(listed))
         self.expect(listed == sorted(expected), f"{what} holds {sorted(expected)}"
                     + ("" if listed == sorted(expected) else f", not {listed}"))
+
+    def epoch(self):
+        if os.environ.get("SOURCE_DATE_EPOCH"):
+            return int(os.environ["SOURCE_DATE_EPOCH"])
+        with open(self.args.cpack_config, encoding="utf-8") as config:
+            found = re.search(r'set\(CPACK_CONSOLE_SOURCE_DATE_EPOCH "(\d+)"\)', config.read())
+        return int(found.group(1))
+
+    def modes(self, what, members):
+        """members: (name, kind 'dir'/'file'/'link', mode, owner ids, mtime or zip date_time).
+        Folders 0755, programs 0755, other files 0644, owned by root, dated the sources'
+        time (a zip's in UTC), whatever the builder's umask and time zone."""
+        epoch = self.epoch()
+        wrong = []
+        for name, kind, mode, ids, when in members:
+            program = re.search(r"(^|/)bin/[^/]+$", name) is not None
+            wanted = 0o755 if kind == "dir" or (program and kind == "file") else 0o644
+            if kind != "link" and mode & 0o7777 != wanted:
+                wrong.append(f"{name} {mode & 0o7777:04o}, not {wanted:04o}")
+            if ids not in (None, (0, 0)):
+                wrong.append(f"{name} owned by {ids}")
+            expected = time.gmtime(epoch - epoch % 2)[:6] if isinstance(when, tuple) else epoch
+            if when != expected:
+                wrong.append(f"{name} dated {when}, not {expected}")
+        self.expect(not wrong, f"{what}: folders and programs 0755, other files 0644, owned by root, "
+                    "dated the sources' time" + ("" if not wrong else ":\n    " + "\n    ".join(wrong[:20])))
+
+    def tar_modes(self, what, archive):
+        self.modes(what, [(m.name, "dir" if m.isdir() else "link" if m.issym() else "file", m.mode,
+                           (m.uid, m.gid), m.mtime) for m in archive.getmembers()])
+
+    def zip_modes(self, what, archive):
+        members = []
+        for info in archive.infolist():
+            mode = info.external_attr >> 16
+            members.append((info.filename.rstrip("/"), "dir" if info.is_dir() else "file",
+                            mode if info.create_system == 3 else -1, None, info.date_time))
+        self.modes(what, members)
+
+    def deb_modes(self, path):
+        with open(path, "rb") as raw:
+            data = raw.read()
+        at, wrong = 8, []
+        while at < len(data):
+            header = data[at:at + 60]
+            name, size = header[:16].decode().strip(), int(header[48:58])
+            mode = int(header[40:48].decode().strip() or "0", 8)
+            if mode & 0o777 != 0o644 or header[28:40].split() != [b"0", b"0"]:
+                wrong.append(f"{name} {mode & 0o777:04o} {header[28:40].split()}")
+            if name.startswith(("control.tar", "data.tar")):
+                with tarfile.open(fileobj=io.BytesIO(data[at + 60:at + 60 + size])) as archive:
+                    self.tar_modes(f"{os.path.basename(path)}'s {name}", archive)
+            at += 60 + size + (size & 1)
+        self.expect(not wrong, f"{os.path.basename(path)}'s ar members are 0644, owned by root"
+                    + ("" if not wrong else f": {wrong}"))
+
+    def licences(self, root, what, package):
+        """Every licence that the package's notices name has its full text in the package:
+        each that THIRD-PARTY's table names for it, in the files that the table says; and,
+        outside a .deb, each that a notice leaves to /usr/share/common-licenses (a .deb may
+        refer to that folder, which every Debian system has)."""
+        texts = {}
+        for folder, _, files in os.walk(root):
+            for name in files:
+                relative = os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+                if re.search(r"(^|/)(LICENSE[^/]*|THIRD-PARTY[^/]*|copyright)$|(^|/)licenses/|-LICENSE", relative):
+                    with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as text:
+                        texts[relative] = text.read()
+        third_party = next((text for name, text in texts.items() if re.search(r"THIRD-PARTY", name)), None)
+        self.expect(third_party is not None, f"{what} holds THIRD-PARTY")
+        if third_party is None:
+            return
+        missing = []
+        for row in third_party.replace("\r\n", "\n").splitlines():
+            cells = [cell.strip() for cell in row.strip().strip("|").split("|")]
+            if len(cells) != 4 or ROWS_OF[package] not in cells[2]:
+                continue
+            if package == "deb":
+                files = [name for name in texts if name.endswith("/copyright")] if "`copyright`" in cells[3] else []
+            else:
+                files = []
+                for pattern in re.findall(r"`([^`]+)`", cells[3]):
+                    if "/" in pattern and not pattern.startswith("/"):
+                        regex = "^" + re.escape(pattern).replace(r"\*", "[^/]*") + "$"
+                        matched = [name for name in texts if re.search(regex, name)]
+                        if not matched:
+                            missing.append(f"{pattern}, which THIRD-PARTY names for {cells[0]}")
+                        files += matched
+            body = " ".join(flat(texts[name]) for name in files)
+            for name, named, phrases, debian_name in LICENCES:
+                if not re.search(named, cells[1]):
+                    continue
+                if all(phrase in body for phrase in phrases):
+                    continue
+                if package == "deb" and debian_name and COMMON_LICENSES + debian_name in body:
+                    continue
+                missing.append(f"{name}, for {cells[0]}, in {files or 'no file'}")
+        for name, text in texts.items():
+            for reference in sorted(set(re.findall(r"/usr/share/common-licenses/[A-Za-z0-9_.+-]*[A-Za-z0-9+]", text))):
+                if not os.path.exists(reference):
+                    missing.append(f"{reference}, which {name} names and this machine lacks")
+                elif package != "deb":
+                    with open(reference, encoding="utf-8") as full:
+                        wanted = flat(full.read()).strip()
+                    if not any(wanted in flat(other) for other in texts.values()):
+                        missing.append(f"the full text of {reference}, which {name} names")
+        self.expect(not missing, f"{what} holds the full text of every licence that its notices name"
+                    + ("" if not missing else ":\n    " + "\n    ".join(sorted(set(missing)))))
 
     def stripped(self, bin_dir):
         for program in self.programs:
@@ -109,10 +262,12 @@ class Checker:
             if path.endswith(".zip"):
                 with zipfile.ZipFile(path) as archive:
                     names = [n for n in archive.namelist() if not n.endswith("/")]
+                    self.zip_modes(os.path.basename(path), archive)
                     archive.extractall(folder)
             else:
                 with tarfile.open(path) as archive:
                     names = [m.name for m in archive.getmembers() if m.isfile()]
+                    self.tar_modes(os.path.basename(path), archive)
                     if hasattr(tarfile, "data_filter"):
                         archive.extractall(folder, filter="data")
                     else:
@@ -124,6 +279,7 @@ class Checker:
             if path.endswith(".tar.gz"):
                 self.expect(names == sorted(names), f"{os.path.basename(path)} lists its files in sorted order")
             root = os.path.join(folder, top)
+            self.licences(root, os.path.basename(path), self.args.system)
             if path.endswith(".zip"):
                 with open(os.path.join(root, readme), "rb") as text:
                     data = text.read()
@@ -187,8 +343,10 @@ class Checker:
         with tempfile.TemporaryDirectory() as folder:
             with zipfile.ZipFile(path) as archive:
                 names = {n for n in archive.namelist() if not n.endswith("/")}
+                self.zip_modes(os.path.basename(path), archive)
                 archive.extractall(folder)
             top = os.path.basename(path).rsplit(".zip", 1)[0]
+            self.licences(os.path.join(folder, top), os.path.basename(path), "web")
             wanted = {f"{top}/{name}" for name in
                       ("index.html", "app.js", "wasi.js", "terminal.js", "style.css",
                        "steps.js", "memory_view.js", "editor.js", "trace.js", "trace_passes.js",
@@ -241,8 +399,10 @@ class Checker:
                           f"/usr/share/man/man7/{name}.7.gz"], os.path.basename(path))
         self.expect(files == sorted(files), f"{os.path.basename(path)} lists its files in sorted order")
         self.lintian(path)
+        self.deb_modes(path)
         with tempfile.TemporaryDirectory() as folder:
             subprocess.run(["dpkg-deb", "-x", path, folder], check=True)
+            self.licences(folder, os.path.basename(path), "deb")
             bin_dir = os.path.join(folder, "usr", "bin")
             self.stripped(bin_dir)
             self.dependencies(bin_dir)
@@ -280,35 +440,60 @@ class Checker:
                         f"man -l man1/{program}.1.gz shows the suite's page")
 
     def reproducible(self):
-        """CPack, run again, writes the same bytes."""
+        """CPack, run again by another builder, writes the same bytes: with umask 077 and
+        the time zone UTC+14 (the programs and the site are those built already; CPack
+        installs them afresh into folders of its own and packs them)."""
         before = {name: sha256(os.path.join(self.args.packages_dir, name)) for name in self.written}
+        env = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
+        env["TZ"] = "Etc/GMT-14"
         with tempfile.TemporaryDirectory() as folder:
             done = subprocess.run([self.args.cpack, "--config", self.args.cpack_config, "-B", folder],
-                                  capture_output=True, text=True, env={k: v for k, v in os.environ.items()
-                                                                        if k != "SOURCE_DATE_EPOCH"})
+                                  capture_output=True, text=True, env=env, preexec_fn=lambda: os.umask(0o077))
             if done.returncode:
                 print(done.stdout[-2000:], done.stderr[-2000:])
             again = {name: sha256(os.path.join(folder, name)) if os.path.exists(os.path.join(folder, name)) else None
                      for name in self.written}
         differ = sorted(name for name in before if before[name] != again[name])
-        self.expect(not done.returncode and not differ, "packing again gives the same bytes"
+        self.expect(not done.returncode and not differ, "packing again with umask 077 in UTC+14 gives the same bytes"
                     + (f"; these differ: {differ}" if differ else ""))
 
+    def publish(self, passed):
+        """Copies the packages into the release folder (0644, the folder 0755) if they passed,
+        else takes any of their names out of it, and lists what is there in SHA256SUMS."""
+        release = self.args.release_dir
+        os.makedirs(release, exist_ok=True)
+        os.chmod(release, 0o755)
+        for name in self.written:
+            target = os.path.join(release, name)
+            if os.path.exists(target):
+                os.remove(target)
+            if passed:
+                shutil.copyfile(os.path.join(self.args.packages_dir, name), target)
+                os.chmod(target, 0o644)
+        packages = sorted(name for name in os.listdir(release) if re.search(r"\.(tar\.gz|deb|zip)$", name))
+        sums = os.path.join(release, "SHA256SUMS")
+        with open(sums, "w") as listing:
+            listing.writelines(f"{sha256(os.path.join(release, name))}  {name}\n" for name in packages)
+        os.chmod(sums, 0o644)
+        print(("published " if passed else "not published; taken out of the release folder: ")
+              + ", ".join(self.written) + f" ({release})")
+
     def checksums(self):
-        done = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=self.args.packages_dir,
+        done = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=self.args.release_dir,
                               capture_output=True, text=True)
-        with open(os.path.join(self.args.packages_dir, "SHA256SUMS")) as sums:
+        with open(os.path.join(self.args.release_dir, "SHA256SUMS")) as sums:
             listed = {line.split()[1] for line in sums if line.strip()}
         missing = sorted(set(self.written) - listed)
         self.expect(done.returncode == 0 and not missing, "sha256sum -c SHA256SUMS passes and lists the packages"
                     + (f"; missing {missing}" if missing else ""))
-        self.expect(not os.path.exists(os.path.join(self.args.packages_dir, "_CPack_Packages")),
+        self.expect(not os.path.exists(os.path.join(self.args.release_dir, "_CPack_Packages")),
                     "CPack's work folder is not among the packages")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--packages-dir", required=True)
+    parser.add_argument("--packages-dir", required=True, help="where CPack wrote the packages")
+    parser.add_argument("--release-dir", required=True, help="where the packages go once they pass")
     parser.add_argument("--name", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--file-name", required=True, help="the archive's name, without suffix")
@@ -345,8 +530,12 @@ def main():
         if path:
             checker.deb(path)
     if checker.written:
-        checker.checksums()
         checker.reproducible()
+        if not checker.failures:
+            checker.publish(True)
+            checker.checksums()
+        if checker.failures:
+            checker.publish(False)
     print(f"{len(checker.failures)} failed")
     return 1 if checker.failures else 0
 

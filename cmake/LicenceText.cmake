@@ -1,0 +1,45 @@
+# console_licence_text(OUTPUT CRLF|LF INPUT...): writes OUTPUT (a full path) as the INPUTs
+# one after the other, with the line ends given, followed by the full text of every
+# licence that they leave to /usr/share/common-licenses (as Debian's copyright files
+# do): a package is unpacked where no such folder is, and holds the full text of each
+# licence that it names. Its INPUTs are configure dependencies.
+function(console_licence_text output newline)
+  set(text "")
+  foreach(input IN LISTS ARGN)
+    if(NOT EXISTS "${input}")
+      message(FATAL_ERROR "the licence text ${input} is not there")
+    endif()
+    file(READ "${input}" part)
+    if(text)
+      string(APPEND text "\n\n")
+    endif()
+    string(APPEND text "${part}")
+  endforeach()
+  string(REGEX MATCHALL "/usr/share/common-licenses/[A-Za-z0-9_.+-]*[A-Za-z0-9+]" references "${text}")
+  list(REMOVE_DUPLICATES references)
+  list(SORT references)
+  # One text for the names of one file (GPL is GPL-3 there).
+  set(files)
+  foreach(reference IN LISTS references)
+    if(NOT EXISTS "${reference}")
+      message(FATAL_ERROR "${output} names ${reference}, which is not on this machine (package base-files)")
+    endif()
+    file(REAL_PATH "${reference}" real)
+    list(APPEND files "${real}")
+    list(APPEND names_${real} "${reference}")
+  endforeach()
+  list(REMOVE_DUPLICATES files)
+  foreach(real IN LISTS files)
+    list(JOIN names_${real} " and " names)
+    file(READ "${real}" licence)
+    string(APPEND text "\n\n==============================================================================\n"
+      "The full text of ${names}:\n"
+      "==============================================================================\n\n${licence}")
+  endforeach()
+  if(newline STREQUAL "CRLF")
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+  endif()
+  file(WRITE "${output}" "${text}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARGN} ${references})
+endfunction()
