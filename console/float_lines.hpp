@@ -5,6 +5,10 @@
 // so one write(2): a quarter of a pipe, small enough that the reader is kept busy
 // while the next block is formatted, large enough that the writes cost little.
 //
+// On Windows the lines end in CR LF, as printf's "\n" does there, but the writer puts
+// the CR LF in itself and switches standard output to binary mode: msvcrt's text mode
+// converts a block byte by byte, which took most of the program's time.
+//
 // A float from 2^8 to 2^24 is m * 2^-s with a 24-bit m and s <= 15: its whole part W
 // is m >> s, and its six decimals depend only on k = m mod 2^s. So a line is cut in
 // two: a head such as "x = 2621", the start of W, short enough for 8 bytes, and an
@@ -20,6 +24,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+// The bytes that end a line: what "\n" becomes on the platform's text streams.
+#if defined(_WIN32)
+constexpr char line_end[] = "\r\n";
+#else
+constexpr char line_end[] = "\n";
+#endif
+constexpr std::size_t line_end_size = sizeof line_end - 1;
 
 // "000" to "999", each in four bytes, so that three decimals are one 4-byte copy.
 struct Triples {
@@ -73,7 +89,8 @@ static void set_head(Head* head, std::uint32_t key)
     head->key = key;
 }
 
-// Writes "x = %f\n" for x at p, byte for byte as printf would, and returns the end;
+// Writes "x = %f\n" for x at p, byte for byte as printf would on a text stream (so
+// with line_end), and returns the end;
 // p must have 64 bytes of room. It writes the lines that the windows below leave
 // out, exactly: a float below 2^24 is m * 2^-s with a 24-bit m,
 // so its whole part is m >> s and its decimals are (m mod 2^s) * 10^6 / 2^s, which
@@ -87,7 +104,7 @@ static char* format_line(char* p, float x, Head* head)
     const std::uint32_t exponent = (bits >> 23) & 0xFF;
     const std::uint64_t m = exponent == 0 ? (bits & 0x7FFFFF) : (bits & 0x7FFFFF) | 0x800000;
     if (exponent > 150) {
-        const int n = std::snprintf(p, 64, "x = %f\n", static_cast<double>(x));
+        const int n = std::snprintf(p, 64, "x = %f%s", static_cast<double>(x), line_end);
         return p + (n > 0 ? n : 0);
     }
     const std::uint32_t s = exponent == 0 ? 149 : 150 - exponent;  // x = m * 2^-s
@@ -121,8 +138,8 @@ static char* format_line(char* p, float x, Head* head)
     const std::uint32_t high = micros / 1000;
     std::memcpy(p, triples.digits[high], 4);
     std::memcpy(p + 3, triples.digits[micros - high * 1000], 4);
-    p[6] = '\n';
-    return p + 7;
+    std::memcpy(p + 6, line_end, line_end_size);
+    return p + 6 + line_end_size;
 }
 
 constexpr std::size_t block_size = 1 << 14;
@@ -134,7 +151,7 @@ constexpr std::uint64_t window_lines = 2000;  // about two blocks, so that write
 constexpr std::uint32_t table_size = 1u << 15;  // entries: 10^t * 2^s at most
 
 // A table entry holds the last t digits of a whole part, the point, six decimals and
-// the line feed, in 16 bytes.
+// the line end, in 16 bytes.
 constexpr std::size_t entry_size = 16;
 
 // What the fast path needs, small enough to stay in registers. The index of a float's
@@ -159,7 +176,7 @@ static Head group_head = {~std::uint32_t{0}, 0, {}};   // the head of the last w
 
 // Fills the table for the floats m * 2^-s whose entries hold t digits of the whole
 // part: entry (r << s) + k holds r in t digits, the point, the six decimals of
-// k / 2^s rounded half to even as printf does, and the line feed.
+// k / 2^s rounded half to even as printf does, and the line end.
 static void build_entries(std::uint32_t s, std::uint32_t t)
 {
     const std::uint64_t below_one = (std::uint64_t{1} << s) - 1;
@@ -173,12 +190,12 @@ static void build_entries(std::uint32_t s, std::uint32_t t)
         const std::uint64_t up = s > 0 && rest + (down & 1) > half;
         const auto micros = static_cast<std::uint32_t>(down + up);
         const std::uint32_t high = micros / 1000;
-        char tail[8];  // ".DDDDDD\n"
+        char tail[7 + line_end_size];  // ".DDDDDD" and the line end
         tail[0] = '.';
         std::memcpy(tail + 1, triples.digits[high], 4);
         std::memcpy(tail + 4, triples.digits[micros - high * 1000], 3);
-        tail[7] = '\n';
-        // An entry's bytes after its line feed are never written out: the next line
+        std::memcpy(tail + 7, line_end, line_end_size);
+        // An entry's bytes after its line end are never written out: the next line
         // covers them.
         if (t == 0) {
             std::memcpy(&entries[2 * k], tail, sizeof tail);
@@ -252,7 +269,7 @@ static Window next_window(char* next, float x)
         set_head(&group_head, key);
     w.head_length = group_head.length - 1;  // without its point, which the entry holds
     std::memcpy(&w.head, group_head.text, sizeof w.head);  // the entry covers what follows
-    w.line_length = w.head_length + t + 8;
+    w.line_length = w.head_length + t + 7 + line_end_size;
 
     // This line, and the window: the floats after it with the same head, in this
     // binade. x only grows, so each line of the window is a new float, and a window
@@ -291,9 +308,13 @@ static inline bool put_line(Window* w, float x)
     return true;
 }
 
-// The window before the first line, with nothing gathered yet.
+// The window before the first line, with nothing gathered yet; on Windows standard
+// output is set to binary mode, since the lines carry their own CR LF.
 static Window first_window()
 {
+#if defined(_WIN32)
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     unwritten = buffer;
     return Window{buffer, entries, 0, 0, 0, 0, 0};
 }

@@ -5,7 +5,9 @@
 // can no longer be written.
 //
 // It writes tens of millions of lines, so it does not call printf for each: its line
-// writer (float_lines.hpp) writes the same bytes as printf("x = %f\n", x) would.
+// writer (float_lines.hpp) writes the same bytes as printf("x = %f\n", x) would. On
+// Windows that is CR LF for each "\n", which the writer puts in itself on a
+// binary-mode stdout: msvcrt's text mode converts byte by byte, and slowly.
 #include <cstdio>
 
 #include "console_io.hpp"

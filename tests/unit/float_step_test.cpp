@@ -14,6 +14,14 @@
 
 #include "check.hpp"
 
+// What printf's "\n" writes on a text stream: CR LF on Windows, where the line writer
+// writes it itself on a binary stream.
+#if defined(_WIN32)
+static const char newline[] = "\r\n";
+#else
+static const char newline[] = "\n";
+#endif
+
 static Head no_head()
 {
     Head head;
@@ -21,8 +29,8 @@ static Head no_head()
     return head;
 }
 
-// True if format_line gives for x what snprintf gives, with the head kept from earlier
-// lines if one is passed.
+// True if format_line gives for x what snprintf gives, with the platform's line end, and
+// with the head kept from earlier lines if one is passed.
 static bool same_as_printf(float x, Head* head = nullptr)
 {
     Head own = no_head();
@@ -30,7 +38,7 @@ static bool same_as_printf(float x, Head* head = nullptr)
         head = &own;
     char expected[512];
     char actual[512];
-    std::snprintf(expected, sizeof expected, "x = %f\n", static_cast<double>(x));
+    std::snprintf(expected, sizeof expected, "x = %f%s", static_cast<double>(x), newline);
     *format_line(actual, x, head) = '\0';
     if (std::strcmp(expected, actual) == 0)
         return true;
@@ -38,28 +46,42 @@ static bool same_as_printf(float x, Head* head = nullptr)
     return false;
 }
 
-// What printf writes for the floats xs, one line each.
+// What printf writes for the floats xs, one line each, on a text stream.
 static std::string printf_lines(const std::vector<float>& xs)
 {
     std::string text;
     char line[512];
     for (float x : xs) {
-        std::snprintf(line, sizeof line, "x = %f\n", static_cast<double>(x));
+        std::snprintf(line, sizeof line, "x = %f%s", static_cast<double>(x), newline);
         text += line;
     }
     return text;
 }
 
+// The bytes of the capture file as they are: read as text, a lone LF on Windows would
+// pass for the CR LF that printf writes.
+static std::string captured_bytes()
+{
+    std::string bytes;
+    if (FILE* in = std::fopen(CAPTURE_FILE, "rb")) {
+        for (int c; (c = std::getc(in)) != EOF;)
+            bytes += static_cast<char>(c);
+        std::fclose(in);
+    }
+    return bytes;
+}
+
 // True if the line writer gives for xs what printf gives; says where they part if not.
 static bool writes_as_printf(const std::vector<float>& xs, const char* what)
 {
-    const std::string actual = captured([&] {
+    captured([&] {
         Window w = first_window();
         for (float x : xs)
             if (!put_line(&w, x))
                 return;
         finish_lines(w);
     });
+    const std::string actual = captured_bytes();
     const std::string expected = printf_lines(xs);
     if (actual == expected)
         return true;
