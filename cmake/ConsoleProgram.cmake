@@ -7,12 +7,22 @@ else()
   set(CONSOLE_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wconversion -Wshadow)
 endif()
 
+# The mingw-w64 builds are hardened (see the toolchain file): the stack protector's
+# guard and failure handlers, built once for every target, in place of libssp's.
+if(MINGW)
+  add_library(console_stack_guard OBJECT "${CMAKE_CURRENT_LIST_DIR}/mingw-w64/stack_guard.cpp")
+  target_compile_options(console_stack_guard PRIVATE ${CONSOLE_WARNING_FLAGS})
+endif()
+
 # console_runtime_only(TARGET): the programs call the C runtime only, so nothing else
-# (libstdc++, libgcc, libm) may be left for TARGET to load at run time; a WebAssembly
-# module is linked statically and stripped of its names.
+# (libstdc++, libgcc, libm, libssp) may be left for TARGET to load at run time; a
+# WebAssembly module is linked statically and stripped of its names.
 function(console_runtime_only target)
   if(MINGW)
-    target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++)
+    # Everything static: KERNEL32.dll and msvcrt.dll, which have no static form, are
+    # all that is left to import. libssp's fortified calls come with it.
+    target_link_options(${target} PRIVATE -static)
+    target_link_libraries(${target} PRIVATE console_stack_guard)
   elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     target_link_options(${target} PRIVATE -Wl,--as-needed)
   elseif(CMAKE_SYSTEM_NAME STREQUAL "WASI")
