@@ -503,13 +503,15 @@ function showLoading(done, total) {
         `${(done / 2 ** 20).toFixed(1)} of ${(total / 2 ** 20).toFixed(1)} MiB`;
 }
 
-// Builds the chosen program as edited, the trace build if `traced`, else the plain one:
-// { ok, diagnostics, plainModule or traceModule and map, times }.
-async function build(program, traced) {
+// Builds the chosen program as edited, the trace build if `traced`, else the plain one,
+// for `thisRun`: { ok, diagnostics, plainModule or traceModule and map, times }.
+async function build(program, traced, thisRun) {
     const files = {};
     for (const path of programFiles(program))
         files[path] = await fileText(path);
     const hookSource = await (await fetchFile("trace_hook.cpp")).text();
+    if (thisRun.stopped)  // stopped while the files were read, before the build began
+        throw new BuildStopped();
     return compiler.build({ name: program.name, folder: program.folder, files, hookSource,
                             asyncify: !promiseIntegration, kinds: [traced ? "trace" : "plain"] });
 }
@@ -611,7 +613,7 @@ async function runEdited(thisRun, program, traced) {
     thisRun.end = () => compiler.stop();  // Stop during the build ends it at once
     let built;
     try {
-        built = await build(program, traced);
+        built = await build(program, traced, thisRun);
     } catch (error) {
         if (error instanceof BuildStopped)
             return { stopped: true };
