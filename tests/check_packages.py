@@ -350,10 +350,11 @@ class Checker:
             top = os.path.basename(path).rsplit(".zip", 1)[0]
             self.licences(os.path.join(folder, top), os.path.basename(path), "web")
             wanted = {f"{top}/{name}" for name in
-                      ("index.html", "app.js", "wasi.js", "terminal.js", "style.css",
-                       "steps.js", "memory_view.js", "editor.js", "trace.js", "trace_passes.js",
-                       "compiler_client.js", "compiler_worker.js", "run_worker.js", "faults.js",
-                       "sw.js", "trace_hook.cpp",
+                      ("index.html", "app.js", "style.css", "sw.js",
+                       "ui/terminal.js", "ui/memory_view.js", "ui/code_editor.js", "ui/edits.js",
+                       "run/wasi.js", "run/run_worker.js", "run/faults.js", "trace/steps.js",
+                       "build/trace.js", "build/trace_passes.js", "build/compiler_client.js",
+                       "build/compiler_worker.js", "build/trace_hook.cpp",
                        "programs.json", "vendor/xterm.js", "vendor/xterm.css",
                        "vendor/addon-fit.js", "fonts/console-mono.woff2",
                        "vendor/clang/bundle.js", "vendor/clang/llvm.core.wasm",

@@ -4,8 +4,8 @@
 // writes.
 // Usage: node trace_run.mjs PROGRAM.trace.wasm
 import { readFileSync, readSync, writeSync } from "node:fs";
-import { runProgram } from "../web/wasi.js";
-import { Recorder } from "../web/steps.js";
+import { runProgram } from "../web/run/wasi.js";
+import { Recorder } from "../web/trace/steps.js";
 
 const ERRNO_IO = 29;
 const ERRNO_NOSPC = 51;

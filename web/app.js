@@ -5,12 +5,13 @@
 // program can be edited and run, compiled in the page by a worker; edited programs
 // run in a worker of their own. A link whose fragment holds an edit opens it, and it
 // runs when Run is pressed.
-import { Console } from "./terminal.js";
-import { runProgram } from "./wasi.js";
-import { Recorder } from "./steps.js";
-import { MemoryView, MODES } from "./memory_view.js";
-import { LinkError, createEditor, loadEdits, readFragment, saveEdits, shareFragment } from "./editor.js";
-import { BuildStopped, CompilerClient } from "./compiler_client.js";
+import { Terminal } from "./ui/terminal.js";
+import { runProgram } from "./run/wasi.js";
+import { Recorder } from "./trace/steps.js";
+import { MemoryView, MODES } from "./ui/memory_view.js";
+import { createEditor } from "./ui/code_editor.js";
+import { LinkError, loadEdits, readFragment, saveEdits, shareFragment } from "./ui/edits.js";
+import { BuildStopped, CompilerClient } from "./build/compiler_client.js";
 
 const SHARED_HEADER = "common/console_io.hpp";
 const FONT = "Console Mono";  // the site's own font, with Hangul (style.css)
@@ -79,7 +80,7 @@ function showAlerts(count) {
 
 // The font must be there before the terminal measures its cells.
 await document.fonts.load(`15px "${FONT}"`, "가…").catch(() => []);
-const terminal = new Console(document.getElementById("terminal"), document.getElementById("log"),
+const terminal = new Terminal(document.getElementById("terminal"), document.getElementById("log"),
                              `"${FONT}", monospace`, {
     interrupt: () => stopRun(),
     alerts: (count) => {
@@ -509,7 +510,7 @@ async function build(program, traced, thisRun) {
     const files = {};
     for (const path of programFiles(program))
         files[path] = await fileText(path);
-    const hookSource = await (await fetchFile("trace_hook.cpp")).text();
+    const hookSource = await (await fetchFile("build/trace_hook.cpp")).text();
     if (thisRun.stopped)  // stopped while the files were read, before the build began
         throw new BuildStopped();
     return compiler.build({ name: program.name, folder: program.folder, files, hookSource,
@@ -632,7 +633,7 @@ async function runEdited(thisRun, program, traced) {
 // Runs an edited program's module in a worker; resolves as runProgram does. Stop ends
 // the worker at once, whatever the program is doing.
 function runInWorker(thisRun, built, traced) {
-    const worker = new Worker("run_worker.js", { type: "module" });
+    const worker = new Worker("run/run_worker.js", { type: "module" });
     let memory = null;
     if (traced)
         memoryView.begin(built.map, null, () => memory);  // an edit may change the step: no drift from n/100

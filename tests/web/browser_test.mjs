@@ -75,7 +75,7 @@ function difference(a, b) {
 // Runs the terminal probe in the page's WASI: what it wrote before it asked for input.
 async function probeTerminal(page) {
     return page.evaluate(async () => {
-        const { runProgram } = await import("./wasi.js");
+        const { runProgram } = await import("./run/wasi.js");
         const module = await WebAssembly.compileStreaming(fetch("tty_probe.wasm"));
         const events = [];
         let release;

@@ -7,13 +7,13 @@ import { readFileSync } from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
-import { runProgram } from "../../web/wasi.js";
-import { Recorder } from "../../web/steps.js";
-import { faultSentence } from "../../web/faults.js";
+import { runProgram } from "../../web/run/wasi.js";
+import { Recorder } from "../../web/trace/steps.js";
+import { faultSentence } from "../../web/run/faults.js";
 
 const { values: options } = parseArgs({ options: { site: { type: "string" } } });
-const { build } = await import(pathToFileURL(path.join(options.site, "compiler_worker.js")).href);
-const hookSource = readFileSync(path.join(options.site, "trace_hook.cpp"), "utf8");
+const { build } = await import(pathToFileURL(path.join(options.site, "build/compiler_worker.js")).href);
+const hookSource = readFileSync(path.join(options.site, "build/trace_hook.cpp"), "utf8");
 
 // One program with a fault for each letter it reads, built once: the letter, what the
 // fault is, the sentence (traced and plain) and the line that a traced run ends on.

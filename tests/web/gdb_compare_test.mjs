@@ -32,8 +32,8 @@ import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { parseArgs, promisify } from "node:util";
-import { runProgram } from "../../web/wasi.js";
-import { Recorder, describe } from "../../web/steps.js";
+import { runProgram } from "../../web/run/wasi.js";
+import { Recorder, describe } from "../../web/trace/steps.js";
 
 const { values: options } = parseArgs({ options: {
     site: { type: "string" }, gdb: { type: "string" }, cxx: { type: "string" }, python: { type: "string" },
@@ -96,10 +96,10 @@ let compiler = null;
 
 // The trace module and map of an edit, built by the page's compiler as the page does.
 async function pageTrace(program) {
-    compiler ??= await import(pathToFileURL(path.join(options.site, "compiler_worker.js")).href);
+    compiler ??= await import(pathToFileURL(path.join(options.site, "build/compiler_worker.js")).href);
     const files = Object.fromEntries(program.files.map((f) => [f, readFileSync(path.join(root, f), "utf8")]));
     const result = await compiler.build({ id: program.name, name: program.name, folder: "tests/web/edits", files,
-                                          hookSource: readFileSync(path.join(options.site, "trace_hook.cpp"), "utf8"),
+                                          hookSource: readFileSync(path.join(options.site, "build/trace_hook.cpp"), "utf8"),
                                           asyncify: false, kinds: ["trace"] });
     if (!result.ok)
         throw new Error(`the page's compiler did not build it:\n${result.diagnostics}`);

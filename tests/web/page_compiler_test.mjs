@@ -14,9 +14,9 @@ const { values: options } = parseArgs({ options: {
 } });
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
-const { build } = await import(pathToFileURL(path.join(options.site, "compiler_worker.js")).href);
+const { build } = await import(pathToFileURL(path.join(options.site, "build/compiler_worker.js")).href);
 const catalogue = JSON.parse(readFileSync(path.join(options.site, "programs.json"), "utf8"));
-const hookSource = readFileSync(path.join(options.site, "trace_hook.cpp"), "utf8");
+const hookSource = readFileSync(path.join(options.site, "build/trace_hook.cpp"), "utf8");
 mkdirSync(options.out, { recursive: true });
 
 let failed = 0;
@@ -41,8 +41,8 @@ for (const program of catalogue.subsystems.flatMap((subsystem) => subsystem.prog
 
 // The page's compiler describes string literals as variables of their own, without a
 // name: a pointer to one is still drawn as the string it reaches.
-const { runProgram } = await import(pathToFileURL(path.join(options.site, "wasi.js")).href);
-const { Recorder, describe } = await import(pathToFileURL(path.join(options.site, "steps.js")).href);
+const { runProgram } = await import(pathToFileURL(path.join(options.site, "run/wasi.js")).href);
+const { Recorder, describe } = await import(pathToFileURL(path.join(options.site, "trace/steps.js")).href);
 for (const [name, input, variable, expected] of [
     ["string_forms", "", "ptr", '"123"'],
     ["hand_choice", "0\n", "hands", '"가위" "바위" "보"'],

@@ -8,13 +8,13 @@ import { readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
-import { runProgram } from "../../web/wasi.js";
-import { Recorder } from "../../web/steps.js";
+import { runProgram } from "../../web/run/wasi.js";
+import { Recorder } from "../../web/trace/steps.js";
 
 const { values: options } = parseArgs({ options: { site: { type: "string" }, npm: { type: "string" } } });
-const { build } = await import(pathToFileURL(path.join(options.site, "compiler_worker.js")).href);
+const { build } = await import(pathToFileURL(path.join(options.site, "build/compiler_worker.js")).href);
 const binaryen = (await import(pathToFileURL(path.join(options.npm, "node_modules/binaryen/index.js")).href)).default;
-const hookSource = readFileSync(path.join(options.site, "trace_hook.cpp"), "utf8");
+const hookSource = readFileSync(path.join(options.site, "build/trace_hook.cpp"), "utf8");
 const header = readFileSync(path.join(options.site, "sources/common/console_io.hpp"), "utf8");
 const LONG_FUNCTIONS = 1000;
 const LONG_SECONDS = 40;  // the build took 80 s before, the run takes a few

@@ -28,7 +28,7 @@ class Exit {
 // How a run that was stopped from outside leaves the program.
 class Stopped {}
 
-// Runs `module` to its end. `console` is the program's terminal:
+// Runs `module` to its end. `terminal` is the program's terminal:
 //   read(limit)  a promise of the next bytes typed, at most `limit`; an empty array
 //                for the end of input;
 //   readNow(limit)  the same, if typed bytes are waiting, else null;
@@ -42,7 +42,7 @@ class Stopped {}
 //   attach(memory)    called with the program's memory before it starts;
 //   stored(address, size)  if given, told of the bytes that a read puts in memory.
 // Resolves to { status } when the program exits, or { stopped: true }.
-export async function runProgram(module, console, trace = null) {
+export async function runProgram(module, terminal, trace = null) {
     const asyncify = WebAssembly.Module.exports(module).some((e) => e.name === "asyncify_start_unwind");
     if (!asyncify && typeof WebAssembly.Suspending !== "function")
         throw new Error("this browser cannot pause a program that is not built with asyncify");
@@ -111,7 +111,7 @@ export async function runProgram(module, console, trace = null) {
     }
 
     function checkStopped() {
-        if (console.stopped())
+        if (terminal.stopped())
             throw new Stopped();
     }
 
@@ -129,8 +129,8 @@ export async function runProgram(module, console, trace = null) {
                 return ERRNO_SUCCESS;
             };
             const limit = total(buffers(iovs, count));
-            const ready = console.readNow(limit);
-            return ready !== null ? deliver(ready) : wait(console.read(limit), deliver);
+            const ready = terminal.readNow(limit);
+            return ready !== null ? deliver(ready) : wait(terminal.read(limit), deliver);
         },
 
         fd_write(fd, iovs, count, writtenPtr) {
@@ -149,7 +149,7 @@ export async function runProgram(module, console, trace = null) {
                 bytes.set(memoryBytes.subarray(address, address + length), at);
                 at += length;
             }
-            const pending = console.write(bytes);
+            const pending = terminal.write(bytes);
             if (typeof pending === "number")
                 return pending;
             view().setUint32(writtenPtr, bytes.length, true);
@@ -211,7 +211,7 @@ export async function runProgram(module, console, trace = null) {
     exports = instance.exports;
     memory = exports.memory;
     trace?.attach(memory);
-    console.attach?.(memory);
+    terminal.attach?.(memory);
 
     const ended = (error) => {
         if (error instanceof Exit)

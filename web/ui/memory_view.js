@@ -4,7 +4,7 @@
 //
 // Modes, as links name them: off (the plain program, no view), live (the view follows
 // the run), change (stop at each step that changes memory), line (stop at each line).
-import { KEEP, describe, keepLatest, stopsAt, touches } from "./steps.js";
+import { KEEP, describe, keepLatest, stopsAt, touches } from "../trace/steps.js";
 
 export const MODES = ["off", "live", "change", "line"];
 const YIELD_MS = 12;  // a live run lets the page draw and its timers fire this often

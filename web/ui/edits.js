@@ -1,7 +1,6 @@
-// The editor: a program's files changed in the page. CodeMirror 6 (copied into the
-// site, loaded when Edit is first pressed) edits them with C++ highlighting, line
-// numbers and undo. Edits are kept per program in the browser's localStorage, and a
-// link can carry them: the files, deflated and in base64url, in the URL's fragment.
+// A person's edits of a program's files: kept per program in the browser's
+// localStorage, and carried by a link: the files, deflated and in base64url, in the
+// URL's fragment.
 
 const STORE = "fixed-data-console:edits:";  // + program name -> { path: text }
 const SHARE = "#edit=";
@@ -128,55 +127,4 @@ export async function readFragment(hash, programs) {
             throw new LinkError(`The link's edit of ${path} is larger than ${SHARE_FILE_BYTES / 1024} KiB.`);
     }
     return { program: shared.program, files: shared.files };
-}
-
-let codemirror = null;  // the editor's modules, loaded on first use
-
-// A CodeMirror editor in `parent` holding `text`; `changed(text)` hears of each edit.
-export async function createEditor(parent, text, label, changed) {
-    codemirror ??= await Promise.all([import("./vendor/modules/codemirror.js"),
-                                      import("./vendor/modules/codemirror__lang-cpp.js"),
-                                      import("./vendor/modules/codemirror__language.js"),
-                                      import("./vendor/modules/lezer__highlight.js")]);
-    const [{ EditorView, basicSetup }, { cpp }, { HighlightStyle, syntaxHighlighting }, { tags }] = codemirror;
-    // The page's own colours for the tokens (style.css), legible in light and dark.
-    const highlight = HighlightStyle.define([
-        { tag: [tags.keyword, tags.controlKeyword, tags.operatorKeyword, tags.modifier], class: "tok-keyword" },
-        { tag: [tags.comment, tags.lineComment, tags.blockComment], class: "tok-comment" },
-        { tag: [tags.string, tags.character, tags.special(tags.string)], class: "tok-string" },
-        { tag: [tags.number, tags.bool, tags.null, tags.atom], class: "tok-number" },
-        { tag: [tags.typeName, tags.standard(tags.typeName), tags.className, tags.namespace], class: "tok-type" },
-        { tag: [tags.processingInstruction, tags.meta], class: "tok-meta" },
-        { tag: [tags.definition(tags.variableName), tags.function(tags.variableName)], class: "tok-name" },
-        { tag: tags.invalid, class: "tok-invalid" },
-    ]);
-    const view = new EditorView({
-        doc: text,
-        parent,
-        extensions: [
-            basicSetup,
-            cpp(),
-            syntaxHighlighting(highlight),
-            EditorView.contentAttributes.of({ "aria-label": label }),
-            EditorView.updateListener.of((update) => {
-                if (update.docChanged)
-                    changed(update.state.doc.toString());
-            }),
-        ],
-    });
-    return {
-        get text() {
-            return view.state.doc.toString();
-        },
-        // Puts the cursor at `line`, `column` (from 1) and the focus in the editor.
-        goTo(line, column = 1) {
-            const at = view.state.doc.line(Math.min(Math.max(line, 1), view.state.doc.lines));
-            const position = Math.min(at.from + Math.max(column - 1, 0), at.to);
-            view.dispatch({ selection: { anchor: position }, scrollIntoView: true });
-            view.focus();
-        },
-        destroy() {
-            view.destroy();
-        },
-    };
 }

@@ -1,4 +1,4 @@
-// The page's console: an xterm.js terminal that fills its box, in line mode as a console
+// The page's terminal: an xterm.js terminal that fills its box, in line mode as a console
 // is. Typed text is echoed and can be edited before Enter sends it: ← → Home End move,
 // Backspace and Delete take whole characters, ↑ ↓ bring back earlier lines. Ctrl-D sends
 // what is typed without a line feed, or at the start of a line ends the input; Ctrl-C
@@ -12,8 +12,8 @@
 // an operating system command (ESC ] … BEL) is no alert, and goes on. What the screen
 // shows also goes, as lines of text, to a log that screen readers read out and review:
 // the terminal's own rows are hidden from them.
-import { Terminal } from "./vendor/xterm.js";
-import { FitAddon } from "./vendor/addon-fit.js";
+import { Terminal as XTerm } from "../vendor/xterm.js";
+import { FitAddon } from "../vendor/addon-fit.js";
 
 const LINE_LIMIT = 4095;         // bytes in a line before its line feed, as on Linux
 const IN_FLIGHT = 64 * 1024;     // bytes handed to xterm.js and not yet parsed
@@ -198,7 +198,7 @@ class Log {
     }
 }
 
-export class Console {
+export class Terminal {
     // `box` is the element the terminal fills, `log` the one for screen readers.
     // `events` are called as
     //   interrupt()      for Ctrl-C without a selection;
@@ -208,7 +208,7 @@ export class Console {
         this.box = box;
         this.log = new Log(log);
         this.events = events;
-        this.terminal = new Terminal({
+        this.xterm = new XTerm({
             convertEol: true,       // the programs end lines with a line feed alone
             cursorBlink: true,
             scrollback: 2000,       // float_step writes without end; keep the last lines
@@ -217,15 +217,15 @@ export class Console {
             theme: { background: "#000000", foreground: "#e8e8e8" },
         });
         this.fit = new FitAddon();
-        this.terminal.loadAddon(this.fit);
-        this.terminal.open(box);
+        this.xterm.loadAddon(this.fit);
+        this.xterm.open(box);
         // The size in cells, on the box, for whoever measures the screen.
-        const size = () => Object.assign(box.dataset, { cols: this.terminal.cols, rows: this.terminal.rows });
-        this.terminal.onResize(size);
+        const size = () => Object.assign(box.dataset, { cols: this.xterm.cols, rows: this.xterm.rows });
+        this.xterm.onResize(size);
         this.fit.fit();
         size();
         new ResizeObserver(() => this.refit()).observe(box);
-        this.terminal.onWriteParsed(() => this.grow());
+        this.xterm.onWriteParsed(() => this.grow());
 
         this.history = [];
         this.queue = [];        // output not yet handed to the terminal, in order
@@ -234,8 +234,8 @@ export class Console {
         this.generation = 0;    // counts stops: a write of an earlier run is not counted
         this.reset();
 
-        this.terminal.attachCustomKeyEventHandler((event) => this.key(event));
-        this.terminal.onData((data) => this.typed(data));
+        this.xterm.attachCustomKeyEventHandler((event) => this.key(event));
+        this.xterm.onData((data) => this.typed(data));
         // Pastes are taken here, whole, before xterm.js would turn them into typing.
         box.addEventListener("paste", (event) => {
             event.preventDefault();
@@ -263,15 +263,15 @@ export class Console {
     // A fresh screen for a new run, once what the last one left has been parsed.
     async clear() {
         this.discard();
-        await new Promise((resolve) => this.terminal.write("", resolve));
-        this.terminal.reset();
+        await new Promise((resolve) => this.xterm.write("", resolve));
+        this.xterm.reset();
         this.log.clear();
         this.reset();
         this.grow();
     }
 
     focus() {
-        this.terminal.focus();
+        this.xterm.focus();
     }
 
     // Takes no more typing: the program has ended.
@@ -288,7 +288,7 @@ export class Console {
         this.fitFrame = requestAnimationFrame(() => {
             this.fitFrame = 0;
             const cols = this.fit.proposeDimensions()?.cols;
-            if (!cols || cols === this.terminal.cols) {
+            if (!cols || cols === this.xterm.cols) {
                 this.fit.fit();
                 return;
             }
@@ -308,7 +308,7 @@ export class Console {
             return;
         this.growFrame = requestAnimationFrame(() => {
             this.growFrame = 0;
-            const buffer = this.terminal.buffer.active;
+            const buffer = this.xterm.buffer.active;
             const row = this.box.querySelector(".xterm-rows > div")?.offsetHeight;
             if (!row)
                 return;
@@ -326,7 +326,7 @@ export class Console {
         const drawn = this.drawn;
         if (!drawn?.parts.length)
             return "";
-        const at = layout(drawn.parts.map(clusterWidth), drawn.start, this.terminal.cols);
+        const at = layout(drawn.parts.map(clusterWidth), drawn.start, this.xterm.cols);
         this.drawn = { parts: [], start: drawn.start, cursor: 0, wrapped: false };
         return move(at[drawn.cursor], [0, drawn.start]) + "\x1b[J";
     }
@@ -343,7 +343,7 @@ export class Console {
             return false;
         if (event.shiftKey && name === "Insert")
             return false;
-        if (ctrl && name === "c" && this.terminal.hasSelection())
+        if (ctrl && name === "c" && this.xterm.hasSelection())
             return false;
         if (event.type !== "keydown" || !plain)
             return true;
@@ -568,7 +568,7 @@ export class Console {
     // The escape sequences and text that take the screen from what it shows of the line
     // to `text` with the cursor at `cursor`, redrawing from the first changed character.
     draw(text, cursor) {
-        const cols = this.terminal.cols;
+        const cols = this.xterm.cols;
         const parts = clusters(text);
         let sequence = "";
         let drawn = this.drawn;
@@ -577,7 +577,7 @@ export class Console {
                 return "";
             // The line starts where the output left the cursor; at a full row's end, a
             // blank and a carriage return take it to the next row first.
-            let start = this.terminal.buffer.active.cursorX;
+            let start = this.xterm.buffer.active.cursorX;
             if (start >= cols) {
                 sequence += " \r\x1b[K";
                 start = 0;
@@ -676,7 +676,7 @@ export class Console {
         const size = item.length;
         this.inFlight += size;
         const generation = this.generation;
-        this.terminal.write(item, () => {
+        this.xterm.write(item, () => {
             if (generation !== this.generation)
                 return;
             this.inFlight -= size;

@@ -11,7 +11,7 @@
 // { type: "steps", steps, paused, total, changes }, { type: "exit", status } and
 // { type: "failed", message, where } (where: the { file, line } of the last step, if traced).
 import { runProgram } from "./wasi.js";
-import { Recorder, stopsAt } from "./steps.js";
+import { Recorder, stopsAt } from "../trace/steps.js";
 import { faultSentence } from "./faults.js";
 
 const BATCH_MS = 16;  // a live run sends its steps about once a frame

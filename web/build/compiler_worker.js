@@ -32,7 +32,7 @@ let hook = null;      // the trace hook's object file, compiled once
 // The compiler, fetched on first use; `progress(done)` hears of the bytes fetched.
 async function compiler(progress = () => {}) {
     if (!clang) {
-        const module = await import("./vendor/clang/bundle.js");
+        const module = await import("../vendor/clang/bundle.js");
         await module.runClang(null, {}, { fetchProgress: ({ doneLength }) => progress(doneLength) });
         clang = module;
     }
@@ -74,7 +74,7 @@ function treeOf(files) {
 
 // binaryen.js, loaded when first needed.
 async function optimizer() {
-    binaryen ??= (await import("./vendor/binaryen/index.js")).default;
+    binaryen ??= (await import("../vendor/binaryen/index.js")).default;
     return binaryen;
 }
 
@@ -138,7 +138,7 @@ if (typeof WorkerGlobalScope !== "undefined") addEventListener("message", async 
             // The compiler's own total counts its sysroot before it was trimmed: the
             // server tells the sizes of the files as the site has them.
             const sizes = await Promise.all(COMPILER_FILES.map((file) =>
-                fetch(new URL(`vendor/clang/${file}`, import.meta.url), { method: "HEAD" })
+                fetch(new URL(`../vendor/clang/${file}`, import.meta.url), { method: "HEAD" })
                     .then((response) => Number(response.headers.get("content-length")) || 0, () => 0)));
             const total = sizes.reduce((sum, size) => sum + size, 0);
             await compiler((done) => postMessage({ type: "progress", done, total: Math.max(total, done) }));

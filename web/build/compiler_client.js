@@ -25,7 +25,7 @@ export class CompilerClient {
         if (this.worker)
             return this.worker;
         navigator.serviceWorker?.register("sw.js").catch(() => {});
-        const worker = new Worker("compiler_worker.js", { type: "module" });
+        const worker = new Worker(new URL("./compiler_worker.js", import.meta.url), { type: "module" });
         this.worker = worker;
         worker.loaded = new Promise((resolve, reject) => {
             worker.addEventListener("message", ({ data }) => {
