@@ -351,7 +351,7 @@ class Checker:
             self.licences(os.path.join(folder, top), os.path.basename(path), "web")
             wanted = {f"{top}/{name}" for name in
                       ("index.html", "app.js", "style.css", "sw.js",
-                       "ui/terminal.js", "ui/memory_view.js", "ui/code_editor.js", "ui/edits.js",
+                       "ui/terminal.js", "ui/memory_view.js", "ui/source_view.js", "ui/code_editor.js", "ui/edits.js",
                        "run/wasi.js", "run/run_worker.js", "run/faults.js", "trace/steps.js",
                        "build/trace.js", "build/trace_passes.js", "build/compiler_client.js",
                        "build/compiler_worker.js", "build/trace_hook.cpp",

@@ -9,7 +9,7 @@ import { Terminal } from "./ui/terminal.js";
 import { runProgram } from "./run/wasi.js";
 import { Recorder } from "./trace/steps.js";
 import { MemoryView, MODES } from "./ui/memory_view.js";
-import { createEditor } from "./ui/code_editor.js";
+import { SourceView } from "./ui/source_view.js";
 import { LinkError, loadEdits, readFragment, saveEdits, shareFragment } from "./ui/edits.js";
 import { BuildStopped, CompilerClient } from "./build/compiler_client.js";
 
@@ -30,7 +30,6 @@ const programs = new Map();  // name -> { name, folder, shows, headers }
 let current = null;          // the chosen program
 let run = null;              // the run going on: { stopped, done }
 const modules = new Map();   // compiled programs, by name and build
-const sources = new Map();   // source texts, by path
 const modeBox = document.getElementById("mode");
 const linkMode = new URLSearchParams(location.search).get("mode");
 let mode = MODES.includes(linkMode) ? linkMode : "live";
@@ -122,111 +121,27 @@ function showList(subsystems) {
     }
 }
 
-// The file tabs, as the ARIA tabs pattern has them: one tab in the Tab order, the arrow
-// keys, Home and End move among them, and the panel shows the selected tab's file.
-// The file that the person chose last: the tab that Edit opens, whichever file the
-// memory view has followed the run into since.
-let chosenPath = null;
-
-// Shows the file of `tab`; `chosen` if the person chose it.
-async function selectFile(tab, focus, chosen = true) {
-    if (chosen)
-        chosenPath = tab.dataset.path;
-    const tabs = [...document.querySelectorAll("#files [role=tab]")];
-    for (const other of tabs) {
-        other.setAttribute("aria-selected", String(other === tab));
-        other.tabIndex = other === tab ? 0 : -1;
-    }
-    if (focus)
-        tab.focus();
-    const panel = document.getElementById("code");
-    panel.setAttribute("aria-labelledby", tab.id);
-    const code = document.createElement("code");
-    const path = tab.dataset.path;
-    try {
-        // A line to each element, so that the memory view can mark the lines it runs.
-        (await fileText(path)).split("\n").forEach((text, index) => {
-            const line = document.createElement("span");
-            line.className = "line";
-            line.dataset.line = String(index + 1);
-            line.textContent = text;
-            code.append(line);
-        });
-    } catch (error) {
-        problem(error.message);
-    }
-    panel.replaceChildren(code);
-    panel.dataset.path = path;
-    marked.shown = null;
-    markSource();
-    if (editing)
-        await openEditor(path);
-}
-
-// The tab of the file shown.
-function selectedTab() {
-    return document.querySelector("#files [aria-selected=true]");
-}
-
-// Brings the tab of `path` forward, if the program has that file and it is not shown;
-// `chosen` if the person asked for it, not the run's following.
-async function showFile(path, chosen = true) {
-    const tab = [...document.querySelectorAll("#files [role=tab]")].find((t) => t.dataset.path === path);
-    if (tab && tab !== selectedTab())
-        await selectFile(tab, false, chosen);
-}
-
-// The text of a program's file as it ships.
-async function shippedText(path) {
-    if (!sources.has(path))
-        sources.set(path, await (await fetchFile(`sources/${path}`)).text());
-    return sources.get(path);
-}
-
-// The text of a file of the chosen program: as edited, or as it ships.
-async function fileText(path) {
-    return edits[path] ?? shippedText(path);
-}
-
-// The lines that the memory view marks: the one about to run and the one that made
-// the last change.
-const marked = { next: null, made: null, shown: null };
-function markSource() {
-    const panel = document.getElementById("code");
-    for (const old of panel.querySelectorAll(".line.next, .line.made"))
-        old.classList.remove("next", "made");
-    const mark = (where, name) => {
-        if (where?.file !== panel.dataset.path)
-            return null;
-        const line = panel.querySelector(`.line[data-line="${where.line}"]`);
-        line?.classList.add(name);
-        return line;
-    };
-    mark(marked.made, "made");
-    const next = mark(marked.next, "next");
-    // Brought into view within the panel only, without moving the page.
-    if (next && marked.shown !== next) {
-        marked.shown = next;
-        const top = next.offsetTop - panel.offsetTop;
-        if (top < panel.scrollTop || top > panel.scrollTop + panel.clientHeight - next.offsetHeight)
-            panel.scrollTop = Math.max(0, top - panel.clientHeight / 3);
-    }
-}
-
+const sources = new Map();   // source texts as they ship, by path
+const sourceView = new SourceView({
+    files: document.getElementById("files"),
+    code: document.getElementById("code"),
+    editor: document.getElementById("editor"),
+}, {
+    shippedText: async (path) => {
+        if (!sources.has(path))
+            sources.set(path, await (await fetchFile(`sources/${path}`)).text());
+        return sources.get(path);
+    },
+    changed: () => {
+        if (!saveEdits(current.name, sourceView.edits))
+            problem("This edit is too large for the browser's storage: it stays only while the page is open.");
+        showEdited();
+    },
+    problem,
+});
 const source = {
-    // Marks `line` of `file` as next and `made` as the changing line; with `follow`, a
-    // step in another file brings that file's tab forward.
-    mark(file, line, made, follow) {
-        marked.next = { file, line };
-        marked.made = made;
-        markSource();
-        if (follow && !editing)
-            showFile(file, false);  // marks the lines again once the file is shown
-    },
-    clear() {
-        marked.next = marked.made = null;
-        markSource();
-    },
+    mark: (file, line, made, follow) => sourceView.mark(file, line, made, follow),
+    clear: () => sourceView.clearMarks(),
 };
 
 const memoryView = new MemoryView({
@@ -277,33 +192,6 @@ function memoryNote(text) {
     document.getElementById("memory-note").textContent = text;
 }
 
-function showFiles(paths) {
-    const files = document.getElementById("files");
-    files.replaceChildren();
-    paths.forEach((path, index) => {
-        const tab = document.createElement("button");
-        tab.type = "button";
-        tab.id = `file-${index}`;
-        tab.setAttribute("role", "tab");
-        tab.setAttribute("aria-controls", "code");
-        tab.dataset.path = path;
-        tab.textContent = path.split("/").pop();
-        tab.addEventListener("click", () => selectFile(tab, false));
-        files.append(tab);
-    });
-    return selectFile(files.firstChild, false);
-}
-
-document.getElementById("files").addEventListener("keydown", (event) => {
-    const tabs = [...document.querySelectorAll("#files [role=tab]")];
-    const at = tabs.indexOf(document.activeElement);
-    const to = { ArrowLeft: at - 1, ArrowRight: at + 1, Home: 0, End: tabs.length - 1 }[event.key];
-    if (at < 0 || to === undefined)
-        return;
-    event.preventDefault();
-    selectFile(tabs[(to + tabs.length) % tabs.length], true);
-});
-
 // Chooses program `name` and starts it; `shared`, the edit that a link holds, is shown
 // instead of the program's own edits, and waits for Run.
 async function choose(name, shared = null) {
@@ -326,10 +214,9 @@ async function choose(name, shared = null) {
     // On a narrow screen the console comes first after the list: bring it into view.
     if (narrow.matches)
         document.getElementById("console").scrollIntoView({ block: "start" });
-    edits = shared?.files ?? loadEdits(name) ?? {};
+    const shown = sourceView.open(name, programFiles(program), shared?.files ?? loadEdits(name) ?? {});
     showEdited();
     showDiagnostics("");
-    const shown = showFiles(programFiles(program));
     if (shared) {
         setStatus("shared", `a shared edit of ${name}: press Run to compile and run it`);
         runButton.disabled = false;
@@ -367,7 +254,7 @@ async function start() {
         return;
     const program = current;
     const name = program.name;
-    const edited = Object.keys(edits).length > 0;
+    const edited = Object.keys(sourceView.edits).length > 0;
     const thisRun = { stopped: false, done: null, worker: null, end: null };
     run = thisRun;
     runButton.disabled = true;
@@ -397,7 +284,7 @@ async function start() {
             memoryView.end();
             setStatus("failed", `${name} failed: ${error.message}`);
             if (error.where)  // the line where it failed, in its file
-                source.mark(error.where.file, error.where.line, null, true);
+                sourceView.mark(error.where.file, error.where.line, null, true);
         } finally {
             terminal.close();
             run = null;
@@ -426,7 +313,7 @@ async function runShipped(thisRun, program, traced) {
         stopped: () => thisRun.stopped,
     };
     if (!traced) {
-        source.clear();
+        sourceView.clearMarks();
         memoryView.idle(MODE_OFF);
         return runProgram(module, io);
     }
@@ -462,10 +349,6 @@ async function stopRun() {
     await stopping.done;
 }
 
-// The edits of the chosen program, { path: text }: what differs from what ships.
-let edits = {};
-let editing = false;   // the source panel is the editor
-let editor = null;     // the CodeMirror editor of the file shown
 const compiler = new CompilerClient((done, total) => showLoading(done, total));
 const editButton = document.getElementById("edit");
 const resetButton = document.getElementById("reset");
@@ -483,7 +366,7 @@ function programFiles(program) {
 
 // Shows whether the chosen program is edited, in its controls and in the list.
 function showEdited() {
-    const edited = Object.keys(edits).length > 0;
+    const edited = Object.keys(sourceView.edits).length > 0;
     editedMark.hidden = !edited;
     resetButton.disabled = !edited;
     shareButton.disabled = !edited;
@@ -509,7 +392,7 @@ function showLoading(done, total) {
 async function build(program, traced, thisRun) {
     const files = {};
     for (const path of programFiles(program))
-        files[path] = await fileText(path);
+        files[path] = await sourceView.text(path);
     const hookSource = await (await fetchFile("build/trace_hook.cpp")).text();
     if (thisRun.stopped)  // stopped while the files were read, before the build began
         throw new BuildStopped();
@@ -529,7 +412,7 @@ function showDiagnostics(text) {
             jump.type = "button";
             jump.className = "diagnostic";
             jump.textContent = at[0].trimEnd();
-            jump.addEventListener("click", () => goToLine(at[1], Number(at[2]), Number(at[3])));
+            jump.addEventListener("click", () => showEditor(sourceView.goTo(at[1], Number(at[2]), Number(at[3]))));
             pre.append(jump, `${line.slice(at[0].length - 1)}\n`);
         } else {
             pre.append(`${line}\n`);
@@ -537,70 +420,29 @@ function showDiagnostics(text) {
     }
 }
 
-// Opens the editor on `path` at `line`, `column`.
-async function goToLine(path, line, column) {
-    if (!editing)
-        await setEditing(true);
-    await showFile(path);
-    editor?.goTo(line, column);
-}
-
-// The editor in place of the source view, on `path`.
-async function openEditor(path) {
-    editor?.destroy();
-    editor = null;
-    const box = document.getElementById("editor");
-    const text = await fileText(path);
-    const shipped = await shippedText(path);
-    const name = current.name;
-    editor = await createEditor(box, text, `Edit ${path}`, (changed) => {
-        if (current?.name !== name)
-            return;
-        if (changed === shipped)
-            delete edits[path];
-        else
-            edits[path] = changed;
-        if (!saveEdits(name, edits))
-            problem("This edit is too large for the browser's storage: it stays only while the page is open.");
-        showEdited();
-    });
-}
-
-async function setEditing(on) {
-    editing = on;
+// The editor shown, or the source view, as the Edit button says.
+async function showEditor(shown) {
+    await shown;
+    const on = sourceView.editing;
     editButton.setAttribute("aria-pressed", String(on));
     editButton.textContent = on ? "Done" : "Edit";
-    document.getElementById("code").hidden = on;
-    document.getElementById("editor").hidden = !on;
-    if (on) {
+    if (on)
         compiler.start();  // the compiler comes while the person edits
-        // The editor opens on the file the person chose, not one the run was followed into.
-        if (chosenPath && selectedTab()?.dataset.path !== chosenPath)
-            await showFile(chosenPath);
-        else if (selectedTab())
-            await openEditor(selectedTab().dataset.path);
-    } else {
-        editor?.destroy();
-        editor = null;
-        if (selectedTab())
-            await selectFile(selectedTab(), false, false);  // the source view shows the edits
-    }
 }
 
-editButton.addEventListener("click", () => setEditing(!editing));
+editButton.addEventListener("click", () => showEditor(sourceView.setEditing(!sourceView.editing)));
 
 resetButton.addEventListener("click", async () => {
-    edits = {};
+    sourceView.edits = {};
     saveEdits(current.name, null);
     showEdited();
     showDiagnostics("");
-    if (selectedTab())
-        await selectFile(selectedTab(), false, false);
+    await sourceView.redraw();
 });
 
 shareButton.addEventListener("click", async () => {
     const link = `${location.origin}${location.pathname}?program=${current.name}` +
-        await shareFragment(current.name, edits);
+        await shareFragment(current.name, sourceView.edits);
     const box = document.getElementById("share-link");
     box.value = link;
     box.hidden = false;
@@ -638,7 +480,7 @@ function runInWorker(thisRun, built, traced) {
     if (traced)
         memoryView.begin(built.map, null, () => memory);  // an edit may change the step: no drift from n/100
     else {
-        source.clear();
+        sourceView.clearMarks();
         memoryView.idle(MODE_OFF);
     }
     return new Promise((resolve, reject) => {

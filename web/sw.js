@@ -8,7 +8,8 @@ const LASTING = /\/vendor\/(?:clang|binaryen|modules)\//;
 // The page's own files and every program's sources and modules, kept at once, so that
 // the page opens offline on any program.
 const PAGE = ["./", "index.html", "style.css", "app.js", "programs.json",
-              "ui/terminal.js", "ui/memory_view.js", "ui/code_editor.js", "ui/edits.js",
+              "ui/terminal.js", "ui/memory_view.js", "ui/source_view.js", "ui/code_editor.js",
+              "ui/edits.js",
               "run/wasi.js", "run/run_worker.js", "run/faults.js", "trace/steps.js",
               "build/trace.js", "build/trace_passes.js", "build/trace_hook.cpp", "build/compiler_worker.js",
               "build/compiler_client.js",

@@ -1,0 +1,204 @@
+// The source view: the chosen program's files as tabs (the ARIA tabs pattern: one tab
+// in the Tab order, the arrow keys, Home and End move among them), the file shown with
+// a line to each element so that the memory view can mark the lines it runs, and in its
+// place, while the person edits, the code editor on the same file.
+import { createEditor } from "./code_editor.js";
+
+export class SourceView {
+    // `parts`: { files (the tab list), code (the read-only panel), editor (its box) };
+    // `shippedText(path)` promises a file as it ships; `changed(path, text)` hears of
+    // each edit; `problem(message)` says what went wrong.
+    constructor(parts, { shippedText, changed, problem }) {
+        this.parts = parts;
+        this.shippedText = shippedText;
+        this.changed = changed;
+        this.problem = problem;
+        this.edits = {};        // the chosen program's edits, { path: text }
+        this.editing = false;   // the editor is shown in place of the panel
+        this.editor = null;     // the CodeMirror editor of the file shown
+        this.program = null;    // the chosen program's name
+        // The file that the person chose last: the tab that Edit opens, whichever file
+        // the memory view has followed the run into since.
+        this.chosenPath = null;
+        // The lines marked: the one about to run and the one that made the last change.
+        this.marked = { next: null, made: null, shown: null };
+        parts.files.addEventListener("keydown", (event) => {
+            const tabs = this.tabs();
+            const at = tabs.indexOf(document.activeElement);
+            const to = { ArrowLeft: at - 1, ArrowRight: at + 1, Home: 0, End: tabs.length - 1 }[event.key];
+            if (at < 0 || to === undefined)
+                return;
+            event.preventDefault();
+            this.select(tabs[(to + tabs.length) % tabs.length], true);
+        });
+    }
+
+    tabs() {
+        return [...this.parts.files.querySelectorAll("[role=tab]")];
+    }
+
+    // The tab of the file shown.
+    selectedTab() {
+        return this.parts.files.querySelector("[aria-selected=true]");
+    }
+
+    // The path of the file shown, or null.
+    get shownPath() {
+        return this.selectedTab()?.dataset.path ?? null;
+    }
+
+    // The text of a file of the chosen program: as edited, or as it ships.
+    async text(path) {
+        return this.edits[path] ?? this.shippedText(path);
+    }
+
+    // Shows program `name`'s files, `paths` (its source first), with its `edits`.
+    open(name, paths, edits) {
+        this.program = name;
+        this.edits = edits;
+        this.chosenPath = null;
+        const files = this.parts.files;
+        files.replaceChildren();
+        paths.forEach((path, index) => {
+            const tab = document.createElement("button");
+            tab.type = "button";
+            tab.id = `file-${index}`;
+            tab.setAttribute("role", "tab");
+            tab.setAttribute("aria-controls", "code");
+            tab.dataset.path = path;
+            tab.textContent = path.split("/").pop();
+            tab.addEventListener("click", () => this.select(tab, false));
+            files.append(tab);
+        });
+        return this.select(files.firstChild, false);
+    }
+
+    // Shows the file of `tab`; `chosen` if the person chose it.
+    async select(tab, focus, chosen = true) {
+        if (chosen)
+            this.chosenPath = tab.dataset.path;
+        for (const other of this.tabs()) {
+            other.setAttribute("aria-selected", String(other === tab));
+            other.tabIndex = other === tab ? 0 : -1;
+        }
+        if (focus)
+            tab.focus();
+        const panel = this.parts.code;
+        panel.setAttribute("aria-labelledby", tab.id);
+        const code = document.createElement("code");
+        const path = tab.dataset.path;
+        try {
+            (await this.text(path)).split("\n").forEach((text, index) => {
+                const line = document.createElement("span");
+                line.className = "line";
+                line.dataset.line = String(index + 1);
+                line.textContent = text;
+                code.append(line);
+            });
+        } catch (error) {
+            this.problem(error.message);
+        }
+        panel.replaceChildren(code);
+        panel.dataset.path = path;
+        this.marked.shown = null;
+        this.drawMarks();
+        if (this.editing)
+            await this.openEditor(path);
+    }
+
+    // Brings the tab of `path` forward, if the program has that file and it is not shown;
+    // `chosen` if the person asked for it, not the run's following.
+    async show(path, chosen = true) {
+        const tab = this.tabs().find((t) => t.dataset.path === path);
+        if (tab && tab !== this.selectedTab())
+            await this.select(tab, false, chosen);
+    }
+
+    // Draws the file shown again, as edited now.
+    redraw() {
+        const tab = this.selectedTab();
+        return tab ? this.select(tab, false, false) : undefined;
+    }
+
+    // Marks `line` of `file` as next and `made` as the changing line; with `follow`, a
+    // step in another file brings that file's tab forward.
+    mark(file, line, made, follow) {
+        this.marked.next = { file, line };
+        this.marked.made = made;
+        this.drawMarks();
+        if (follow && !this.editing)
+            this.show(file, false);  // marks the lines again once the file is shown
+    }
+
+    clearMarks() {
+        this.marked.next = this.marked.made = null;
+        this.drawMarks();
+    }
+
+    drawMarks() {
+        const panel = this.parts.code;
+        const marked = this.marked;
+        for (const old of panel.querySelectorAll(".line.next, .line.made"))
+            old.classList.remove("next", "made");
+        const mark = (where, name) => {
+            if (where?.file !== panel.dataset.path)
+                return null;
+            const line = panel.querySelector(`.line[data-line="${where.line}"]`);
+            line?.classList.add(name);
+            return line;
+        };
+        mark(marked.made, "made");
+        const next = mark(marked.next, "next");
+        // Brought into view within the panel only, without moving the page.
+        if (next && marked.shown !== next) {
+            marked.shown = next;
+            const top = next.offsetTop - panel.offsetTop;
+            if (top < panel.scrollTop || top > panel.scrollTop + panel.clientHeight - next.offsetHeight)
+                panel.scrollTop = Math.max(0, top - panel.clientHeight / 3);
+        }
+    }
+
+    // The editor in place of the panel (`on`), or the panel again, showing the edits.
+    async setEditing(on) {
+        this.editing = on;
+        this.parts.code.hidden = on;
+        this.parts.editor.hidden = !on;
+        if (on) {
+            // The editor opens on the file the person chose, not one the run was followed into.
+            if (this.chosenPath && this.shownPath !== this.chosenPath)
+                await this.show(this.chosenPath);
+            else if (this.shownPath)
+                await this.openEditor(this.shownPath);
+        } else {
+            this.editor?.destroy();
+            this.editor = null;
+            await this.redraw();
+        }
+    }
+
+    // Opens the editor on `path` at `line`, `column`.
+    async goTo(path, line, column) {
+        if (!this.editing)
+            await this.setEditing(true);
+        await this.show(path);
+        this.editor?.goTo(line, column);
+    }
+
+    // The editor on `path`.
+    async openEditor(path) {
+        this.editor?.destroy();
+        this.editor = null;
+        const text = await this.text(path);
+        const shipped = await this.shippedText(path);
+        const name = this.program;
+        this.editor = await createEditor(this.parts.editor, text, `Edit ${path}`, (changed) => {
+            if (this.program !== name)
+                return;
+            if (changed === shipped)
+                delete this.edits[path];
+            else
+                this.edits[path] = changed;
+            this.changed(path, changed);
+        });
+    }
+}
