@@ -12,6 +12,7 @@ import { MemoryView, MODES } from "./ui/memory_view.js";
 import { SourceView } from "./ui/source_view.js";
 import { LinkError, loadEdits, readFragment, saveEdits, shareFragment } from "./ui/edits.js";
 import { BuildStopped, CompilerClient } from "./build/compiler_client.js";
+import { watchUpdates } from "./ui/updates.js";
 
 const SHARED_HEADER = "common/console_io.hpp";
 const FONT = "Console Mono";  // the site's own font, with Hangul (style.css)
@@ -549,6 +550,8 @@ addEventListener("hashchange", () => {
     if (location.hash.startsWith("#edit="))
         openLink();
 });
+
+watchUpdates(document.getElementById("update"));
 
 try {
     const catalogue = await (await fetchFile("programs.json")).json();

@@ -19,12 +19,10 @@ export class CompilerClient {
         this.count = 0;
     }
 
-    // The worker, started if there is none; it fetches the compiler at once. The
-    // service worker that keeps the compiler for offline use is registered then too.
+    // The worker, started if there is none; it fetches the compiler at once.
     start() {
         if (this.worker)
             return this.worker;
-        navigator.serviceWorker?.register("sw.js").catch(() => {});
         const worker = new Worker(new URL("./compiler_worker.js", import.meta.url), { type: "module" });
         this.worker = worker;
         worker.loaded = new Promise((resolve, reject) => {
