@@ -12,16 +12,21 @@
 // an operating system command (ESC ] … BEL) is no alert, and goes on. What the screen
 // shows also goes, as lines of text, to a log that screen readers read out and review:
 // the terminal's own rows are hidden from them.
+//
+// This file is the glue: xterm.js, keys and pastes, the queues and the log. The line
+// being typed, its history and its limit are ui/line_editor.js's; the widths of
+// characters, where the line falls on the rows, and the escape sequences that redraw
+// it are ui/line_layout.js's. Neither needs a screen, so both are tested under Node.
 import { Terminal as XTerm } from "../vendor/xterm.js";
 import { FitAddon } from "../vendor/addon-fit.js";
+import { LINE_LIMIT, LineEditor } from "./line_editor.js";
+import * as layout from "./line_layout.js";
 
-const LINE_LIMIT = 4095;         // bytes in a line before its line feed, as on Linux
 const IN_FLIGHT = 64 * 1024;     // bytes handed to xterm.js and not yet parsed
 const PIECE = 16 * 1024;         // the most handed over at once
 const HIGH_WATER = 256 * 1024;   // bytes queued: beyond this the program waits
 const LOW_WATER = 64 * 1024;
 const SLICE_MS = 25;             // the longest a program runs before the page gets a turn
-const HISTORY = 100;             // lines kept for ↑ and ↓
 const BEL = 7;
 const ESC = 0x1B;
 // Where the program's output stands, as far as a BEL cares: in text or a control
@@ -41,95 +46,11 @@ const SHOWN_NOT = /\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)?|[\x
 const HANGUL = /\p{Script=Hangul}/u;
 
 const encoder = new TextEncoder();
-const segmenter = new Intl.Segmenter(undefined, { granularity: "grapheme" });
-const ZERO_WIDTH = /[\p{Mn}\p{Me}\u1160-\u11FF\u200B-\u200F]/u;
 const CONTROLS = /[\x00-\x08\x0B-\x1F\x7F-\x9F]/g;  // what a paste may not bring in
-const LONG_LINE = new RegExp(`[^\n]{${Math.floor(LINE_LIMIT / 3) + 1},}`, "g");  // may pass the limit
-
-// Columns that a terminal gives a code point: 0 for combining marks and Hangul vowel and
-// final jamo, 2 for Hangul, CJK and full-width forms, else 1; as xterm.js counts them.
-function columns(char) {
-    if (ZERO_WIDTH.test(char))
-        return 0;
-    const code = char.codePointAt(0);
-    const wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0x303E) ||
-        (code >= 0x3041 && code <= 0x33FF) || (code >= 0x3400 && code <= 0x4DBF) ||
-        (code >= 0x4E00 && code <= 0x9FFF) || (code >= 0xA960 && code <= 0xA97F) ||
-        (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
-        (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFF60) ||
-        (code >= 0xFFE0 && code <= 0xFFE6) || (code >= 0x20000 && code <= 0x3FFFD);
-    return wide ? 2 : 1;
-}
-
-// The columns of a user-perceived character: the sum over its code points.
-function clusterWidth(cluster) {
-    let width = 0;
-    for (const char of cluster)
-        width += columns(char);
-    return width;
-}
-
-// The grapheme clusters of `text`.
-function clusters(text) {
-    return Array.from(segmenter.segment(text), (part) => part.segment);
-}
-
-// Where each cluster starts, and where the cursor stands after the last, for clusters of
-// `widths` written from column `start` of rows `cols` wide: [row, column] pairs. A wide
-// character that does not fit at a row's end goes to the next row, as the terminal puts it.
-function layout(widths, start, cols) {
-    const at = [];
-    let row = 0;
-    let col = start;
-    for (const width of widths) {
-        if (col + width > cols) {
-            row++;
-            col = 0;
-        }
-        at.push([row, col]);
-        col += width;
-    }
-    if (col >= cols && widths.length) {
-        row++;
-        col = 0;
-    }
-    at.push([row, col]);
-    return at;
-}
-
-// The escape sequence that moves the cursor from `from` to `to`, both [row, column].
-function move(from, to) {
-    let sequence = "";
-    if (to[0] < from[0])
-        sequence += `\x1b[${from[0] - to[0]}A`;
-    else if (to[0] > from[0])
-        sequence += `\x1b[${to[0] - from[0]}B`;
-    if (to[1] !== from[1])
-        sequence += to[1] ? `\r\x1b[${to[1]}C` : "\r";
-    return sequence;
-}
 
 // A promise that resolves on the page's next turn, after timers and input.
 function nextTurn() {
     return new Promise((resolve) => setTimeout(resolve, 0));
-}
-
-// The longest start of `text` in whole characters whose UTF-8 takes at most `room` bytes.
-function fitting(text, room) {
-    if (text.length * 3 <= room)
-        return text;
-    const { read } = encoder.encodeInto(text, new Uint8Array(room));
-    if (read === text.length)
-        return text;
-    // The cut may split a character of several code points: leave that one out whole.
-    const parts = clusters(text.slice(0, read + 16));
-    let kept = 0;
-    for (const part of parts) {
-        if (kept + part.length > read)
-            break;
-        kept += part.length;
-    }
-    return text.slice(0, kept);
 }
 
 // Lines of the console for screen readers: complete lines, then the line being written
@@ -227,7 +148,7 @@ export class Terminal {
         new ResizeObserver(() => this.refit()).observe(box);
         this.xterm.onWriteParsed(() => this.grow());
 
-        this.history = [];
+        this.line = new LineEditor();  // kept across runs, for its history
         this.queue = [];        // output not yet handed to the terminal, in order
         this.queued = 0;        // the program's bytes in it
         this.inFlight = 0;      // bytes handed to the terminal and not yet parsed
@@ -247,7 +168,7 @@ export class Terminal {
     // Forgets typed input and pending waits, for a new run.
     reset() {
         this.active = true;    // a program runs and may read
-        this.clearLine();
+        this.line.clear();
         this.drawn = null;     // the line as the screen shows it, or null if not shown
         this.redraw = false;   // the line is to be drawn again after the output
         this.chunks = [];      // lines sent and not yet read: byte arrays, null for an end
@@ -323,12 +244,9 @@ export class Terminal {
     // The escape sequences that take the line off the screen, leaving the cursor where
     // the line starts.
     erase() {
-        const drawn = this.drawn;
-        if (!drawn?.parts.length)
-            return "";
-        const at = layout(drawn.parts.map(clusterWidth), drawn.start, this.xterm.cols);
-        this.drawn = { parts: [], start: drawn.start, cursor: 0, wrapped: false };
-        return move(at[drawn.cursor], [0, drawn.start]) + "\x1b[J";
+        const { sequence, shown } = layout.erase(this.drawn, this.xterm.cols);
+        this.drawn = shown;
+        return sequence;
     }
 
     // Keys that are not text. Returns false for the keys that xterm.js must not see.
@@ -347,21 +265,22 @@ export class Terminal {
             return false;
         if (event.type !== "keydown" || !plain)
             return true;
+        const line = this.line;
         const edits = {
-            ArrowLeft: () => this.step(-1),
-            ArrowRight: () => this.step(1),
-            Home: () => this.moveTo(0),
-            End: () => this.moveTo(this.text.length),
-            Delete: () => this.remove(1),
-            ArrowUp: () => this.recall(-1),
-            ArrowDown: () => this.recall(1),
-            Insert: () => {},
+            ArrowLeft: () => line.step(-1),
+            ArrowRight: () => line.step(1),
+            Home: () => line.home(),
+            End: () => line.end(),
+            Delete: () => line.remove(1),
+            ArrowUp: () => line.recall(-1),
+            ArrowDown: () => line.recall(1),
+            Insert: () => false,
         };
         if (!(name in edits))
             return true;
         event.preventDefault();
-        if (this.active)
-            edits[name]();
+        if (this.active && edits[name]())
+            this.render();
         return false;
     }
 
@@ -386,8 +305,8 @@ export class Terminal {
                     this.interrupt();
                 else if (char === "\x04")
                     this.endOfInput();
-                else
-                    this.remove(-1);
+                else if (this.line.remove(-1))
+                    this.render();
                 if (!this.active)
                     return;
             } else if (!/[\x00-\x1F\x80-\x9F]/.test(char)) {
@@ -412,16 +331,10 @@ export class Terminal {
         this.insert(text.slice(0, first));
         this.enter("\n");
         // The lines in the middle go out in one piece; the line being typed is empty then.
-        // Only a line long enough to pass the limit needs to be looked at on its own.
-        let cut = false;
-        const middle = text.slice(first + 1, last + 1).replace(LONG_LINE, (line) => {
-            const kept = fitting(line, LINE_LIMIT);
-            cut ||= kept.length < line.length;
-            return kept;
-        });
+        const { text: middle, cut } = this.line.enterLines(text.slice(first + 1, last + 1));
         if (middle) {
             this.enqueue(middle);
-            this.send(middle, middle.slice(-HISTORY * (LINE_LIMIT + 1)).split("\n").slice(-HISTORY - 1, -1));
+            this.send(middle);
         }
         if (cut)
             this.refuse();
@@ -430,16 +343,11 @@ export class Terminal {
 
     // Puts `text` into the line at the cursor, as much as fits in whole characters.
     insert(text) {
-        if (!text)
-            return;
-        const kept = fitting(text, LINE_LIMIT - encoder.encode(this.text).length);
-        if (kept.length < text.length)
+        const { changed, refused } = this.line.insert(text);
+        if (refused)
             this.refuse();
-        if (!kept)
-            return;
-        this.text = this.text.slice(0, this.cursor) + kept + this.text.slice(this.cursor);
-        this.cursor += kept.length;
-        this.changed();
+        if (changed)
+            this.render();
     }
 
     refuse() {
@@ -447,92 +355,25 @@ export class Terminal {
         this.events.refused?.(`The line is full: a line holds at most ${LINE_LIMIT} bytes.`);
     }
 
-    // The boundaries of the line's characters, 0 and its length included.
-    boundaries() {
-        const at = [0];
-        for (const part of segmenter.segment(this.text))
-            at.push(part.index + part.segment.length);
-        return at;
-    }
-
-    // Moves the cursor by `by` characters.
-    step(by) {
-        const at = this.boundaries();
-        const here = at.indexOf(this.cursor);
-        const there = Math.min(Math.max(here + by, 0), at.length - 1);
-        this.moveTo(at[there]);
-    }
-
-    moveTo(offset) {
-        this.cursor = offset;
-        this.render();
-    }
-
-    // Takes out the character before the cursor (by -1) or under it (by 1).
-    remove(by) {
-        const at = this.boundaries();
-        const here = at.indexOf(this.cursor);
-        const other = here + by;
-        if (other < 0 || other >= at.length)
-            return;
-        const [from, to] = by < 0 ? [at[other], at[here]] : [at[here], at[other]];
-        this.text = this.text.slice(0, from) + this.text.slice(to);
-        this.cursor = from;
-        this.changed();
-    }
-
-    // ↑ (by -1) and ↓ (by 1): an earlier line, or back to the one being typed.
-    recall(by) {
-        const browsing = this.browsing ?? { at: this.history.length, draft: this.text };
-        const at = browsing.at + by;
-        if (at < 0 || at > this.history.length)
-            return;
-        browsing.at = at;
-        this.text = at === this.history.length ? browsing.draft : this.history[at];
-        this.cursor = this.text.length;
-        this.changed();
-        this.browsing = at === this.history.length ? null : browsing;
-    }
-
-    changed() {
-        this.browsing = null;
-        this.render();
-    }
-
-    // Gives `text` to the program and the log, and keeps its `lines` for ↑ and ↓.
-    send(text, lines) {
-        for (const line of lines) {
-            if (line && this.history[this.history.length - 1] !== line)
-                this.history.push(line);
-        }
-        if (this.history.length > HISTORY * 2)
-            this.history.splice(0, this.history.length - HISTORY);
+    // Gives `text` to the program and the log.
+    send(text) {
         this.log.add(text);
         this.push(encoder.encode(text));
     }
 
-    // Starts a new, empty line.
-    clearLine() {
-        this.text = "";        // the line being typed
-        this.cursor = 0;       // where in `text` typing goes, at a character's boundary
-        this.browsing = null;  // while ↑ and ↓ go through the history: { at, draft }
-    }
-
     // Sends the line followed by `end`, and starts a new one after it on the screen.
     enter(end) {
-        const text = this.text;
-        this.cursor = text.length;
+        this.line.end();
         this.render();
         if (end)
             this.finish("");
         else
             this.enqueue(() => { this.drawn = null; });
-        this.clearLine();
-        this.send(text + end, [text]);
+        this.send(this.line.take() + end);
     }
 
     endOfInput() {
-        if (this.text === "")
+        if (this.line.text === "")
             this.push(null);
         else
             this.enter("");
@@ -541,17 +382,16 @@ export class Terminal {
     // Stops the program first, so that the mark comes after what it had shown.
     interrupt() {
         this.events.interrupt();
-        this.cursor = this.text.length;
+        this.line.end();
         this.render();
         this.finish("^C");
         this.log.add("^C\n");
-        this.clearLine();
+        this.line.clear();
     }
 
     // Draws the line as it is now, once the output before it is on the screen.
     render() {
-        const text = this.text;
-        const cursor = this.cursor;
+        const { text, cursor } = this.line;
         const last = this.queue[this.queue.length - 1];
         if (last?.render) {
             last.text = text;
@@ -568,48 +408,8 @@ export class Terminal {
     // The escape sequences and text that take the screen from what it shows of the line
     // to `text` with the cursor at `cursor`, redrawing from the first changed character.
     draw(text, cursor) {
-        const cols = this.xterm.cols;
-        const parts = clusters(text);
-        let sequence = "";
-        let drawn = this.drawn;
-        if (!drawn) {
-            if (!parts.length)
-                return "";
-            // The line starts where the output left the cursor; at a full row's end, a
-            // blank and a carriage return take it to the next row first.
-            let start = this.xterm.buffer.active.cursorX;
-            if (start >= cols) {
-                sequence += " \r\x1b[K";
-                start = 0;
-            }
-            drawn = { parts: [], start, cursor: 0, wrapped: false };
-        }
-        const widths = parts.map(clusterWidth);
-        const at = layout(widths, drawn.start, cols);
-        const before = layout(drawn.parts.map(clusterWidth), drawn.start, cols);
-        let first = 0;
-        while (first < parts.length && first < drawn.parts.length && parts[first] === drawn.parts[first])
-            first++;
-        let here = before[drawn.cursor];
-        let wrapped = drawn.wrapped;
-        if (first < drawn.parts.length || first < parts.length) {
-            sequence += move(here, at[first]);
-            if (first < drawn.parts.length)
-                sequence += "\x1b[J";
-            sequence += parts.slice(first).join("");
-            here = at[parts.length];
-            // A line that ends at a row's last column leaves the cursor waiting there;
-            // a blank and a carriage return take it to the next row, as the layout has it.
-            const last = parts.length - 1;
-            wrapped = last >= 0 && at[last][1] + widths[last] >= cols;
-            if (first < parts.length && wrapped)
-                sequence += " \r\x1b[K";
-        }
-        let index = 0;
-        for (let offset = 0; index < parts.length && offset < cursor; index++)
-            offset += parts[index].length;
-        sequence += move(here, at[index]);
-        this.drawn = { parts, start: drawn.start, cursor: index, wrapped };
+        const { sequence, shown } = layout.draw(this.drawn, text, cursor, this.xterm.cols, this.xterm.buffer.active.cursorX);
+        this.drawn = shown;
         return sequence;
     }
 
@@ -655,7 +455,7 @@ export class Terminal {
                 this.queued -= item.length;
                 this.hand(this.erase());
                 this.drawn = null;
-                this.redraw ||= this.text !== "";
+                this.redraw ||= this.line.text !== "";
             }
             this.hand(item);
         }
