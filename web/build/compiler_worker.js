@@ -13,10 +13,11 @@
 // times, memoryLimit } and { type: "failed", id, message }.
 import { traceModule } from "./trace.js";
 import { asyncifyPasses, traceModulePasses } from "./trace_passes.js";
+// The suite's own flags, as the build writes them from CMake's (flags.js): an edited
+// program is built as the one that ships; MEMORY_LIMIT is what it may grow to.
+import { LANGUAGE, MEMORY_LIMIT, WARNINGS } from "./flags.js";
 
-const WARNINGS = ["-Wall", "-Wextra", "-Wpedantic", "-Wconversion", "-Wshadow"];
-const FLAGS = ["-std=c++20", "-fno-exceptions", ...WARNINGS, "-Icommon"];
-const MEMORY_LIMIT = 256 * 2 ** 20;  // a program that grows past this gets no more
+const FLAGS = [...LANGUAGE, ...WARNINGS, "-Icommon"];
 const LINK = [`-Wl,--max-memory=${MEMORY_LIMIT}`];
 const PLAIN = ["-O3", "-DNDEBUG", "-Wl,--strip-all", ...LINK];
 // Linked at -O0 too: clang would otherwise optimize the module after linking and

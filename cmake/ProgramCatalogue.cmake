@@ -1,0 +1,53 @@
+# The programs come from web/programs.json, the catalogue that the page reads too, so
+# that a program is named in one place: its name, folder, description and headers.
+include(ConsoleProgram)
+
+# console_catalogue_programs(JSON): adds with console_program() every program that the
+# catalogue JSON lists, in its order, keeps each one's headers (paths from the source
+# root) in the global property CONSOLE_HEADERS_<name>, and configures again when JSON
+# changes.
+function(console_catalogue_programs json)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${json}")
+  file(READ "${json}" catalogue)
+  string(JSON groups LENGTH "${catalogue}" subsystems)
+  set(seen)
+  math(EXPR last_group "${groups} - 1")
+  foreach(group RANGE ${last_group})
+    string(JSON count LENGTH "${catalogue}" subsystems ${group} programs)
+    if(count EQUAL 0)
+      continue()
+    endif()
+    math(EXPR last "${count} - 1")
+    foreach(index RANGE ${last})
+      string(JSON entry GET "${catalogue}" subsystems ${group} programs ${index})
+      string(JSON name GET "${entry}" name)
+      string(JSON folder GET "${entry}" folder)
+      # A name or folder becomes a target, a file name and a path in the site: nothing
+      # that would need quoting, and no program twice.
+      if(NOT name MATCHES "^[a-z][a-z0-9_]*$" OR NOT folder MATCHES "^[a-z][a-z0-9_]*$")
+        message(FATAL_ERROR "${json}: '${name}' in '${folder}' is not a plain program name and folder")
+      endif()
+      if(name IN_LIST seen)
+        message(FATAL_ERROR "${json} lists ${name} twice")
+      endif()
+      if(NOT EXISTS "${PROJECT_SOURCE_DIR}/${folder}/${name}.cpp")
+        message(FATAL_ERROR "${json} lists ${name}, but ${folder}/${name}.cpp is not there")
+      endif()
+      list(APPEND seen ${name})
+      set(headers)
+      string(JSON header_count ERROR_VARIABLE no_headers LENGTH "${entry}" headers)
+      if(NOT no_headers AND header_count GREATER 0)
+        math(EXPR last_header "${header_count} - 1")
+        foreach(h RANGE ${last_header})
+          string(JSON header GET "${entry}" headers ${h})
+          if(NOT EXISTS "${PROJECT_SOURCE_DIR}/${header}")
+            message(FATAL_ERROR "${json}: ${name}'s header ${header} is not there")
+          endif()
+          list(APPEND headers "${header}")
+        endforeach()
+      endif()
+      console_program(${name} ${folder})
+      set_property(GLOBAL PROPERTY CONSOLE_HEADERS_${name} ${headers})
+    endforeach()
+  endforeach()
+endfunction()
