@@ -1,6 +1,7 @@
 // The page's side of the compiler (compiler_worker.js): the worker, started on first
 // use, and the builds asked of it. Stop ends a build at once by ending the worker; the
-// next build starts a fresh one, whose files come from the browser's cache.
+// next build starts a fresh one, whose files come from the browser's cache. A worker
+// whose compiler failed to load is ended too, so that the next Edit or Run tries again.
 
 // Thrown by a build that stop() ended.
 export class BuildStopped extends Error {
@@ -19,19 +20,23 @@ export class CompilerClient {
         this.count = 0;
     }
 
-    // The worker, started if there is none; it fetches the compiler at once.
+    // The worker, started if there is none; it fetches the compiler at once. One whose
+    // compiler did not load is not kept: the next start() tries again with a fresh one.
     start() {
         if (this.worker)
             return this.worker;
         const worker = new Worker(new URL("./compiler_worker.js", import.meta.url), { type: "module" });
         this.worker = worker;
-        worker.loaded = new Promise((resolve, reject) => {
+        // Never rejects: a failure rejects the builds waiting on it instead (fail()).
+        worker.loaded = new Promise((resolve) => {
             worker.addEventListener("message", ({ data }) => {
-                if (data.type === "progress")
+                if (data.type === "progress") {
                     this.progress(data.done, data.total);
-                else if (data.type === "loaded") {
+                } else if (data.type === "loaded") {
                     this.progress(null);
                     resolve();
+                } else if (data.type === "failed" && data.id === undefined) {
+                    this.fail(worker, `the compiler did not load (${data.message}); Run tries again`);
                 } else if (data.type === "compiled" || data.type === "failed") {
                     const waiting = this.pending.get(data.id);
                     this.pending.delete(data.id);
@@ -39,11 +44,10 @@ export class CompilerClient {
                         waiting.resolve(data);
                     else if (waiting)
                         waiting.reject(new Error(data.message));
-                    else if (data.type === "failed")
-                        reject(new Error(data.message));  // the compiler itself did not load
                 }
             });
-            worker.addEventListener("error", (event) => reject(new Error(event.message ?? "the compiler's worker failed")));
+            worker.addEventListener("error", (event) =>
+                this.fail(worker, `the compiler's worker failed (${event.message || "it could not be started"}); Run tries again`));
         });
         worker.postMessage({ type: "load" });
         return worker;
@@ -60,7 +64,7 @@ export class CompilerClient {
         // Pending from the start, so that a stop while the compiler is still coming ends it too.
         const promise = new Promise((resolve, reject) => {
             this.pending.set(id, { resolve, reject });
-            worker.loaded.then(() => worker.postMessage({ type: "compile", id, ...request }), reject);
+            worker.loaded.then(() => worker.postMessage({ type: "compile", id, ...request }));
         }).then(async (result) => {
             if (result.plain)
                 result.plainModule = await WebAssembly.compile(result.plain);
@@ -80,13 +84,24 @@ export class CompilerClient {
     // Ends the builds going on, at once: their promises reject with BuildStopped. A
     // worker with no build to do is left to fetch the compiler.
     stop() {
-        if (!this.pending.size)
-            return;
+        if (this.pending.size)
+            this.end(new BuildStopped());
+    }
+
+    // Ends `worker` if it is the one in use, as it failed: the builds waiting on it
+    // reject with `message`.
+    fail(worker, message) {
+        if (this.worker === worker)
+            this.end(new Error(message));
+    }
+
+    // Ends the worker and rejects every build waiting on it with `error`.
+    end(error) {
         this.worker.terminate();
         this.worker = null;
         this.progress(null);
         for (const { reject } of this.pending.values())
-            reject(new BuildStopped());
+            reject(error);
         this.pending.clear();
         this.last = null;
     }
