@@ -1,15 +1,19 @@
 // The code editor: a program's files changed in the page. CodeMirror 6 (copied into
 // the site, loaded when Edit is first pressed) edits them with C++ highlighting, line
-// numbers and undo.
-let codemirror = null;  // the editor's modules, loaded on first use
+// numbers and undo. One editor shows every file: each file has a state of its own (its
+// text, cursor, undo history and marked lines), swapped in when the file is shown.
+let kit = null;  // the editor's modules and what is made from them, loaded on first use
 
-// A CodeMirror editor in `parent` holding `text`; `changed(text)` hears of each edit.
-export async function createEditor(parent, text, label, changed) {
-    codemirror ??= await Promise.all([import("../vendor/modules/codemirror.js"),
-                                      import("../vendor/modules/codemirror__lang-cpp.js"),
-                                      import("../vendor/modules/codemirror__language.js"),
-                                      import("../vendor/modules/lezer__highlight.js")]);
-    const [{ EditorView, basicSetup }, { cpp }, { HighlightStyle, syntaxHighlighting }, { tags }] = codemirror;
+// The modules, the page's highlighting and the field of marked lines, made once.
+async function load() {
+    const [{ EditorView, basicSetup }, { cpp }, { HighlightStyle, syntaxHighlighting }, { tags },
+           { EditorState, StateEffect, StateField }, { Decoration }] =
+        await Promise.all([import("../vendor/modules/codemirror.js"),
+                           import("../vendor/modules/codemirror__lang-cpp.js"),
+                           import("../vendor/modules/codemirror__language.js"),
+                           import("../vendor/modules/lezer__highlight.js"),
+                           import("../vendor/modules/codemirror__state.js"),
+                           import("../vendor/modules/codemirror__view.js")]);
     // The page's own colours for the tokens (style.css), legible in light and dark.
     const highlight = HighlightStyle.define([
         { tag: [tags.keyword, tags.controlKeyword, tags.operatorKeyword, tags.modifier], class: "tok-keyword" },
@@ -21,23 +25,73 @@ export async function createEditor(parent, text, label, changed) {
         { tag: [tags.definition(tags.variableName), tags.function(tags.variableName)], class: "tok-name" },
         { tag: tags.invalid, class: "tok-invalid" },
     ]);
-    const view = new EditorView({
-        doc: text,
-        parent,
-        extensions: [
-            basicSetup,
-            cpp(),
-            syntaxHighlighting(highlight),
-            EditorView.contentAttributes.of({ "aria-label": label }),
-            EditorView.updateListener.of((update) => {
-                if (update.docChanged)
-                    changed(update.state.doc.toString());
-            }),
-        ],
+    const setMarks = StateEffect.define();
+    // The lines a run marked, kept on their text as the person types around them.
+    const marks = StateField.define({
+        create: () => Decoration.none,
+        update(lines, transaction) {
+            lines = lines.map(transaction.changes);
+            for (const effect of transaction.effects)
+                if (effect.is(setMarks))
+                    lines = effect.value;
+            return lines;
+        },
+        provide: (field) => EditorView.decorations.from(field),
     });
+    return { EditorView, EditorState, Decoration, setMarks,
+             extensions: [basicSetup, cpp(), syntaxHighlighting(highlight), marks] };
+}
+
+// A CodeMirror editor in `parent`, to show the states that its state() makes.
+export async function createEditor(parent) {
+    kit ??= await load();
+    const { EditorView, EditorState, Decoration, setMarks, extensions } = kit;
+    const view = new EditorView({ parent });
     return {
-        get text() {
-            return view.state.doc.toString();
+        // A file's own state: `text`, named `label` for a screen reader; `updated(state,
+        // docChanged)` hears of each change of it, its text's or not.
+        state(text, label, updated) {
+            return EditorState.create({
+                doc: text,
+                extensions: [
+                    extensions,
+                    EditorView.contentAttributes.of({ "aria-label": label }),
+                    EditorView.updateListener.of((update) => updated(update.state, update.docChanged)),
+                ],
+            });
+        },
+        // Shows `state`, measured afresh if it is shown already (the editor may have been hidden).
+        show(state) {
+            if (view.state === state)
+                view.requestMeasure();
+            else
+                view.setState(state);
+        },
+        // Marks line `next` (about to run) and line `made` (the last change) of the file
+        // shown, either null for none; a line past the file's end is not marked.
+        mark(next, made) {
+            const doc = view.state.doc;
+            const line = (number, name) =>
+                number >= 1 && number <= doc.lines ? [Decoration.line({ class: name }).range(doc.line(number).from)] : [];
+            view.dispatch({ effects: setMarks.of(Decoration.set([...line(made, "made"), ...line(next, "next")], true)) });
+        },
+        // Brings line `number` into view within the editor's box, as the source panel
+        // does, without moving the page.
+        reveal(number) {
+            if (number < 1 || number > view.state.doc.lines)
+                return;
+            const from = view.state.doc.line(number).from;
+            view.requestMeasure({
+                read: () => {
+                    const block = view.lineBlockAt(from);
+                    const top = view.documentTop + block.top - parent.getBoundingClientRect().top + parent.scrollTop;
+                    return { top, height: block.height };
+                },
+                write: ({ top, height }) => {
+                    if (top < parent.scrollTop || top > parent.scrollTop + parent.clientHeight - height)
+                        parent.scrollTop = Math.max(0, top - parent.clientHeight / 3);
+                },
+            });
         },
         // Puts the cursor at `line`, `column` (from 1) and the focus in the editor.
         goTo(line, column = 1) {
@@ -45,9 +99,6 @@ export async function createEditor(parent, text, label, changed) {
             const position = Math.min(at.from + Math.max(column - 1, 0), at.to);
             view.dispatch({ selection: { anchor: position }, scrollIntoView: true });
             view.focus();
-        },
-        destroy() {
-            view.destroy();
         },
     };
 }

@@ -13,10 +13,16 @@ export class SourceView {
         this.shippedText = shippedText;
         this.changed = changed;
         this.problem = problem;
-        this.edits = {};        // the chosen program's edits, { path: text }
         this.editing = false;   // the editor is shown in place of the panel
-        this.editor = null;     // the CodeMirror editor of the file shown
+        this.editor = null;     // the code editor, made on first use, for every file
+        this.editorMade = null; // its promise
+        // The editor's state of each file opened in it, { path, shipped, state, marked },
+        // by path: kept while the person moves among the files, so that undo goes on.
+        this.files = new Map();
+        this.inEditor = null;   // the entry of `files` that the editor shows
+        this.revealed = null;   // the line last brought into view in the editor
         this.program = null;    // the chosen program's name
+        this.edits = {};        // the chosen program's edits, { path: text }
         // The file that the person chose last: the tab that Edit opens, whichever file
         // the memory view has followed the run into since.
         this.chosenPath = null;
@@ -31,6 +37,21 @@ export class SourceView {
             event.preventDefault();
             this.select(tabs[(to + tabs.length) % tabs.length], true);
         });
+    }
+
+    #edits = {};
+
+    get edits() {
+        return this.#edits;
+    }
+
+    // Other edits put in place (a program's, a link's, none on Reset) start the editor's
+    // files afresh from them.
+    set edits(edits) {
+        if (JSON.stringify(edits) !== JSON.stringify(this.#edits))
+            this.files = new Map();
+        this.#edits = edits;
+        this.markTabs();
     }
 
     tabs() {
@@ -52,8 +73,11 @@ export class SourceView {
         return this.edits[path] ?? this.shippedText(path);
     }
 
-    // Shows program `name`'s files, `paths` (its source first), with its `edits`.
+    // Shows program `name`'s files, `paths` (its source first), with its `edits`: on its
+    // first edited file, else on its source.
     open(name, paths, edits) {
+        if (name !== this.program)
+            this.files = new Map();
         this.program = name;
         this.edits = edits;
         this.chosenPath = null;
@@ -70,7 +94,20 @@ export class SourceView {
             tab.addEventListener("click", () => this.select(tab, false));
             files.append(tab);
         });
-        return this.select(files.firstChild, false);
+        this.markTabs();
+        return this.select(this.tabs().find((tab) => tab.dataset.path in edits) ?? files.firstChild, false);
+    }
+
+    // Marks the tab of each edited file: a dot for the eye, "edited" in its name.
+    markTabs() {
+        for (const tab of this.tabs()) {
+            const edited = tab.dataset.path in this.#edits;
+            tab.classList.toggle("edited", edited);
+            if (edited)
+                tab.setAttribute("aria-label", `${tab.textContent}, edited`);
+            else
+                tab.removeAttribute("aria-label");
+        }
     }
 
     // Shows the file of `tab`; `chosen` if the person chose it.
@@ -101,9 +138,9 @@ export class SourceView {
         panel.replaceChildren(code);
         panel.dataset.path = path;
         this.marked.shown = null;
-        this.drawMarks();
         if (this.editing)
             await this.openEditor(path);
+        this.drawMarks();
     }
 
     // Brings the tab of `path` forward, if the program has that file and it is not shown;
@@ -126,7 +163,7 @@ export class SourceView {
         this.marked.next = { file, line };
         this.marked.made = made;
         this.drawMarks();
-        if (follow && !this.editing)
+        if (follow)
             this.show(file, false);  // marks the lines again once the file is shown
     }
 
@@ -156,6 +193,25 @@ export class SourceView {
             if (top < panel.scrollTop || top > panel.scrollTop + panel.clientHeight - next.offsetHeight)
                 panel.scrollTop = Math.max(0, top - panel.clientHeight / 3);
         }
+        this.drawEditorMarks();
+    }
+
+    // The marks of drawMarks() in the editor, on the file it shows.
+    drawEditorMarks() {
+        const entry = this.inEditor;
+        if (!this.editor || !entry)
+            return;
+        const line = (where) => (where?.file === entry.path ? where.line : null);
+        const next = line(this.marked.next);
+        const made = line(this.marked.made);
+        if (entry.marked !== `${next}:${made}`) {
+            entry.marked = `${next}:${made}`;
+            this.editor.mark(next, made);
+        }
+        if (next && this.editing && this.revealed !== next) {
+            this.revealed = next;
+            this.editor.reveal(next);
+        }
     }
 
     // The editor in place of the panel (`on`), or the panel again, showing the edits.
@@ -164,14 +220,15 @@ export class SourceView {
         this.parts.code.hidden = on;
         this.parts.editor.hidden = !on;
         if (on) {
+            this.revealed = null;  // the box was hidden: the line is brought into view again
             // The editor opens on the file the person chose, not one the run was followed into.
             if (this.chosenPath && this.shownPath !== this.chosenPath)
                 await this.show(this.chosenPath);
-            else if (this.shownPath)
+            else if (this.shownPath) {
                 await this.openEditor(this.shownPath);
+                this.drawMarks();
+            }
         } else {
-            this.editor?.destroy();
-            this.editor = null;
             await this.redraw();
         }
     }
@@ -184,21 +241,50 @@ export class SourceView {
         this.editor?.goTo(line, column);
     }
 
-    // The editor on `path`.
+    // Shows `path` in the editor, in the state it was left in, or a fresh one on its
+    // first showing; nothing if another file or program is chosen meanwhile.
     async openEditor(path) {
-        this.editor?.destroy();
-        this.editor = null;
-        const text = await this.text(path);
-        const shipped = await this.shippedText(path);
-        const name = this.program;
-        this.editor = await createEditor(this.parts.editor, text, `Edit ${path}`, (changed) => {
-            if (this.program !== name)
-                return;
-            if (changed === shipped)
-                delete this.edits[path];
-            else
-                this.edits[path] = changed;
-            this.changed(path, changed);
+        const files = this.files;
+        this.editorMade ??= createEditor(this.parts.editor).catch((error) => {
+            this.editorMade = null;  // the next Edit tries again
+            throw error;
         });
+        const editor = await this.editorMade;
+        let entry = files.get(path);
+        if (!entry) {
+            const [text, shipped] = await Promise.all([this.text(path), this.shippedText(path)]);
+            entry = files.get(path) ?? this.addFile(files, editor, path, text, shipped);
+        }
+        if (files !== this.files || path !== this.shownPath || !this.editing)
+            return;
+        this.editor = editor;
+        if (this.inEditor !== entry) {
+            this.inEditor = entry;
+            this.revealed = null;
+        }
+        editor.show(entry.state);
+    }
+
+    // A fresh editor state of `path` holding `text`, kept in `files`; its edits are
+    // heard while `files` is the chosen program's.
+    addFile(files, editor, path, text, shipped) {
+        const entry = { path, shipped, state: null, marked: null };
+        entry.state = editor.state(text, `Edit ${path}`, (state, docChanged) => {
+            entry.state = state;
+            if (docChanged && files === this.files)
+                this.edited(path, state.doc.toString(), shipped);
+        });
+        files.set(path, entry);
+        return entry;
+    }
+
+    // Takes `text` as the person's edit of `path`: no edit if it is as `shipped`.
+    edited(path, text, shipped) {
+        if (text === shipped)
+            delete this.#edits[path];
+        else
+            this.#edits[path] = text;
+        this.markTabs();
+        this.changed(path, text);
     }
 }
