@@ -6,9 +6,8 @@
 // run in a worker of their own. A link whose fragment holds an edit opens it, and it
 // runs when Run is pressed.
 import { Terminal } from "./ui/terminal.js";
-import { runProgram } from "./run/wasi.js";
-import { Recorder } from "./trace/steps.js";
-import { MemoryView, MODES } from "./ui/memory_view.js";
+import { MODES, RunFailed, RunSession } from "./run/session.js";
+import { MemoryView } from "./ui/memory_view.js";
 import { SourceView } from "./ui/source_view.js";
 import { LinkError, loadEdits, readFragment, saveEdits, shareFragment } from "./ui/edits.js";
 import { BuildStopped, CompilerClient } from "./build/compiler_client.js";
@@ -29,7 +28,7 @@ const narrow = matchMedia("(max-width: 48rem)");
 
 const programs = new Map();  // name -> { name, folder, shows, headers }
 let current = null;          // the chosen program
-let run = null;              // the run going on: { stopped, done }
+let run = null;              // the run going on: { stopped, session, done }
 const modules = new Map();   // compiled programs, by name and build
 const modeBox = document.getElementById("mode");
 const linkMode = new URLSearchParams(location.search).get("mode");
@@ -155,7 +154,6 @@ const memoryView = new MemoryView({
     said: document.getElementById("step-said"),
 }, source);
 memoryView.mode = mode;
-memoryView.stoppingChanged = (stopping) => run?.worker?.postMessage({ type: "policy", policy: stopping });
 
 // The address of the page for a program in the mode chosen.
 function address(name) {
@@ -256,7 +254,7 @@ async function start() {
     const program = current;
     const name = program.name;
     const edited = Object.keys(sourceView.edits).length > 0;
-    const thisRun = { stopped: false, done: null, worker: null, end: null };
+    const thisRun = { stopped: false, session: null, done: null, stop: null };
     run = thisRun;
     runButton.disabled = true;
     stopButton.disabled = false;
@@ -268,24 +266,29 @@ async function start() {
         const traced = mode !== "off";
         memoryNote(traced ? program.traceNote ?? "" : "");
         try {
-            const result = edited ? await runEdited(thisRun, program, traced) : await runShipped(thisRun, program, traced);
-            memoryView.end();
-            showAlerts(terminal.alerts);
-            if (result.uncompiled) {
+            const built = edited ? await buildEdited(thisRun, program, traced) : await shipped(program, traced);
+            if (built.stopped || thisRun.stopped) {
+                setStatus("stopped", `${name} was stopped`);
+            } else if (built.uncompiled) {
                 setStatus("failed", `${name} did not compile: see the compiler's messages`);
                 memoryView.idle("The edited program did not compile.");
-            } else if (result.stopped) {
-                setStatus("stopped", `${name} was stopped`);
             } else {
-                await terminal.settled();  // the last output is shown before the status
-                setStatus("exited", `exit status ${result.status}`);
-                statusLine.dataset.status = String(result.status);
+                if (edited)
+                    setStatus("running", `${name} (edited) is running`);
+                const result = await runModule(thisRun, built, traced, edited ? null : program.drift);
+                showAlerts(terminal.alerts);
+                if (result.stopped) {
+                    setStatus("stopped", `${name} was stopped`);
+                } else {
+                    await terminal.settled();  // the last output is shown before the status
+                    setStatus("exited", `exit status ${result.status}`);
+                    statusLine.dataset.status = String(result.status);
+                }
             }
         } catch (error) {
-            memoryView.end();
             setStatus("failed", `${name} failed: ${error.message}`);
-            if (error.where)  // the line where it failed, in its file
-                sourceView.mark(error.where.file, error.where.line, null, true);
+            if (error instanceof RunFailed && error.where)  // the line where it failed, in its file
+                source.mark(error.where.file, error.where.line, null, true);
         } finally {
             terminal.close();
             run = null;
@@ -302,40 +305,32 @@ function setStatus(state, text) {
     delete statusLine.dataset.status;
 }
 
-// Runs the program as it ships, on the page's thread; resolves as runProgram does.
-async function runShipped(thisRun, program, traced) {
-    terminal.focus();
+// The program as it ships: { module, map, memoryLimit }, the trace build if `traced`.
+async function shipped(program, traced) {
     // A traced run's map comes while its module compiles.
     const [module, map] = await Promise.all([compiled(program.name, traced), traced ? programMap(program.name) : null]);
-    const io = {
-        read: (limit) => waitingFor(terminal.read(limit)),
-        readNow: (limit) => terminal.readNow(limit),
-        write: (bytes) => terminal.write(bytes),
-        stopped: () => thisRun.stopped,
-    };
-    if (!traced) {
-        sourceView.clearMarks();
-        memoryView.idle(MODE_OFF);
-        return runProgram(module, io);
-    }
-    const recorder = new Recorder(map);
-    let memory = null;
-    memoryView.begin(map, recorder, () => memory, { drift: program.drift });
-    return runProgram(module, io, recorder.hooks((step) => memoryView.line(step), (m) => { memory = m; }));
+    return { module, map, memoryLimit: SHIPPED_MEMORY_LIMIT };
 }
 
-// The answer that `reading` promises, with the memory view saying meanwhile that the
-// program waits for it.
-async function waitingFor(reading) {
-    memoryView.waiting(true);
-    try {
-        return await reading;
-    } finally {
-        memoryView.waiting(false);
+// Runs `built` ({ module, map, memoryLimit }) in a run worker for `thisRun`, traced if
+// `traced`; resolves as its session does.
+function runModule(thisRun, built, traced, drift) {
+    terminal.focus();
+    const session = new RunSession(new Worker("run/run_worker.js", { type: "module" }), terminal,
+                                   { module: built.module, map: traced ? built.map : null, mode: memoryView.mode,
+                                     memoryLimit: built.memoryLimit, drift }, (what) => changed(what));
+    const changed = traced ? memoryView.begin(session) : () => {};
+    if (!traced) {
+        source.clear();
+        memoryView.idle(MODE_OFF);
     }
+    thisRun.stop = () => session.stop();
+    return session.done();
 }
 
 const MODE_OFF = "The mode is off: the plain program runs. Choose another mode to see its memory.";
+// The memory a shipped program may grow to: WebAssembly's own limit for a 32-bit module.
+const SHIPPED_MEMORY_LIMIT = 2 ** 32;
 
 // Stops the run going on, if any: what it wrote and the terminal has not yet shown is
 // dropped, and the promise resolves once the run has ended.
@@ -344,8 +339,7 @@ async function stopRun() {
         return;
     const stopping = run;
     stopping.stopped = true;
-    stopping.end?.();      // an edited program's worker ends at once
-    memoryView.release();  // a program paused at a step goes on, to stop
+    stopping.stop?.();  // the run's worker, or the compiler's, ends at once
     terminal.discard();
     await stopping.done;
 }
@@ -451,10 +445,10 @@ shareButton.addEventListener("click", async () => {
     await navigator.clipboard?.writeText(link).catch(() => {});
 });
 
-// Compiles an edited program, then runs it in a worker of its own; resolves as
-// runProgram does, or to { uncompiled: true }.
-async function runEdited(thisRun, program, traced) {
-    thisRun.end = () => compiler.stop();  // Stop during the build ends it at once
+// Compiles the chosen program as edited: { module, map, memoryLimit }, or
+// { uncompiled: true }, or { stopped: true } if Stop came first.
+async function buildEdited(thisRun, program, traced) {
+    thisRun.stop = () => compiler.stop();  // Stop during the build ends it at once
     let built;
     try {
         built = await build(program, traced, thisRun);
@@ -468,50 +462,7 @@ async function runEdited(thisRun, program, traced) {
         return { stopped: true };
     if (!built.ok)
         return { uncompiled: true };
-    setStatus("running", `${program.name} (edited) is running`);
-    terminal.focus();
-    return runInWorker(thisRun, built, traced);
-}
-
-// Runs an edited program's module in a worker; resolves as runProgram does. Stop ends
-// the worker at once, whatever the program is doing.
-function runInWorker(thisRun, built, traced) {
-    const worker = new Worker("run/run_worker.js", { type: "module" });
-    let memory = null;
-    if (traced)
-        memoryView.begin(built.map, null, () => memory);  // an edit may change the step: no drift from n/100
-    else {
-        sourceView.clearMarks();
-        memoryView.idle(MODE_OFF);
-    }
-    return new Promise((resolve, reject) => {
-        thisRun.end = () => {
-            worker.terminate();
-            resolve({ stopped: true });
-        };
-        thisRun.worker = worker;
-        worker.addEventListener("message", async ({ data }) => {
-            if (data.type === "read") {
-                worker.postMessage({ type: "input", bytes: await waitingFor(terminal.read(data.limit)) });
-            } else if (data.type === "write") {
-                await terminal.write(data.bytes);
-                worker.postMessage({ type: "written" });
-            } else if (data.type === "memory") {
-                memory = { buffer: data.bytes.buffer };
-            } else if (data.type === "steps") {
-                memoryView.receive(data, () => worker.postMessage({ type: "resume" }));
-            } else if (data.type === "exit") {
-                worker.terminate();
-                resolve({ status: data.status });
-            } else if (data.type === "failed") {
-                worker.terminate();
-                reject(Object.assign(new Error(data.message), { where: data.where ?? null }));
-            }
-        });
-        worker.addEventListener("error", (event) => reject(new Error(event.message ?? "the program's worker failed")));
-        worker.postMessage({ type: "start", module: traced ? built.traceModule : built.plainModule,
-                             map: traced ? built.map : null, policy: mode, memoryLimit: built.memoryLimit });
-    });
+    return { module: traced ? built.traceModule : built.plainModule, map: built.map, memoryLimit: built.memoryLimit };
 }
 
 runButton.addEventListener("click", () => start());

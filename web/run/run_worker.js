@@ -1,27 +1,40 @@
-// An edited program runs here, in a worker of its own, not on the page's thread: a
-// person's code may loop forever without reading or writing, and Stop then ends the
-// worker at once. The terminal stays on the page; reads and writes cross as messages.
-// A traced run records its steps here (steps.js) and sends them to the memory view in
-// batches, stopping where the view's mode says until the page says to go on.
+// A program runs here, shipped or edited, in a worker of its own, not on the page's
+// thread: a person's code may loop forever without reading or writing, and Stop then
+// ends the worker at once. The terminal stays on the page (session.js); reads and
+// writes cross as messages. Writes go out without waiting for a reply while the page's
+// credit lasts: it gives back what the terminal has taken. A traced run records its
+// steps here (steps.js) and sends them on: every step whenever the program stops at
+// one, waits for input or ends, or the page asks; meanwhile, ten times a second, only
+// the newest, which is all that a live view shows.
 //
-// Messages in: { type: "start", module, map, policy, memoryLimit }, { type: "input", bytes },
-// { type: "written" }, { type: "policy", policy } and { type: "resume" }.
+// Messages in: { type: "start", module, map, mode, memoryLimit, drift }, { type: "input", bytes },
+// { type: "credit", bytes }, { type: "mode", mode }, { type: "resume" }, { type: "send" }
+// (every step not yet sent) and { type: "stop" } (a traced run ends, its steps sent).
 // Messages out: { type: "read", limit }, { type: "write", bytes },
 // { type: "memory", bytes } (what memory holds at the start, constant data included),
-// { type: "steps", steps, paused, total, changes }, { type: "exit", status } and
-// { type: "failed", message, where } (where: the { file, line } of the last step, if traced).
+// { type: "steps", steps, newest, paused, total, changes }, { type: "exit", status } or
+// { type: "exit", stopped: true }, and { type: "failed", message, where } (where: the
+// { file, line } of the last step, if traced).
 import { runProgram } from "./wasi.js";
-import { Recorder, stopsAt } from "../trace/steps.js";
+import { CREDIT } from "./session.js";
+import { KEEP, Recorder, keepLatest, stopsAt, touches } from "../trace/steps.js";
 import { faultSentence } from "./faults.js";
 
-const BATCH_MS = 16;  // a live run sends its steps about once a frame
+const YIELD_MS = 12;       // a live run hears the page's messages this often
+const NEWEST_MS = 100;     // a live run's newest step is sent this often
 const OUTPUT_KEPT = 1024;  // the end of what a program wrote, for the sentence of its fault
+const decoder = new TextDecoder();
 
-let answer = null;   // resolves the read or write waiting for the page
-let resume = null;   // resolves a stop at a step
-let policy = "live";
+let answer = null;    // resolves the read waiting for the page
+let resume = null;    // resolves a stop at a step
+let credited = null;  // resolves a write waiting for credit
+let credit = CREDIT;
+let stopped = false;
+let mode = "live";    // where the program stops
+let recorder = null;
+let unsent = [];      // the steps not yet sent, oldest first
 
-// The page's reply to a read or write request.
+// The page's reply to a read.
 function ask(message) {
     return new Promise((resolve) => {
         answer = resolve;
@@ -29,17 +42,34 @@ function ask(message) {
     });
 }
 
-// A copy of a step's frames that owns its bytes, for posting: the recorder cuts them
+// Sends `bytes` to the terminal; a promise when the page has yet to take earlier ones.
+function send(bytes) {
+    credit -= bytes.length;
+    postMessage({ type: "write", bytes });
+    return credit >= 0 || stopped ? undefined : new Promise((resolve) => { credited = resolve; });
+}
+
+// A copy of steps whose frames own their bytes, for posting: the recorder cuts them
 // from large shared blocks. A frame shared by several steps is copied once.
 function portable(steps) {
     const copies = new Map();
     const copy = (frame) => {
         if (!copies.has(frame))
             copies.set(frame, { ...frame, bytes: frame.bytes.slice(), written: frame.written.slice(),
-                                diff: frame.diff?.slice() ?? null, wrote: frame.wrote?.slice() ?? null });
+                                diff: frame.diff?.slice() ?? null, wrote: frame.wrote?.slice() ?? null,
+                                held: frame.held ? copy(frame.held) : frame.held });
         return copies.get(frame);
     };
     return steps.map((step) => ({ ...step, frames: step.frames.map(copy) }));
+}
+
+// Sends every step not yet sent; `paused` if the program waits at the last of them.
+function sendSteps(paused = false) {
+    if (!recorder || (!unsent.length && !paused))
+        return;
+    postMessage({ type: "steps", steps: portable(unsent), newest: false, paused,
+                  total: recorder.total, changes: recorder.changes });
+    unsent = [];
 }
 
 // Lets a program stopped at a step go on.
@@ -49,56 +79,71 @@ function goOn() {
     waiting?.();
 }
 
+// The n of n/100 for float_step's x: each step that changed main's `drift` variable
+// counts, from the step's own changed bytes.
+function driftCounter(map, drift) {
+    let variable;
+    let n = 0;
+    return (step) => {
+        const main = step.frames[0];
+        variable ??= map.functions[main.fn].vars.find((v) => v.name === drift) ?? null;
+        if (variable && touches(main.diff, variable.frame - main.lo, 4))
+            n++;
+        step.n = n;
+    };
+}
+
 // Runs `module`, traced if `map` is given; `memoryLimit` is the most memory it was
 // linked to have.
-async function start({ module, map, policy: first, memoryLimit }) {
-    policy = first;
-    const recorder = map ? new Recorder(map, { keep: 1 }) : null;
-    let batch = [];
-    let sent = performance.now();
+async function start({ module, map, mode: first, memoryLimit, drift }) {
+    mode = first;
+    recorder = map ? new Recorder(map, { keep: 1 }) : null;
+    const count = map && drift ? driftCounter(map, drift) : null;
     let memory = null;
     let output = "";
-    const flush = (paused) => {
-        postMessage({ type: "steps", steps: portable(batch), paused, total: recorder.total, changes: recorder.changes });
-        batch = [];
-        sent = performance.now();
-    };
-    // The view is brought up to date before the program waits on the page, and at its end.
-    const catchUp = () => {
-        if (batch.length)
-            flush(false);
-    };
+    let yielded = performance.now();
+    let newestAt = yielded;
     const trace = recorder?.hooks((step) => {
-        batch.push(step);
-        if (stopsAt(policy, step)) {
-            flush(true);
+        count?.(step);
+        unsent.push(step);
+        keepLatest(unsent, KEEP);
+        if (stopsAt(mode, step)) {
+            sendSteps(true);
             return new Promise((resolve) => { resume = resolve; });
         }
-        if (performance.now() - sent < BATCH_MS)
+        // The clock is read every few steps: reading it costs as much as a step.
+        if ((step.number & 63) !== 0)
             return undefined;
-        flush(false);
-        // A moment for the page's messages: a new mode, or Stop.
+        const now = performance.now();
+        if (now - newestAt >= NEWEST_MS) {
+            newestAt = now;
+            postMessage({ type: "steps", steps: portable([step]), newest: true, paused: false,
+                          total: recorder.total, changes: recorder.changes });
+        }
+        if (now - yielded < YIELD_MS)
+            return undefined;
+        yielded = now;
+        // A moment for the page's messages: a new mode, Back, Stop.
         return new Promise((resolve) => setTimeout(resolve, 0));
     }, (m) => postMessage({ type: "memory", bytes: new Uint8Array(m.buffer).slice() }));
     try {
-        const waitOn = (message) => {
-            catchUp();
-            return ask(message);
-        };
         const result = await runProgram(module, {
-            read: (limit) => waitOn({ type: "read", limit }),
+            read: (limit) => {
+                sendSteps();  // the view is brought up to date before the program waits
+                return ask({ type: "read", limit });
+            },
             readNow: () => null,
             write: (bytes) => {
-                output = (output + new TextDecoder().decode(bytes)).slice(-OUTPUT_KEPT);
-                return waitOn({ type: "write", bytes });
+                output = (output + decoder.decode(bytes.subarray(-OUTPUT_KEPT))).slice(-OUTPUT_KEPT);
+                return send(bytes);
             },
-            stopped: () => false,
+            stopped: () => stopped,
             attach: (m) => { memory = m; },
         }, trace);
-        catchUp();
-        postMessage({ type: "exit", status: result.status });
+        sendSteps();
+        postMessage(result.stopped ? { type: "exit", stopped: true } : { type: "exit", status: result.status });
     } catch (error) {
-        catchUp();
+        sendSteps();
         // An allocation that the limit refused ends the program (operator new aborts),
         // with its memory close to the limit: within what one allocation may ask.
         const full = memory && memory.buffer.byteLength >= memoryLimit - 16 * 2 ** 20;
@@ -114,15 +159,32 @@ async function start({ module, map, policy: first, memoryLimit }) {
 addEventListener("message", ({ data }) => {
     if (data.type === "start") {
         start(data);
-    } else if (data.type === "input" || data.type === "written") {
+    } else if (data.type === "input") {
         const waiting = answer;
         answer = null;
-        waiting?.(data.type === "input" ? data.bytes : undefined);
-    } else if (data.type === "policy") {
-        policy = data.policy;
-        if (policy === "live")
+        waiting?.(data.bytes);
+    } else if (data.type === "credit") {
+        credit += data.bytes;
+        if (credit >= 0 && credited) {
+            const waiting = credited;
+            credited = null;
+            waiting();
+        }
+    } else if (data.type === "mode") {
+        mode = data.mode;
+        if (mode === "live")
             goOn();
     } else if (data.type === "resume") {
+        goOn();
+    } else if (data.type === "send") {
+        sendSteps();
+    } else if (data.type === "stop") {
+        // Each wait ends, and the program stops at its next call or step.
+        stopped = true;
+        answer?.(new Uint8Array(0));
+        answer = null;
+        credited?.();
+        credited = null;
         goOn();
     }
 });

@@ -1,14 +1,9 @@
 // The memory view: the frames of the running functions drawn as memory cells beside
-// the terminal, the steps of a traced run (steps.js) kept for going back and forth,
-// and the run paused at each change or each line when a person steps through it.
-//
-// Modes, as links name them: off (the plain program, no view), live (the view follows
-// the run), change (stop at each step that changes memory), line (stop at each line).
-import { KEEP, describe, keepLatest, stopsAt, touches } from "../trace/steps.js";
+// the terminal, for the step that a traced run's session (run/session.js) shows, and
+// the buttons that step through it. The run keeps the steps and decides where the
+// program stops, and which step is shown; this draws.
+import { describe } from "../trace/steps.js";
 
-export const MODES = ["off", "live", "change", "line"];
-const YIELD_MS = 12;  // a live run lets the page draw and its timers fire this often
-const LIVE_DRAW_MS = 100;  // a live run's view is drawn at most this often
 
 // A new element: tag.class, with text or children.
 function element(tag, className, content) {
@@ -217,12 +212,12 @@ export class MemoryView {
     constructor(parts, source) {
         this.parts = parts;
         this.source = source;
-        this.mode = "live";
-        this.run = null;
+        this.mode = "live";       // the mode of runs to come
+        this.session = null;      // the traced run shown
         this.opened = new Set();  // the keys of what the person has opened: a string's bytes, a name's tail
-        parts.back.addEventListener("click", () => this.back());
-        parts.next.addEventListener("click", () => this.next());
-        parts.continue.addEventListener("click", () => this.continue());
+        parts.back.addEventListener("click", () => this.session?.back());
+        parts.next.addEventListener("click", () => this.session?.next());
+        parts.continue.addEventListener("click", () => this.session?.continue());
         parts.frames.addEventListener("click", (event) => {
             const toggle = event.target.closest("button[data-toggle]");
             if (toggle) {
@@ -265,7 +260,7 @@ export class MemoryView {
 
     // No traced run: the view says why.
     idle(text) {
-        this.run = null;
+        this.session = null;
         this.parts.frames.replaceChildren(element("p", "empty", text));
         this.parts.step.textContent = "";
         this.parts.where.textContent = "";
@@ -273,285 +268,85 @@ export class MemoryView {
         this.buttons();
     }
 
-    // A traced run begins: `map` is its program's, `memory()` its bytes;
-    // `options.drift` names a float whose drift from n/100 is shown. `recorder` holds
-    // the steps: a Recorder (steps.js), or for a run in a worker null, and the steps
-    // come to receive(). The run stops where `stopping` says: its mode, or live once
-    // Continue is pressed, while Back, Next and the count keep to the mode.
-    begin(map, recorder, memory, options = {}) {
-        recorder ??= { steps: [], total: 0, changes: 0 };
-        this.release();
-        this.run = { map, recorder, memory, options, shown: null, following: true, paused: null,
-                     stopping: this.mode, waiting: false, lastYield: performance.now(), n: 0,
-                     scheduled: false, drawAfter: performance.now() + LIVE_DRAW_MS, saidAt: 0, ended: false };
+    // A traced run begins: the view shows `session` (a RunSession) from now on. Returns
+    // what the session is to call when it changes: a step or a button is drawn at once,
+    // a live run's progress on the next frame, once however often it went on meanwhile.
+    begin(session) {
+        this.session = session;
+        this.said = { at: 0 };
         this.parts.frames.replaceChildren(element("p", "empty", "The program starts."));
         this.parts.step.textContent = "";
         this.parts.where.textContent = "";
         this.buttons();
+        let scheduled = false;
+        return (what) => {
+            if (this.session !== session)
+                return;
+            if (what !== "steps") {
+                this.show();
+            } else if (!scheduled) {
+                scheduled = true;
+                requestAnimationFrame(() => {
+                    scheduled = false;
+                    if (this.session === session)
+                        this.show();
+                });
+            }
+        };
     }
 
-    // The mode for runs from now on, and for the run going on unless it is off. A run
-    // in a worker decides its stops there: `stoppingChanged(mode)`, if set, tells it.
+    // The mode for runs from now on, and for the run going on unless it is off.
     setMode(mode) {
         this.mode = mode;
-        if (this.run && mode !== "off") {
-            this.stopAt(mode);
-            if (mode === "live")
-                this.continue();
-            else
-                this.show();
-        }
-    }
-
-    // Where the run going on stops from now on: at the steps of `mode`.
-    stopAt(mode) {
-        if (this.run.stopping !== mode) {
-            this.run.stopping = mode;
-            this.stoppingChanged?.(mode);
-        }
-    }
-
-    // The hook of the run: `step` was just recorded. Returns a promise when the program
-    // is to wait: for Next in a step mode, or for the page to draw in live mode.
-    line(step) {
-        const run = this.run;
-        if (!run)
-            return undefined;
-        if (run.options.drift)
-            this.count(step);
-        if (stopsAt(run.stopping, step)) {
-            if (run.following)
-                run.shown = step;
-            this.show();
-            return new Promise((resolve) => {
-                run.paused = resolve;
-                this.buttons();
-            });
-        }
-        this.follow();
-        // The clock is read every few steps: reading it costs as much as a step.
-        if ((step.number & 63) !== 0)
-            return undefined;
-        const now = performance.now();
-        if (now - run.lastYield < YIELD_MS)
-            return undefined;
-        run.lastYield = now;
-        return new Promise((resolve) => {
-            const channel = new MessageChannel();
-            channel.port1.onmessage = () => resolve();
-            channel.port2.postMessage(null);
-        });
-    }
-
-    // Steps that a run in a worker sent ({ steps, paused, total, changes }); when it
-    // has stopped at the last of them, `resume()` lets it go on.
-    receive(batch, resume) {
-        const run = this.run;
-        if (!run)
-            return;
-        const kept = run.recorder;
-        for (const step of batch.steps) {
-            if (run.options.drift)
-                this.count(step);
-            kept.steps.push(step);
-        }
-        keepLatest(kept.steps, KEEP);
-        kept.total = batch.total;
-        kept.changes = batch.changes;
-        if (batch.paused) {
-            if (run.following)
-                run.shown = kept.steps[kept.steps.length - 1];
-            run.paused = resume;
-            this.show();
-        } else {
-            this.follow();
-        }
-    }
-
-    // The program waits for input (`on`), or has its answer: the view says so.
-    waiting(on) {
-        const run = this.run;
-        if (!run || run.waiting === on)
-            return;
-        run.waiting = on;
-        // Drawn on the next frame, after the prompt: the view never holds up the terminal.
-        if (run.following && run.stopping === "live")
-            this.follow(true);
-        else
-            this.show();
-    }
-
-    // Draws the newest step soon, if the view follows the run: on the next frame, or
-    // later when drawing takes long, so that a live run keeps most of the time; `soon`
-    // asks for the next frame.
-    follow(soon = false) {
-        const run = this.run;
-        if (soon)
-            run.drawAfter = 0;
-        if (!run.following || run.scheduled)
-            return;
-        run.scheduled = true;
-        const draw = () => requestAnimationFrame(() => {
-            run.scheduled = false;
-            if (this.run !== run || !run.following)
-                return;
-            const started = performance.now();
-            run.shown = run.recorder.steps[run.recorder.steps.length - 1];
-            this.show();
-            const now = performance.now();
-            // The page lays out and paints what was drawn too: ten times a second is
-            // live to the eye and leaves the program most of the time.
-            run.drawAfter = now + Math.max(LIVE_DRAW_MS, 3 * (now - started));
-        });
-        const wait = run.drawAfter - performance.now();
-        if (wait > 0)
-            setTimeout(draw, wait);
-        else
-            draw();
-    }
-
-    // Counts the changes of the drift variable (main's), the n of n/100.
-    count(step) {
-        const run = this.run;
-        const main = step.frames[0];
-        run.driftVar ??= run.map.functions[main.fn].vars.find((v) => v.name === run.options.drift) ?? null;
-        if (!run.driftVar)
-            return;
-        if (touches(main.diff, run.driftVar.frame - main.lo, 4))
-            run.n++;
-        step.n = run.n;
-    }
-
-    // The run has ended (or was stopped): its last step stays shown.
-    end() {
-        const run = this.run;
-        if (!run)
-            return;
-        this.release();
-        run.ended = true;
-        run.waiting = false;
-        if (run.following)
-            run.shown = run.recorder.steps.findLast((step) => this.visible(step)) ?? null;
-        this.show();
-    }
-
-    // Lets a paused program go on.
-    release() {
-        const paused = this.run?.paused;
-        if (paused) {
-            this.run.paused = null;
-            paused();
-        }
-    }
-
-    // The steps that Back and Next go through in this mode: every step, or in change
-    // mode those that changed memory.
-    visible(step) {
-        return this.mode !== "change" || step.changed;
-    }
-
-    back() {
-        const run = this.run;
-        if (!run?.shown)
-            return;
-        const steps = run.recorder.steps;
-        for (let i = steps.indexOf(run.shown) - 1; i >= 0; i--) {
-            if (this.visible(steps[i])) {
-                run.shown = steps[i];
-                run.following = false;
-                this.show();
-                return;
-            }
-        }
-    }
-
-    // The next step kept; at the newest, the program makes the next one, stopping
-    // again at the steps of the mode if Continue had let it run on.
-    next() {
-        const run = this.run;
-        if (!run)
-            return;
-        const steps = run.recorder.steps;
-        for (let i = steps.indexOf(run.shown) + 1; i < steps.length; i++) {
-            if (this.visible(steps[i])) {
-                run.shown = steps[i];
-                run.following = i === steps.length - 1;
-                this.show();
-                return;
-            }
-        }
-        run.following = true;
-        if (this.mode !== "live" && !run.ended)
-            this.stopAt(this.mode);
-        this.release();
-        this.buttons();
-    }
-
-    // Runs on without stopping, the view following.
-    continue() {
-        const run = this.run;
-        if (!run)
-            return;
-        run.following = true;
-        this.stopAt("live");
-        run.shown = run.recorder.steps.findLast((step) => this.visible(step)) ?? null;
-        this.show();
-        this.release();
+        this.session?.setMode(mode);
     }
 
     buttons() {
-        const run = this.run;
-        const steps = run?.recorder.steps ?? [];
-        const at = run?.shown ? steps.indexOf(run.shown) : -1;
-        this.parts.back.disabled = !run || !steps.slice(0, Math.max(at, 0)).some((s) => this.visible(s));
-        this.parts.next.disabled = !run || (at === steps.length - 1 && !run.paused) || at < 0;
-        this.parts.continue.disabled = !run || run.ended || (run.following && run.stopping === "live" && !run.paused);
+        const can = this.session?.can;
+        this.parts.back.disabled = !can?.back;
+        this.parts.next.disabled = !can?.next;
+        this.parts.continue.disabled = !can?.continue;
     }
 
     // Says the step to a screen reader: each step where the person steps, and at most
     // once a second while the run goes on by itself.
     say(text, stepping) {
-        const run = this.run;
         const now = performance.now();
-        if (!stepping && now - run.saidAt < 1000)
+        if (!stepping && now - this.said.at < 1000)
             return;
-        run.saidAt = now;
+        this.said.at = now;
         this.parts.said.textContent = text;
     }
 
     // Draws the step shown: its frames, where it is, and the source lines marked.
     show() {
-        const run = this.run;
-        const step = run?.shown;
+        const session = this.session;
+        const step = session?.shown;
         this.buttons();
         if (!step)
             return;
-        const { map } = run;
-        const change = this.mode === "change";
-        const steps = run.recorder.steps;
+        const { map } = session;
+        const change = session.mode === "change";
         const number = change ? step.change : step.number;
-        const total = change ? run.recorder.changes : run.recorder.total;
-        const oldest = !steps.slice(0, steps.indexOf(step)).some((s) => this.visible(s));
-        const first = change ? step.change === 1 : step.number === 1;
+        const total = change ? session.changes : session.total;
         this.parts.step.textContent = `step ${number} of ${total}` +
-            (oldest && !first ? `, the oldest kept: the steps before it are let go` : "");
+            (session.oldest ? `, the oldest kept: the steps before it are let go` : "");
         const site = map.sites[step.site];
         const made = step.from >= 0 ? map.sites[step.from] : null;
         const file = (s) => map.files[s.file].split("/").pop();
-        const newest = step === steps[steps.length - 1];
-        this.parts.where.textContent = run.waiting && newest && !run.ended
+        this.parts.where.textContent = session.waiting && step === session.newest && !session.ended
             ? `waiting for input, line ${site.line} of ${file(site)}`
             : `next: line ${site.line} of ${file(site)}` +
               (made && step.changed ? `; changed by line ${made.line} of ${file(made)}` : "");
-        const stepping = run.stopping !== "live" || !run.following || run.ended;
+        const stepping = session.stopping !== "live" || !session.following || session.ended;
         this.say(`${this.parts.step.textContent}; ${this.parts.where.textContent}`, stepping);
-        const frames = describe(map, step, new Uint8Array(run.memory().buffer));
+        const frames = describe(map, step, session.memory);
         this.parts.frames.replaceChildren(...frames.map((frame, index) => {
             const box = element("section", "frame", [element("h3", "", frame.name)]);
             box.setAttribute("aria-label", `${frame.name}'s frame`);
             const list = element("dl", "vars");
             for (const v of frame.vars) {
-                const shift = run.options.drift === v.name && index === 0 && step.n !== undefined;
+                const shift = session.drift === v.name && index === 0 && step.n !== undefined;
                 const cells = element("dd", "", [draw(this, v.value, shift ? drift(v.value, step.n) : null)]);
                 cells.id = cellsId(frame.base, v.name);
                 list.append(element("dt", "", [element("code", "", `${v.type} ${v.name}`)]), cells);
@@ -561,7 +356,7 @@ export class MemoryView {
             box.append(list);
             return box;
         }));
-        const follow = this.mode !== "live" || !run.following;
+        const follow = session.mode !== "live" || !session.following;
         this.source.mark(map.files[site.file], site.line, step.changed && made ? { file: map.files[made.file], line: made.line } : null, follow);
     }
 }

@@ -1,0 +1,286 @@
+// A run of a program, shipped or edited, on the page's side. The program itself runs in
+// a worker of its own (run_worker.js), never on the page's thread: a person's code may
+// loop for ever without reading or writing, and Stop ends the worker at once. Reads
+// and writes cross as messages; output flows by credit, so that the worker writes on
+// without waiting for a reply until the terminal falls a megabyte behind.
+//
+// A traced run's steps are kept here for going back and forth, and the program stops
+// where the mode says until Next or Continue. While a live run goes on unwatched, the
+// worker sends only its newest step, ten times a second (the page could not take in
+// half a million steps a second); whenever the program stops, waits for input or ends,
+// or the person goes back, it sends every step that it has not. No DOM: the memory view
+// draws what a session holds, and the tests drive one under Node with a fake worker.
+import { KEEP, keepLatest } from "../trace/steps.js";
+
+// Modes, as links name them: off (the plain program, no view), live (the view follows
+// the run), change (stop at each step that changes memory), line (stop at each line).
+export const MODES = ["off", "live", "change", "line"];
+export const CREDIT = 1 << 20;  // bytes the worker may write that the terminal has not taken
+const STOP_GRACE_MS = 100;      // a traced run ends by itself this soon after Stop, its steps sent
+
+// What ended a run that failed: the message, and the { file, line } of its last step.
+export class RunFailed extends Error {
+    constructor(message, where) {
+        super(message);
+        this.where = where;
+    }
+}
+
+export class RunSession {
+    // `worker`: a run worker not yet started; `terminal`: { read(limit) (a promise of
+    // bytes), write(bytes) (may return a promise that resolves once they are taken) };
+    // `run`: { module, map (null for mode off), mode, memoryLimit, drift (the name of
+    // main's float whose changes are counted, or null) }; `changed(what)` hears of
+    // "steps" (the run went on), "shown" (the step shown or the buttons changed),
+    // "waiting" and "ended".
+    constructor(worker, terminal, { module, map, mode, memoryLimit, drift = null }, changed = () => {}) {
+        this.worker = worker;
+        this.terminal = terminal;
+        this.map = map;
+        this.drift = drift;
+        this.mode = mode;          // the person's mode: which steps Back, Next and the count go through
+        this.stopping = mode;      // where the program stops: its mode, or live once Continue is pressed
+        this.changed = changed;
+        this.steps = [];           // the steps kept, the newest last, without gaps
+        this.newest = null;        // the newest step heard of, kept or not
+        this.behind = false;       // steps after the last kept were made and not yet sent
+        this.backs = 0;            // Backs pressed while they were coming
+        this.total = 0;            // steps made
+        this.changes = 0;          // steps made that changed memory
+        this.shown = null;         // the step the view shows
+        this.following = true;     // the view shows each newest step
+        this.paused = false;       // the program waits at the newest step for Next
+        this.waiting = false;      // the program waits for input
+        this.ended = false;
+        this.finished = false;     // the worker has said its last
+        this.memory = null;        // the program's bytes as it started: constant data included
+        this.result = new Promise((resolve, reject) => {
+            this.settle = (value, error) => {
+                if (this.ended)
+                    return;
+                this.ended = true;
+                this.paused = this.waiting = false;
+                if (this.following)
+                    this.shown = this.steps.findLast((step) => this.visible(step)) ?? this.newest;
+                this.changed("ended");
+                if (error)
+                    reject(error);
+                else
+                    resolve(value);
+            };
+        });
+        worker.addEventListener("message", ({ data }) => this.receive(data));
+        worker.addEventListener("error", (event) => {
+            this.finish();
+            this.settle(null, new RunFailed(event.message ?? "the program's worker failed", null));
+        });
+        worker.postMessage({ type: "start", module, map, mode, memoryLimit, drift });
+    }
+
+    get traced() {
+        return this.map !== null;
+    }
+
+    // Resolves to { status } when the program exits, or { stopped: true }; rejects with
+    // a RunFailed when it fails.
+    done() {
+        return this.result;
+    }
+
+    // Ends the run now. A traced program is asked to stop, and its steps come for Back;
+    // one that does not end at once, or a plain one, has its worker ended.
+    stop() {
+        if (this.ended)
+            return;
+        this.settle({ stopped: true });
+        if (!this.traced) {
+            this.finish();
+            return;
+        }
+        this.worker.postMessage({ type: "stop" });
+        setTimeout(() => this.finish(), STOP_GRACE_MS);
+    }
+
+    // Ends the worker: the run is over, and nothing more is wanted of it.
+    finish() {
+        if (!this.finished) {
+            this.finished = true;
+            this.worker.terminate();
+        }
+    }
+
+    async receive(data) {
+        if (this.finished)
+            return;
+        if (data.type === "steps") {
+            this.add(data);
+        } else if (data.type === "read") {
+            this.setWaiting(true);
+            const bytes = await this.terminal.read(data.limit);
+            this.setWaiting(false);
+            if (!this.ended)
+                this.worker.postMessage({ type: "input", bytes });
+        } else if (data.type === "write") {
+            if (this.ended)
+                return;
+            await this.terminal.write(data.bytes);
+            if (!this.ended)
+                this.worker.postMessage({ type: "credit", bytes: data.bytes.length });
+        } else if (data.type === "memory") {
+            this.memory = data.bytes;
+        } else if (data.type === "exit") {
+            this.settle(data.stopped ? { stopped: true } : { status: data.status });
+            this.finish();
+        } else if (data.type === "failed") {
+            this.settle(null, new RunFailed(data.message, data.where ?? null));
+            this.finish();
+        }
+    }
+
+    setWaiting(on) {
+        if (this.waiting !== on && !this.ended) {
+            this.waiting = on;
+            this.changed("waiting");
+        }
+    }
+
+    // Steps from the worker ({ steps, newest, paused, total, changes }): with `newest`,
+    // only the newest step of a live run, else every step since the last sent; with
+    // `paused`, the program waits at the last of them.
+    add(batch) {
+        this.total = batch.total;
+        this.changes = batch.changes;
+        const last = batch.steps[batch.steps.length - 1];
+        this.newest = last ?? this.newest;
+        if (batch.newest) {
+            this.behind = true;
+            if (this.following)
+                this.shown = last;
+            this.changed("steps");
+            return;
+        }
+        // A gap: the steps kept before it cannot be gone back to across it.
+        const kept = this.steps[this.steps.length - 1];
+        if (kept && batch.steps.length && batch.steps[0].number !== kept.number + 1)
+            this.steps.length = 0;
+        for (const step of batch.steps)
+            this.steps.push(step);
+        keepLatest(this.steps, KEEP);
+        this.behind = false;
+        if (batch.paused)
+            this.paused = true;
+        if (this.following && last)
+            this.shown = this.ended ? this.steps.findLast((step) => this.visible(step)) ?? last : last;
+        for (; this.backs > 0; this.backs--)
+            this.back(false);
+        this.changed(batch.paused || !this.following ? "shown" : "steps");
+    }
+
+    // The steps that Back and Next go through in this mode: every step, or in change
+    // mode those that changed memory.
+    visible(step) {
+        return this.mode !== "change" || step.changed;
+    }
+
+    // The person's mode from now on: in a step mode the program stops at its steps, and
+    // live lets it run on. Off takes effect at the next run, with the plain build.
+    setMode(mode) {
+        if (mode === "off")
+            return;
+        this.mode = mode;
+        this.stopAt(mode);
+        if (mode === "live")
+            this.continue();
+        else
+            this.changed("shown");
+    }
+
+    // Where the program stops from now on: at the steps of `mode`.
+    stopAt(mode) {
+        if (this.stopping !== mode) {
+            this.stopping = mode;
+            this.post({ type: "mode", mode });
+        }
+    }
+
+    post(message) {
+        if (this.traced && !this.ended)
+            this.worker.postMessage(message);
+    }
+
+    // Lets a paused program go on.
+    release() {
+        if (this.paused) {
+            this.paused = false;
+            this.post({ type: "resume" });
+        }
+    }
+
+    // The step before the one shown. While steps are still to come from a live run,
+    // they are asked for, and Back is done when they come.
+    back(ask = true) {
+        if (this.behind && ask && !this.ended) {
+            this.backs++;
+            this.following = false;
+            this.post({ type: "send" });
+            return;
+        }
+        for (let i = this.steps.indexOf(this.shown) - 1; i >= 0; i--) {
+            if (this.visible(this.steps[i])) {
+                this.shown = this.steps[i];
+                this.following = false;
+                if (ask)
+                    this.changed("shown");
+                return;
+            }
+        }
+    }
+
+    // The next step kept; at the newest, the program makes the next one, stopping
+    // again at the steps of the mode if Continue had let it run on.
+    next() {
+        const steps = this.steps;
+        for (let i = steps.indexOf(this.shown) + 1; i < steps.length; i++) {
+            if (this.visible(steps[i])) {
+                this.shown = steps[i];
+                this.following = i === steps.length - 1;
+                this.changed("shown");
+                return;
+            }
+        }
+        this.following = true;
+        if (this.mode !== "live" && !this.ended)
+            this.stopAt(this.mode);
+        this.release();
+        this.changed("shown");
+    }
+
+    // Runs on without stopping, the view following.
+    continue() {
+        this.following = true;
+        this.stopAt("live");
+        this.shown = this.steps.findLast((step) => this.visible(step)) ?? this.newest;
+        this.release();
+        this.changed("shown");
+    }
+
+    // What the step buttons may do now.
+    get can() {
+        const at = this.shown ? this.steps.indexOf(this.shown) : -1;
+        return {
+            back: (this.behind && !this.ended && this.total > 1) ||
+                  this.steps.slice(0, Math.max(at, 0)).some((step) => this.visible(step)),
+            next: at >= 0 && (at < this.steps.length - 1 || this.paused),
+            continue: !this.ended && !(this.following && this.stopping === "live" && !this.paused),
+        };
+    }
+
+    // The step shown is the oldest kept in this mode, and not the run's first.
+    get oldest() {
+        const step = this.shown;
+        if (!step || this.steps.indexOf(step) < 0)
+            return false;
+        const first = this.mode === "change" ? step.change === 1 : step.number === 1;
+        return !first && !this.steps.slice(0, this.steps.indexOf(step)).some((s) => this.visible(s));
+    }
+}
