@@ -169,8 +169,9 @@ export class RunSession {
         this.behind = false;
         if (batch.paused)
             this.paused = true;
-        if (this.following && last)
+        if ((this.following || this.backs) && last)
             this.shown = this.ended ? this.steps.findLast((step) => this.visible(step)) ?? last : last;
+        // Back pressed while these steps were coming goes back from the newest of them.
         for (; this.backs > 0; this.backs--)
             this.back(false);
         this.changed(batch.paused || !this.following ? "shown" : "steps");

@@ -1,0 +1,180 @@
+// The page's side of a run under Node, with a fake worker that says what a run worker
+// would: output given back as credit, reads answered, the steps of a live run taken in
+// without a gap, Back while they are still to come, Next at the newest step letting
+// the program go on, and Stop.
+//
+// Usage: node run_session_test.mjs
+import assert from "node:assert/strict";
+import { CREDIT, RunFailed, RunSession } from "../../../web/run/session.js";
+
+let failed = 0;
+// Runs the checks `body` named `name`, reporting a failure and going on.
+async function check(name, body) {
+    try {
+        await body();
+        console.log(`ok   ${name}`);
+    } catch (error) {
+        failed++;
+        console.log(`FAIL ${name}\n    ${error.stack.replaceAll("\n", "\n    ")}`);
+    }
+}
+
+// A worker that the test speaks for: `say(message)` is what the worker posts, `heard`
+// what the page posted to it.
+class FakeWorker {
+    constructor() {
+        this.heard = [];
+        this.listeners = { message: [], error: [] };
+        this.terminated = false;
+    }
+    addEventListener(type, listener) {
+        this.listeners[type].push(listener);
+    }
+    postMessage(message) {
+        if (!this.terminated)
+            this.heard.push(message);
+    }
+    terminate() {
+        this.terminated = true;
+    }
+    say(data) {
+        for (const listener of this.listeners.message)
+            listener({ data });
+    }
+    types() {
+        return this.heard.map((message) => message.type);
+    }
+}
+
+// A step numbered `number`, changing memory if `changed`.
+function step(number, changed = true) {
+    return { number, change: number, changed, site: 0, from: -1, frames: [] };
+}
+
+// Steps `from` to `to` as the worker sends them.
+function batch(from, to, fields = {}) {
+    const steps = [];
+    for (let n = from; n <= to; n++)
+        steps.push(step(n));
+    return { type: "steps", steps, newest: false, paused: false, total: to, changes: to, ...fields };
+}
+
+const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+// A session over a fake worker and terminal: { session, worker, terminal, changes }.
+function started(mode = "live", traced = true) {
+    const worker = new FakeWorker();
+    const terminal = { written: [], reads: [], read(limit) {
+        return new Promise((resolve) => this.reads.push({ limit, resolve }));
+    }, write(bytes) {
+        this.written.push(bytes);
+    } };
+    const changes = [];
+    const session = new RunSession(worker, terminal, { module: {}, map: traced ? { sites: [] } : null, mode,
+                                                       memoryLimit: 1, drift: null }, (what) => changes.push(what));
+    return { session, worker, terminal, changes };
+}
+
+await check("output comes back as credit, input goes in, the exit status ends the run", async () => {
+    const { session, worker, terminal } = started("off", false);
+    assert.deepEqual(worker.heard[0].type, "start");
+    const bytes = new Uint8Array(CREDIT / 2);
+    worker.say({ type: "write", bytes });
+    await settled();
+    assert.equal(terminal.written[0], bytes);
+    assert.deepEqual(worker.heard[1], { type: "credit", bytes: CREDIT / 2 });
+    worker.say({ type: "read", limit: 16 });
+    assert.equal(terminal.reads[0].limit, 16);
+    terminal.reads[0].resolve(new Uint8Array([65, 10]));
+    await settled();
+    assert.deepEqual(worker.heard[2], { type: "input", bytes: new Uint8Array([65, 10]) });
+    worker.say({ type: "exit", status: 3 });
+    assert.deepEqual(await session.done(), { status: 3 });
+    assert.ok(worker.terminated, "the worker ends with the program");
+});
+
+await check("a failure says its sentence and where; a plain run's Stop ends its worker at once", async () => {
+    const failing = started();
+    failing.worker.say({ type: "failed", message: "it ran out of stack", where: { file: "a.cpp", line: 4 } });
+    await assert.rejects(failing.session.done(), (error) => error instanceof RunFailed && error.where.line === 4);
+    const plain = started("off", false);
+    plain.session.stop();
+    assert.deepEqual(await plain.session.done(), { stopped: true });
+    assert.ok(plain.worker.terminated);
+});
+
+await check("a live run's newest steps are shown; its steps kept stay without a gap", async () => {
+    const { session, worker } = started("live");
+    worker.say(batch(1, 3));
+    assert.equal(session.shown.number, 3);
+    worker.say({ type: "steps", steps: [step(900)], newest: true, paused: false, total: 900, changes: 900 });
+    assert.equal(session.shown.number, 900, "the newest shown");
+    assert.deepEqual(session.steps.map((s) => s.number), [1, 2, 3], "not kept: steps before it are missing");
+    // Steps 4 to 899 were let go by the worker: what comes next starts a run of steps of its own.
+    worker.say(batch(950, 1000));
+    assert.equal(session.steps[0].number, 950);
+    assert.equal(session.steps.length, 51);
+});
+
+await check("Back while a live run's steps are still to come asks for them, and goes back once they came", async () => {
+    const { session, worker } = started("live");
+    worker.say(batch(1, 10));
+    worker.say({ type: "steps", steps: [step(500)], newest: true, paused: false, total: 500, changes: 500 });
+    assert.ok(session.can.back);
+    session.back();
+    session.back();
+    assert.equal(worker.types().at(-1), "send");
+    assert.equal(session.shown.number, 500, "nothing to go back to yet");
+    worker.say(batch(11, 520));
+    assert.equal(session.shown.number, 518, "two steps back from the newest");
+    assert.equal(session.following, false);
+});
+
+await check("a step mode: paused at a step, Back and Next go through those kept, Next at the newest lets the program go on", async () => {
+    const { session, worker, changes } = started("line");
+    worker.say(batch(1, 3, { paused: true }));
+    assert.ok(session.paused);
+    assert.equal(changes.at(-1), "shown", "a stop is drawn at once");
+    session.back();
+    assert.equal(session.shown.number, 2);
+    session.next();
+    assert.equal(session.shown.number, 3);
+    assert.ok(!worker.types().includes("resume"), "Next to a kept step does not run the program");
+    session.next();
+    assert.equal(worker.types().at(-1), "resume");
+    assert.ok(!session.paused);
+});
+
+await check("change mode: Back and the count go through the steps that changed memory", async () => {
+    const { session, worker } = started("change");
+    worker.say({ type: "steps", steps: [step(1), step(2, false), step(3, false), step(4)], newest: false,
+                 paused: true, total: 4, changes: 2 });
+    session.back();
+    assert.equal(session.shown.number, 1, "steps 2 and 3 changed nothing");
+    assert.ok(!session.can.back);
+});
+
+await check("Continue runs on in live mode; a new mode is told to the worker", async () => {
+    const { session, worker } = started("line");
+    worker.say(batch(1, 2, { paused: true }));
+    session.continue();
+    assert.deepEqual(worker.heard.slice(-2), [{ type: "mode", mode: "live" }, { type: "resume" }]);
+    session.setMode("change");
+    assert.deepEqual(worker.heard.at(-1), { type: "mode", mode: "change" });
+});
+
+await check("Stop of a traced run asks the worker to stop, keeps the steps it sends, then ends it", async () => {
+    const { session, worker } = started("live");
+    worker.say(batch(1, 5));
+    session.stop();
+    assert.deepEqual(await session.done(), { stopped: true });
+    assert.equal(worker.types().at(-1), "stop");
+    worker.say(batch(6, 8));
+    worker.say({ type: "exit", stopped: true });
+    assert.equal(session.steps.length, 8, "the steps sent after Stop are kept for Back");
+    assert.ok(worker.terminated);
+    session.back();
+    assert.equal(session.shown.number, 7);
+});
+
+process.exitCode = failed ? 1 : 0;
