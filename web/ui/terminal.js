@@ -169,7 +169,7 @@ export class Terminal {
     reset() {
         this.active = true;    // a program runs and may read
         this.line.clear();
-        this.drawn = null;     // the line as the screen shows it, or null if not shown
+        this.drawn = null;     // the line as the screen shows it (see line_layout.js), or null
         this.redraw = false;   // the line is to be drawn again after the output
         this.chunks = [];      // lines sent and not yet read: byte arrays, null for an end
         this.reader = null;    // a waiting read: { limit, resolve }
@@ -265,6 +265,7 @@ export class Terminal {
             return false;
         if (event.type !== "keydown" || !plain)
             return true;
+        // Each edit says whether it changed the line or moved its cursor: only then is it drawn.
         const line = this.line;
         const edits = {
             ArrowLeft: () => line.step(-1),
@@ -408,7 +409,8 @@ export class Terminal {
     // The escape sequences and text that take the screen from what it shows of the line
     // to `text` with the cursor at `cursor`, redrawing from the first changed character.
     draw(text, cursor) {
-        const { sequence, shown } = layout.draw(this.drawn, text, cursor, this.xterm.cols, this.xterm.buffer.active.cursorX);
+        const column = this.xterm.buffer.active.cursorX;  // where a line not yet shown starts
+        const { sequence, shown } = layout.draw(this.drawn, text, cursor, this.xterm.cols, column);
         this.drawn = shown;
         return sequence;
     }

@@ -166,8 +166,9 @@ check("erase: the line taken off from wherever the cursor is in it, back to wher
         const { shown } = draw(null, text, cursor, cols, column);
         const erased = erase(shown, cols);
         assert.equal(erased.sequence, sequence, what);
-        assert.deepEqual(erased.shown, { parts: [], start: column, cursor: 0, wrapped: false }, `${what}: shown after`);
-        assert.equal(draw(erased.shown, text, cursor, cols, 0).sequence.startsWith(text), true, `${what}: drawn again whole`);
+        assert.deepEqual(erased.shown, { parts: [], start: column, cursor: 0, wrapped: false },
+                         `${what}: shown after`);
+        assert.ok(draw(erased.shown, text, cursor, cols, 0).sequence.startsWith(text), `${what}: drawn again whole`);
     }
     assert.deepEqual(erase(null, 5), { sequence: "", shown: null }, "a line not shown");
 });
