@@ -15,6 +15,7 @@ import argparse
 import glob
 import hashlib
 import io
+import json
 import os
 import re
 import shlex
@@ -349,23 +350,7 @@ class Checker:
                 archive.extractall(folder)
             top = os.path.basename(path).rsplit(".zip", 1)[0]
             self.licences(os.path.join(folder, top), os.path.basename(path), "web")
-            wanted = {f"{top}/{name}" for name in
-                      ("index.html", "app.js", "style.css", "sw.js",
-                       "ui/terminal.js", "ui/memory_view.js", "ui/source_view.js", "ui/code_editor.js", "ui/edits.js",
-                       "run/wasi.js", "run/run_worker.js", "run/faults.js", "trace/steps.js",
-                       "build/trace.js", "build/trace_passes.js", "build/compiler_client.js",
-                       "build/compiler_worker.js", "build/trace_hook.cpp",
-                       "programs.json", "vendor/xterm.js", "vendor/xterm.css",
-                       "vendor/addon-fit.js", "fonts/console-mono.woff2",
-                       "vendor/clang/bundle.js", "vendor/clang/llvm.core.wasm",
-                       "vendor/clang/llvm-resources.tar", "vendor/binaryen/index.js",
-                       "vendor/modules/codemirror.js",
-                       "sources/common/console_io.hpp", *DOCUMENTS["web"])}
-            wanted |= {f"{top}/programs/{p}{suffix}" for p in self.programs
-                       for suffix in (".wasm", ".trace.wasm", ".map.json")}
-            missing = sorted(wanted - names)
-            self.expect(not missing, f"{os.path.basename(path)} holds the site" +
-                        (f"; missing {missing}" if missing else ""))
+            self.site_listing(folder, top, names, os.path.basename(path))
             sources = [n for n in names if n.startswith(f"{top}/sources/") and n.endswith(".cpp")]
             self.expect(len(sources) == len(self.programs), "it holds every program's source")
             bin_dir = os.path.join(folder, top, "programs")
@@ -377,6 +362,39 @@ class Checker:
             self.cases(bin_dir, f"the trace modules of {os.path.basename(path)}", ".trace.wasm",
                        f"{node} --no-warnings {os.path.join(HERE, 'trace_run.mjs')}",
                        ["--max-lines", "100000", "--slower", "10"])
+
+    def site_listing(self, folder, top, names, what):
+        """files.json, as the build wrote it: it lists every file of the site that the
+        package holds and no other (the package's own notices aside), its hash is the one
+        over those files, and it lists the page, the compiler and every program's modules."""
+        try:
+            with open(os.path.join(folder, top, "files.json"), encoding="utf-8") as text:
+                listing = json.load(text)
+            listed, build = set(listing["files"]), listing["build"]
+        except (OSError, ValueError, KeyError, TypeError) as error:
+            self.expect(False, f"{what} holds the site's list of files, files.json: {error}")
+            return
+        held = {name[len(top) + 1:] for name in names} - {"files.json"}
+        own = {"README.txt", "LICENSE.txt", "THIRD-PARTY.txt"}  # the package's, not the site's
+        own |= {name for name in held if name.startswith("licenses/")}
+        missing, unlisted = sorted(listed - held), sorted(held - listed - own)
+        self.expect(not missing, f"{what} holds every file that files.json lists"
+                    + (f"; missing {missing}" if missing else ""))
+        self.expect(not unlisted, f"files.json lists every file of the site in {what}"
+                    + (f"; not listed: {unlisted}" if unlisted else ""))
+        whole = hashlib.sha256()
+        for name in sorted(listed - set(missing)):
+            with open(os.path.join(folder, top, name), "rb") as data:
+                whole.update(f"{name}\n{hashlib.sha256(data.read()).hexdigest()}\n".encode())
+        self.expect(whole.hexdigest()[:16] == build, f"files.json's build {build} is the hash of the files it lists")
+        wanted = {"index.html", "app.js", "style.css", "sw.js", "programs.json", "build/flags.js",
+                  "build/compiler_worker.js", "vendor/clang/bundle.js", "vendor/clang/llvm.core.wasm",
+                  "vendor/clang/llvm-resources.tar", "vendor/binaryen/index.js", "vendor/modules/codemirror.js",
+                  "sources/common/console_io.hpp", *(d for d in DOCUMENTS["web"] if d not in own)}
+        wanted |= {f"programs/{p}{suffix}" for p in self.programs for suffix in (".wasm", ".trace.wasm", ".map.json")}
+        absent = sorted(wanted - listed)
+        self.expect(not absent, "files.json lists the page, the compiler and every program's modules"
+                    + (f"; not {absent}" if absent else ""))
 
     def deb(self, path):
         name, version = self.args.name, self.args.version

@@ -1,52 +1,128 @@
-// The site's service worker, registered once a person edits a program: it keeps what
-// the page fetches, so that the page and its compiler work offline after their first
-// load. The compiler's files never change within one site, so they come from the
-// cache first; the rest comes from the network first, the cache when it cannot.
-const CACHE = "fixed-data-console-v1";
-const LASTING = /\/vendor\/(?:clang|binaryen|modules)\//;
+// The site's service worker, registered as the page opens (ui/updates.js) as
+// sw.js?build=HASH, HASH being the build's hash from files.json. It keeps one build of
+// the site in a cache named by that hash: at install every file that files.json lists
+// but the compiler, so that the page opens offline on any program; the compiler's
+// files (Clang, binaryen.js, CodeMirror) once the page first fetches them, on its first
+// Edit. Within one build nothing changes, so what is kept is served first; a new build
+// is a new worker, which waits until the page lets it take over, and a new cache.
+const PREFIX = "fixed-data-console-";
+const BUILD = new URL(location.href).searchParams.get("build");
+const CACHE = `${PREFIX}${BUILD}`;
+const LASTING = /^vendor\/(?:clang|binaryen|modules)\//;
+const SCOPE = new URL("./", location.href);
 
-// The page's own files and every program's sources and modules, kept at once, so that
-// the page opens offline on any program.
-const PAGE = ["./", "index.html", "style.css", "app.js", "programs.json",
-              "ui/terminal.js", "ui/memory_view.js", "ui/source_view.js", "ui/code_editor.js",
-              "ui/edits.js",
-              "run/wasi.js", "run/run_worker.js", "run/faults.js", "trace/steps.js",
-              "build/trace.js", "build/trace_passes.js", "build/trace_hook.cpp", "build/compiler_worker.js",
-              "build/compiler_client.js",
-              "fonts/console-mono.woff2", "vendor/xterm.js", "vendor/xterm.css", "vendor/addon-fit.js"];
-
-async function precache() {
-    const catalogue = await (await fetch("programs.json")).json();
-    const files = [...PAGE, "sources/common/console_io.hpp"];
-    for (const program of catalogue.subsystems.flatMap((subsystem) => subsystem.programs)) {
-        files.push(`sources/${program.folder}/${program.name}.cpp`, ...(program.headers ?? []).map((h) => `sources/${h}`));
-        for (const suffix of [".wasm", ".trace.wasm", ".map.json"])
-            files.push(`programs/${program.name}${suffix}`);
-    }
-    await (await caches.open(CACHE)).addAll([...new Set(files)]);
+// The path from the site's folder under which `url` is kept: the page's own for the
+// folder and any query, so that `/`, `index.html` and `?program=...` share one entry.
+function keyOf(url) {
+    const path = decodeURIComponent(new URL(url).pathname).slice(decodeURIComponent(SCOPE.pathname).length);
+    return path === "" || path.endsWith("/") ? `${path}index.html` : path;
 }
 
-self.addEventListener("install", (event) => event.waitUntil(precache().then(() => self.skipWaiting())));
-self.addEventListener("activate", (event) => event.waitUntil(self.clients.claim()));
+// The site's own URL of `key`, as the cache holds it.
+const urlOf = (key) => new URL(key, SCOPE).href;
 
-async function keep(request, response) {
-    if (response.ok)
-        await (await caches.open(CACHE)).put(request, response.clone());
-    return response;
+// files.json of the build that this worker serves: the kept one, else the network's.
+async function listing(cache) {
+    const kept = await cache.match(urlOf("files.json"));
+    return (kept ?? await fetch(urlOf("files.json"), { cache: "no-cache" })).json();
+}
+
+// Keeps every listed file but the compiler's, fetched past the browser's HTTP cache so
+// that no file of an older build is kept under this one's name.
+async function precache() {
+    if (!BUILD)
+        throw new Error("sw.js is registered as sw.js?build=HASH, the hash of files.json");
+    const response = await fetch(urlOf("files.json"), { cache: "no-cache" });
+    const { build, files } = await response.clone().json();
+    if (build !== BUILD)  // a newer build came out meanwhile: the next visit registers it
+        throw new Error(`files.json is of the build ${build}, not ${BUILD}`);
+    const cache = await caches.open(CACHE);
+    await cache.addAll(files.filter((file) => !LASTING.test(file))
+        .map((file) => new Request(urlOf(file), { cache: "no-cache" })));
+    await cache.put(urlOf("files.json"), response);
+}
+
+self.addEventListener("install", (event) => event.waitUntil(precache()));
+
+// The worker of a new build takes over when the page asks (its update line's button).
+self.addEventListener("message", (event) => {
+    if (event.data?.type === "skipWaiting")
+        self.skipWaiting();
+});
+
+// Older builds' caches go, and the open pages and their workers are served from now on,
+// so that the compiler that the first Edit fetches comes through this worker and is kept.
+self.addEventListener("activate", (event) => event.waitUntil((async () => {
+    for (const name of await caches.keys())
+        if (name.startsWith(PREFIX) && name !== CACHE)
+            await caches.delete(name);
+    await self.clients.claim();
+})()));
+
+let fetching = 0;          // the compiler's files being fetched for the page now
+let lastFetched = 0;       // when the last of them came
+let keepingCompiler = null;  // the keeping of the compiler's other files, once begun
+
+// Fetches `key` and keeps it once it has come whole: { response, kept }, the response
+// at once, for the page to read as it comes, and `kept` settling once it is in `cache`.
+async function fetchToKeep(cache, request, key) {
+    fetching += 1;
+    const done = () => {
+        fetching -= 1;
+        lastFetched = Date.now();
+    };
+    let response;
+    try {
+        response = await fetch(request);
+    } catch (error) {
+        done();
+        throw error;
+    }
+    const whole = response.status === 200 ? cache.put(urlOf(key), response.clone()) : Promise.resolve();
+    return { response, kept: whole.catch(() => {}).finally(done) };
+}
+
+// Once the page has fetched what its Edit needed at once (no compiler file for a
+// second), fetches the compiler's files that it left for later (binaryen.js comes at the
+// first build), so that an Edit offline has the whole compiler.
+async function keepCompiler(cache) {
+    do
+        await new Promise((resolve) => setTimeout(resolve, 1000));
+    while (fetching || Date.now() - lastFetched < 1000);
+    const { files } = await listing(cache);
+    for (const file of files.filter((name) => LASTING.test(name)))
+        if (!await cache.match(urlOf(file)))
+            await (await fetchToKeep(cache, new Request(urlOf(file), { cache: "no-cache" }), file)).kept;
+}
+
+// A file of this build: the kept one, else the network's, kept if it is the compiler's;
+// files.json from the network first, which is how the page learns of a newer build. A
+// HEAD request is answered with a kept file's headers.
+async function respond(event) {
+    const { request } = event;
+    const key = keyOf(request.url);
+    const cache = await caches.open(CACHE);
+    if (key === "files.json")
+        return fetch(request).catch(async (error) => (await cache.match(urlOf(key))) ?? Promise.reject(error));
+    const hit = await cache.match(urlOf(key));
+    if (hit && request.method === "HEAD")  // the compiler's worker asks the sizes so
+        return new Response(null, { status: hit.status, headers: hit.headers });
+    if (hit)
+        return hit;
+    if (request.method === "HEAD")
+        return fetch(request);
+    if (!LASTING.test(key))
+        return fetch(request);
+    keepingCompiler ??= keepCompiler(cache).catch(() => { keepingCompiler = null; });
+    event.waitUntil(keepingCompiler);
+    const fetched = await fetchToKeep(cache, request, key);
+    event.waitUntil(fetched.kept);
+    return fetched.response;
 }
 
 self.addEventListener("fetch", (event) => {
     const { request } = event;
-    if (request.method !== "GET" || new URL(request.url).origin !== location.origin)
+    if (!["GET", "HEAD"].includes(request.method) || !request.url.startsWith(SCOPE.href) || !BUILD)
         return;
-    if (LASTING.test(new URL(request.url).pathname)) {
-        event.respondWith(caches.match(request).then((hit) => hit ?? fetch(request).then((r) => keep(request, r))));
-        return;
-    }
-    event.respondWith(fetch(request).then((response) => keep(request, response), async () => {
-        const hit = await caches.match(request, { ignoreSearch: request.mode === "navigate" });
-        if (hit)
-            return hit;
-        throw new Error(`offline, and ${request.url} is not kept`);
-    }));
+    event.respondWith(respond(event));
 });

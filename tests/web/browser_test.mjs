@@ -697,7 +697,7 @@ try {
     });
 
     // Edit and run, in a context of its own: its service worker keeps the compiler.
-    const editing = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+    const editing = await browser.newContext({ viewport: { width: 1400, height: 900 }, serviceWorkers: "allow" });
     const requested = [];
     editing.on("request", (request) => requested.push(request.url()));
     const editor = await editing.newPage();

@@ -1,6 +1,77 @@
 // The site kept for offline use: the service worker (sw.js) is registered as the page
-// opens, so that it controls the page and its workers before anything large is fetched.
-export function watchUpdates(line) {
-    navigator.serviceWorker?.register("sw.js").catch(() => {});
+// opens, so that it controls the page and its workers before anything large is
+// fetched. It is registered as sw.js?build=HASH, the hash of the build that the server
+// has now (files.json), so that any new build is a new worker, even one whose sw.js is
+// unchanged. A new worker waits while the page is open; the update line says so, and
+// its button lets it take over and reloads the page with the new build.
+
+// Registers the worker of the server's build and shows in `line` when a newer one
+// waits; it never throws (offline, the worker that serves the page stays).
+export async function watchUpdates(line) {
     line.hidden = true;
+    const container = navigator.serviceWorker;
+    if (!container)
+        return;
+    let registration = null;
+    const watched = new WeakSet();
+    let reloading = false;
+
+    // Offers `worker` once it has installed, if a worker of an older build serves the page.
+    const follow = (worker) => {
+        if (!worker || watched.has(worker))
+            return;
+        watched.add(worker);
+        const ready = () => {
+            if (worker.state === "installed" && container.controller)
+                offer();
+        };
+        worker.addEventListener("statechange", ready);
+        ready();
+    };
+
+    // The update line with its button, which hands the page to the waiting worker.
+    const offer = () => {
+        const button = document.createElement("button");
+        button.type = "button";
+        button.id = "update-now";
+        button.textContent = "Load the new version";
+        button.addEventListener("click", () => {
+            const waiting = registration.waiting;
+            if (!waiting)
+                return;
+            reloading = true;
+            button.disabled = true;
+            button.textContent = "Loading…";
+            waiting.postMessage({ type: "skipWaiting" });
+        });
+        line.replaceChildren("A new version of this site is ready. ", button);
+        line.hidden = false;
+    };
+
+    // Registers the worker of the build that the server has now.
+    const check = async () => {
+        try {
+            const { build } = await (await fetch("files.json", { cache: "no-store" })).json();
+            registration = await container.register(`sw.js?build=${encodeURIComponent(build)}`);
+        } catch {
+            return;
+        }
+        if (!watched.has(registration)) {
+            watched.add(registration);
+            registration.addEventListener("updatefound", () => follow(registration.installing));
+        }
+        follow(registration.installing);
+        follow(registration.waiting);
+    };
+
+    container.addEventListener("controllerchange", () => {
+        if (reloading)
+            location.reload();
+    });
+    // A page left open for long hears of a new build when a person comes back to it.
+    document.addEventListener("visibilitychange", () => {
+        if (document.visibilityState === "visible")
+            check();
+    });
+    await check();
 }
