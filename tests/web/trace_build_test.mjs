@@ -9,7 +9,7 @@ import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 import { runProgram } from "../../web/run/wasi.js";
-import { Recorder } from "../../web/trace/steps.js";
+import { Recorder, describe } from "../../web/trace/steps.js";
 
 const { values: options } = parseArgs({ options: { site: { type: "string" }, npm: { type: "string" } } });
 const { build } = await import(pathToFileURL(path.join(options.site, "build/compiler_worker.js")).href);
@@ -40,9 +40,10 @@ function bulkLeft(bytes) {
     }
 }
 
-// Runs a trace module to its end on no input: { status, steps, changed, output }.
-async function traceRun(bytes, map) {
-    const recorder = new Recorder(map, { keep: 1 });
+// Runs a trace module to its end on no input: { status, steps, changed, output, kept,
+// memory }: `keep` steps kept, and the program's memory at its end.
+async function traceRun(bytes, map, keep = 1) {
+    const recorder = new Recorder(map, { keep });
     let changed = 0, output = "";
     const result = await runProgram(await WebAssembly.compile(bytes), {
         read: async () => new Uint8Array(0),
@@ -50,7 +51,8 @@ async function traceRun(bytes, map) {
         write: (written) => { output += new TextDecoder().decode(written); },
         stopped: () => false,
     }, recorder.hooks((step) => { changed += step.changed ? 1 : 0; }));
-    return { ...result, steps: recorder.total, changed, output };
+    return { ...result, steps: recorder.total, changed, output, kept: recorder.steps,
+             memory: new Uint8Array(recorder.memory.buffer) };
 }
 
 // The trace build of `files` through the page's compiler, with the seconds it took.
@@ -86,6 +88,45 @@ await check("height_sort edited by a comment changes memory at the shipped build
     if (ours.changed !== shipped.changed)
         throw new Error(`${ours.changed} steps changed memory, against the shipped build's ${shipped.changed}`);
     return ` (${ours.changed} of ${ours.steps} steps)`;
+});
+
+// A string that a pointer reaches outside the frames is read from memory only where it
+// never changes: a string literal. Read from the program's memory now, a step gone back
+// to would show what later steps wrote there.
+await check("a step gone back to shows no text that a later step wrote where its pointer reaches", async () => {
+    const source = `#include <cstdio>
+#include <cstring>
+
+int main()
+{
+    const char* greeting = "hi";
+    char* word = new char[8];
+    std::strcpy(word, "old");
+    std::printf("%s %s\\n", greeting, word);
+    std::strcpy(word, "new");
+    std::printf("%s\\n", word);
+    delete[] word;
+    return 0;
+}
+`;
+    const built = await traceBuild("heap_text", "records", { "records/heap_text.cpp": source, "common/console_io.hpp": header });
+    const run = await traceRun(built.trace, built.map, 100000);
+    if (run.output !== "hi old\nnew\n")
+        throw new Error(`it wrote ${JSON.stringify(run.output)}`);
+    const main = built.map.functions.findIndex((fn) => fn.name === "main");
+    const pointers = (step) => Object.fromEntries(describe(built.map, step, run.memory)[0].vars
+        .filter((v) => v.value.kind === "pointer" && v.value.to !== 0).map((v) => [v.name, v.value.text]));
+    const set = run.kept.filter((step) => step.frames.length === 1 && step.frames[0].fn === main &&
+                                          pointers(step).word !== undefined);
+    if (!set.length)
+        throw new Error("no step of main with word set");
+    if (pointers(set[0]).greeting !== '"hi"')
+        throw new Error(`greeting is shown as ${pointers(set[0]).greeting}, not as its literal`);
+    for (const step of set) {
+        const text = pointers(step).word;
+        if (/new|old/.test(text))
+            throw new Error(`word at step ${step.number} is shown as ${text}, bytes that the program held at its end`);
+    }
 });
 
 await check(`a long edit of ${LONG_FUNCTIONS} functions is traced and run within ${LONG_SECONDS} s`, async () => {

@@ -466,8 +466,53 @@ function frameBase(block) {
 // Reads `bytes` (a module built with -O0 -gdwarf-4). `ownFile(path)` gives the path to
 // show for a source file of the program (such as "records/height_sort.cpp"), or null
 // for files that are not the program's (the C and C++ libraries). Returns
+// The program's constant data, [[from, to), ...]: the data segments that the linker
+// names .rodata (string literals among them), by the module's name section; none if
+// the module names no segments.
+function constantData(bytes, list) {
+    const data = list.find((s) => s.id === 11);
+    const names = list.find((s) => s.id === 0 && s.name === "name");
+    if (!data || !names)
+        return [];
+    const segments = [];
+    const r = new Reader(bytes, data.start);
+    for (let count = r.uleb(); count > 0; count--) {
+        const flags = r.uleb();
+        let offset = null;
+        if (flags === 2)
+            r.uleb();  // the memory's index
+        if (flags !== 1) {  // an active segment: its offset is i32.const N, end
+            const op = r.u8();
+            const value = r.sleb();
+            if (op === 0x41 && r.u8() === 0x0b)
+                offset = value >>> 0;
+        }
+        const size = r.uleb();
+        r.at += size;
+        segments.push({ offset, size });
+    }
+    const ranges = [];
+    const n = new Reader(bytes, names.contentStart);
+    while (n.at < names.end) {
+        const id = n.u8();
+        const end = n.uleb() + n.at;
+        if (id === 9) {  // data segment names
+            for (let count = n.uleb(); count > 0; count--) {
+                const index = n.uleb();
+                const name = new TextDecoder().decode(n.take(n.uleb()));
+                const segment = segments[index];
+                if (segment?.offset !== null && segment && /^\.rodata/.test(name))
+                    ranges.push([segment.offset, segment.offset + segment.size]);
+            }
+        }
+        n.at = end;
+    }
+    return ranges;
+}
+
 // { module, map }: the module with its hooks and without its debug sections, and
-// the map { files, functions, globals, types, sites }.
+// the map { files, functions, globals, types, sites, constants } (constants: the
+// ranges of constant data).
 export function traceModule(bytes, ownFile) {
     bytes = new Uint8Array(bytes);
     const list = sections(bytes);
@@ -588,7 +633,8 @@ export function traceModule(bytes, ownFile) {
         fn.file = fileIndex(fn.file);
     });
 
-    return { module: insertHooks(bytes, list, sites, functions, hook), map: { files, functions, globals, types, sites } };
+    return { module: insertHooks(bytes, list, sites, functions, hook),
+             map: { files, functions, globals, types, sites, constants: constantData(bytes, list) } };
 }
 
 // The module with `local.get base; i32.const site; call hook` before each site's

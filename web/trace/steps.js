@@ -396,8 +396,8 @@ function memoryHooks(recorder) {
 // What the frames of `step` hold, for showing: [{ name, fn, base, vars }], the
 // outermost first, each variable { name, type, value } with only the variables in scope
 // where the frame stands: the running function at the step's site, a caller at the site
-// it called from. `memory` (the program's bytes) serves what pointers reach outside the
-// frames, such as string literals, which do not change.
+// it called from. `memory` (the program's bytes, at any time) serves the string
+// literals that pointers reach outside the frames, which do not change.
 export function describe(map, step, memory) {
     const last = step.frames.length - 1;
     return step.frames.map((frame, index) => {
@@ -566,8 +566,12 @@ function pointerTarget(map, step, address, type, memory) {
         if (global.name && address >= global.address && address < global.address + size)
             return { text: `${global.name}${path(map, global.type, address - global.address, to?.size ?? 0)}` };
     }
-    if (memory && to && to.size === 1 && address < memory.length) {
-        const end = memory.indexOf(0, address);
+    // Only constant data never changes: any other bytes in memory now may be what a
+    // later step wrote, not what this step's pointer reached.
+    const constant = map.constants?.find(([from, end]) => address >= from && address < end);
+    if (memory && constant && to && to.size === 1) {
+        const limit = Math.min(constant[1], memory.length);
+        const end = memory.subarray(0, limit).indexOf(0, address);
         if (end >= 0 && end - address <= 256) {
             const string = memory.slice(address, end);
             return { text: `"${stringText(string).replace(/"/g, "\\\"")}"`, string };
