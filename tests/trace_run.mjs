@@ -5,7 +5,7 @@
 // Usage: node trace_run.mjs PROGRAM.trace.wasm
 import { readFileSync, readSync, writeSync } from "node:fs";
 import { runProgram } from "../web/run/wasi.js";
-import { Recorder } from "../web/trace/steps.js";
+import { Recorder } from "../web/trace/recorder.js";
 
 const ERRNO_IO = 29;
 const ERRNO_NOSPC = 51;

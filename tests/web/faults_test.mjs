@@ -8,7 +8,7 @@ import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 import { runProgram } from "../../web/run/wasi.js";
-import { Recorder } from "../../web/trace/steps.js";
+import { Recorder } from "../../web/trace/recorder.js";
 import { faultSentence } from "../../web/run/faults.js";
 
 const { values: options } = parseArgs({ options: { site: { type: "string" } } });

@@ -2,7 +2,7 @@
 // line by line under gdb (gdb_steps.py), and its trace module runs under Node through
 // the page's WASI and recorder on the same input. At every gdb stop that lines up with
 // a step of the trace (the same functions running, the same line), every variable that
-// gdb shows in each frame must be in the view's frame (describe of steps.js) with the
+// gdb shows in each frame must be in the view's frame (trace/describe.js) with the
 // same value, and the view must show no variable that gdb does not. The shipped
 // programs run from the site's trace modules; the small edits in edits/ are built
 // the way the page builds an edit, by its own compiler under Node.
@@ -33,7 +33,8 @@ import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { parseArgs, promisify } from "node:util";
 import { runProgram } from "../../web/run/wasi.js";
-import { Recorder, describe } from "../../web/trace/steps.js";
+import { Recorder } from "../../web/trace/recorder.js";
+import { describe } from "../../web/trace/describe.js";
 
 const { values: options } = parseArgs({ options: {
     site: { type: "string" }, gdb: { type: "string" }, cxx: { type: "string" }, python: { type: "string" },
@@ -139,7 +140,7 @@ const traceKey = (map, step) => {
 // The innermost function and its line alone.
 const innermost = (key) => key.replace(/^(.* > )?/, "");
 
-// A byte as the view writes it (steps.js): printable ASCII, \0, or escaped.
+// A byte as the view writes it (trace/describe.js): printable ASCII, \0, or escaped.
 function byteText(byte) {
     if (byte === 0)
         return "\\0";

@@ -42,7 +42,8 @@ for (const program of catalogue.subsystems.flatMap((subsystem) => subsystem.prog
 // The page's compiler describes string literals as variables of their own, without a
 // name: a pointer to one is still drawn as the string it reaches.
 const { runProgram } = await import(pathToFileURL(path.join(options.site, "run/wasi.js")).href);
-const { Recorder, describe } = await import(pathToFileURL(path.join(options.site, "trace/steps.js")).href);
+const { Recorder } = await import(pathToFileURL(path.join(options.site, "trace/recorder.js")).href);
+const { describe } = await import(pathToFileURL(path.join(options.site, "trace/describe.js")).href);
 for (const [name, input, variable, expected] of [
     ["string_forms", "", "ptr", '"123"'],
     ["hand_choice", "0\n", "hands", '"가위" "바위" "보"'],

@@ -9,7 +9,8 @@ import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 import { runProgram } from "../../web/run/wasi.js";
-import { Recorder, describe } from "../../web/trace/steps.js";
+import { Recorder } from "../../web/trace/recorder.js";
+import { describe } from "../../web/trace/describe.js";
 
 const { values: options } = parseArgs({ options: { site: { type: "string" }, npm: { type: "string" } } });
 const { build } = await import(pathToFileURL(path.join(options.site, "build/compiler_worker.js")).href);

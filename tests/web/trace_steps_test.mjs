@@ -9,7 +9,8 @@ import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { parseArgs } from "node:util";
 import { runProgram } from "../../web/run/wasi.js";
-import { Recorder, describe } from "../../web/trace/steps.js";
+import { Recorder } from "../../web/trace/recorder.js";
+import { describe } from "../../web/trace/describe.js";
 
 const { values: options } = parseArgs({ options: {
     programs: { type: "string" }, "trace-dir": { type: "string" }, dwarfdump: { type: "string" },

@@ -3,7 +3,7 @@
 // ends the worker at once. The terminal stays on the page (session.js); reads and
 // writes cross as messages. Writes go out without waiting for a reply while the page's
 // credit lasts: it gives back what the terminal has taken. A traced run records its
-// steps here (steps.js) and sends them on: every step whenever the program stops at
+// steps here (trace/recorder.js) and sends them on: every step whenever the program stops at
 // one, waits for input or ends, or the page asks; meanwhile, ten times a second, only
 // the newest, which is all that a live view shows.
 //
@@ -17,7 +17,7 @@
 // { file, line } of the last step, if traced).
 import { runProgram } from "./wasi.js";
 import { CREDIT } from "./session.js";
-import { KEEP, Recorder, keepLatest, stopsAt, touches } from "../trace/steps.js";
+import { KEEP, Recorder, keepLatest, stopsAt, touches } from "../trace/recorder.js";
 import { faultSentence } from "./faults.js";
 
 const YIELD_MS = 12;       // a live run hears the page's messages this often

@@ -10,7 +10,7 @@
 // half a million steps a second); whenever the program stops, waits for input or ends,
 // or the person goes back, it sends every step that it has not. No DOM: the memory view
 // draws what a session holds, and the tests drive one under Node with a fake worker.
-import { KEEP, keepLatest } from "../trace/steps.js";
+import { KEEP, keepLatest } from "../trace/recorder.js";
 
 // Modes, as links name them: off (the plain program, no view), live (the view follows
 // the run), change (stop at each step that changes memory), line (stop at each line).

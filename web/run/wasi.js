@@ -36,7 +36,7 @@ class Stopped {}
 //                WASI error number if the bytes could not be written;
 //   stopped()    true once the run is to stop;
 //   attach(memory)  if given, called with the program's memory before it starts.
-// A traced program (steps.js) also takes `trace`:
+// A traced program (trace/recorder.js) also takes `trace`:
 //   line(base, site)  its hook before each statement; may return a promise to wait on;
 //   env               the imports of binaryen's memory instrumentation;
 //   attach(memory)    called with the program's memory before it starts;

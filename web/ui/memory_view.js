@@ -2,7 +2,7 @@
 // the terminal, for the step that a traced run's session (run/session.js) shows, and
 // the buttons that step through it. The run keeps the steps and decides where the
 // program stops, and which step is shown; this draws.
-import { describe } from "../trace/steps.js";
+import { describe } from "../trace/describe.js";
 
 
 // A new element: tag.class, with text or children.
