@@ -316,7 +316,7 @@ async function shipped(program, traced) {
 // `traced`; resolves as its session does.
 function runModule(thisRun, built, traced, drift) {
     terminal.focus();
-    const session = new RunSession(new Worker("run/run_worker.js", { type: "module" }), terminal,
+    const session = new RunSession(runWorker(), terminal,
                                    { module: built.module, map: traced ? built.map : null, mode: memoryView.mode,
                                      memoryLimit: built.memoryLimit, drift }, (what) => changed(what));
     const changed = traced ? memoryView.begin(session) : () => {};
@@ -327,6 +327,17 @@ function runModule(thisRun, built, traced, drift) {
     thisRun.stop = () => session.stop();
     return session.done();
 }
+
+// A run worker, started before it is wanted: a worker's start and the loading of its
+// modules take tens of milliseconds that the first prompt would otherwise wait for.
+let spareWorker = null;
+function runWorker() {
+    const worker = spareWorker ?? new Worker("run/run_worker.js", { type: "module" });
+    spareWorker = null;
+    setTimeout(() => { spareWorker ??= new Worker("run/run_worker.js", { type: "module" }); }, 1000);
+    return worker;
+}
+spareWorker = new Worker("run/run_worker.js", { type: "module" });
 
 const MODE_OFF = "The mode is off: the plain program runs. Choose another mode to see its memory.";
 // The memory a shipped program may grow to: WebAssembly's own limit for a 32-bit module.

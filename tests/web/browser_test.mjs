@@ -380,6 +380,19 @@ try {
                 throw new Error(`${what} took ${took} ms`);
     });
 
+    await check("Stop takes effect within 300 ms in every mode, running or at a step", async () => {
+        const took = [];
+        for (const mode of ["off", "live", "change", "line"]) {
+            await open(page, base, "float_step", mode);
+            await page.waitForTimeout(500);
+            took.push([mode, await takesEffect(page, () => page.click("#stop"), "stopped")]);
+        }
+        console.log(`     Stop: ${took.map(([mode, ms]) => `${mode} ${ms} ms`).join(", ")}`);
+        for (const [mode, ms] of took)
+            if (ms > 300)
+                throw new Error(`Stop took ${ms} ms in mode ${mode}`);
+    });
+
     await check("alert_repeat: a thousand alerts are counted exactly", async () => {
         await open(page, base, "alert_repeat");
         await answer(page, "경보를 출력하는 횟수 : ", "1000\r");
