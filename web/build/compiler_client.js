@@ -11,9 +11,11 @@ export class BuildStopped extends Error {
 }
 
 export class CompilerClient {
-    // `progress(done, total)` hears of the compiler's download, `progress(null)` of its end.
-    constructor(progress) {
+    // `progress(done, total)` hears of the compiler's download, `progress(null)` of its end;
+    // `failed(message)` of a worker that failed, whether or not a build waited on it.
+    constructor(progress, failed = () => {}) {
         this.progress = progress;
+        this.failed = failed;
         this.worker = null;
         this.pending = new Map();  // id -> { resolve, reject } of the builds asked for
         this.last = null;          // { key, promise } of the last build asked for
@@ -89,10 +91,12 @@ export class CompilerClient {
     }
 
     // Ends `worker` if it is the one in use, as it failed: the builds waiting on it
-    // reject with `message`.
+    // reject with `message`, and failed() hears of it.
     fail(worker, message) {
-        if (this.worker === worker)
-            this.end(new Error(message));
+        if (this.worker !== worker)
+            return;
+        this.end(new Error(message));
+        this.failed(message);
     }
 
     // Ends the worker and rejects every build waiting on it with `error`.

@@ -1,7 +1,8 @@
 // The source view: the chosen program's files as tabs (the ARIA tabs pattern: one tab
 // in the Tab order, the arrow keys, Home and End move among them), the file shown with
 // a line to each element so that the memory view can mark the lines it runs, and in its
-// place, while the person edits, the code editor on the same file.
+// place, while the person edits, the code editor on the same file, which keeps each
+// file's undo as the person moves among them.
 import { createEditor } from "./code_editor.js";
 
 export class SourceView {
@@ -16,7 +17,7 @@ export class SourceView {
         this.editing = false;   // the editor is shown in place of the panel
         this.editor = null;     // the code editor, made on first use, for every file
         this.editorMade = null; // its promise
-        // The editor's state of each file opened in it, { path, shipped, state, marked },
+        // The editor's state of each file opened in it, { path, state, marked },
         // by path: kept while the person moves among the files, so that undo goes on.
         this.files = new Map();
         this.inEditor = null;   // the entry of `files` that the editor shows
@@ -268,7 +269,7 @@ export class SourceView {
     // A fresh editor state of `path` holding `text`, kept in `files`; its edits are
     // heard while `files` is the chosen program's.
     addFile(files, editor, path, text, shipped) {
-        const entry = { path, shipped, state: null, marked: null };
+        const entry = { path, state: null, marked: null };
         entry.state = editor.state(text, `Edit ${path}`, (state, docChanged) => {
             entry.state = state;
             if (docChanged && files === this.files)
