@@ -56,6 +56,8 @@ export async function watchUpdates(line) {
         } catch {
             return;
         }
+        if (!registration)  // a browser that keeps no service workers here
+            return;
         if (!watched.has(registration)) {
             watched.add(registration);
             registration.addEventListener("updatefound", () => follow(registration.installing));
