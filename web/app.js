@@ -8,6 +8,9 @@
 import { Terminal } from "./ui/terminal.js";
 import { MODES, RunFailed, RunSession } from "./run/session.js";
 import { MemoryView } from "./ui/memory_view.js";
+import { markPrograms, showPrograms } from "./ui/program_list.js";
+import { bell } from "./ui/bell.js";
+import { fetchFile, programMap, programModule, shippedText } from "./run/site.js";
 import { SourceView } from "./ui/source_view.js";
 import { LinkError, loadEdits, readFragment, saveEdits, shareFragment } from "./ui/edits.js";
 import { BuildStopped, CompilerClient } from "./build/compiler_client.js";
@@ -15,7 +18,6 @@ import { watchUpdates } from "./ui/updates.js";
 
 const SHARED_HEADER = "common/console_io.hpp";
 const FONT = "Console Mono";  // the site's own font, with Hangul (style.css)
-const SOUND_GAP_MS = 250;     // alerts sound at most four times a second
 
 const runButton = document.getElementById("run");
 const stopButton = document.getElementById("stop");
@@ -25,11 +27,11 @@ const alertsLine = document.getElementById("alerts");
 const soundBox = document.getElementById("sound");
 const problemLine = document.getElementById("problem");
 const narrow = matchMedia("(max-width: 48rem)");
+const programList = document.getElementById("programs");
 
 const programs = new Map();  // name -> { name, folder, shows, headers }
 let current = null;          // the chosen program
 let run = null;              // the run going on: { stopped, session, done }
-const modules = new Map();   // compiled programs, by name and build
 const modeBox = document.getElementById("mode");
 const linkMode = new URLSearchParams(location.search).get("mode");
 let mode = MODES.includes(linkMode) ? linkMode : "live";
@@ -41,36 +43,9 @@ function problem(message) {
     problemLine.hidden = !message;
 }
 
-// A file of the site; a failure says which file and why.
-async function fetchFile(path) {
-    let response;
-    try {
-        response = await fetch(path);
-    } catch {
-        throw new Error(`could not load ${path}: the server did not answer; is it still running?`);
-    }
-    if (!response.ok)
-        throw new Error(`could not load ${path} (${response.status}); rebuild the site or serve the folder it was built in`);
-    return response;
-}
-
 addEventListener("unhandledrejection", (event) => problem(String(event.reason?.message ?? event.reason)));
 
-let audio = null;
-let lastBeep = 0;
-function beep() {
-    if (!soundBox.checked || performance.now() - lastBeep < SOUND_GAP_MS)
-        return;
-    lastBeep = performance.now();
-    audio ??= new AudioContext();
-    const tone = audio.createOscillator();
-    const gain = audio.createGain();
-    gain.gain.value = 0.1;
-    tone.frequency.value = 880;
-    tone.connect(gain).connect(audio.destination);
-    tone.start();
-    tone.stop(audio.currentTime + 0.08);
-}
+const beep = bell(soundBox);
 
 function showAlerts(count) {
     alertsLine.textContent = count ? `alerts: ${count}` : "";
@@ -93,45 +68,12 @@ const terminal = new Terminal(document.getElementById("terminal"), document.getE
     },
 });
 
-function showList(subsystems) {
-    const nav = document.getElementById("programs");
-    for (const subsystem of subsystems) {
-        const heading = document.createElement("h2");
-        heading.textContent = subsystem.title;
-        const list = document.createElement("ul");
-        for (const program of subsystem.programs) {
-            programs.set(program.name, program);
-            const item = document.createElement("li");
-            const link = document.createElement("a");
-            link.href = address(program.name);
-            link.dataset.program = program.name;
-            link.innerHTML = "<strong></strong><span></span>";
-            link.querySelector("strong").textContent = program.name;
-            link.querySelector("span").textContent = program.shows;
-            link.addEventListener("click", (event) => {
-                event.preventDefault();
-                if (current?.name !== program.name)
-                    history.pushState(null, "", address(program.name));
-                choose(program.name);
-            });
-            item.append(link);
-            list.append(item);
-        }
-        nav.append(heading, list);
-    }
-}
-
-const sources = new Map();   // source texts as they ship, by path
 const sourceView = new SourceView({
     files: document.getElementById("files"),
     code: document.getElementById("code"),
     editor: document.getElementById("editor"),
 }, {
-    shippedText: async (path) => {
-        if (!sources.has(path))
-            sources.set(path, await (await fetchFile(`sources/${path}`)).text());
-        return sources.get(path);
-    },
+    shippedText,
     changed: () => {
         if (!saveEdits(current.name, sourceView.edits))
             problem("This edit is too large for the browser's storage: it stays only while the page is open.");
@@ -166,8 +108,7 @@ modeBox.addEventListener("change", () => {
     memoryView.setMode(mode);
     if (current)
         history.replaceState(null, "", address(current.name));
-    for (const link of document.querySelectorAll("#programs a"))
-        link.href = address(link.dataset.program);
+    markPrograms(programList, current?.name, address);
     // Between off and the traced modes the program is another build: the next run uses it.
     if (run && (before === "off") !== (mode === "off"))
         memoryNote(`The ${mode === "off" ? "plain" : "traced"} program runs from the next Run on.`);
@@ -202,12 +143,7 @@ async function choose(name, shared = null) {
     problem("");
     await stopRun();
     current = program;
-    for (const link of document.querySelectorAll("#programs a")) {
-        if (link.dataset.program === name)
-            link.setAttribute("aria-current", "page");
-        else
-            link.removeAttribute("aria-current");
-    }
+    markPrograms(programList, name, address);
     document.getElementById("title").textContent = name;
     document.title = `${name}: fixed-size data console programs`;
     // On a narrow screen the console comes first after the list: bring it into view.
@@ -223,27 +159,6 @@ async function choose(name, shared = null) {
         start();
     }
     await shown;
-}
-
-// The program's module: programs/NAME.wasm, or its trace build NAME.trace.wasm.
-async function compiled(name, traced) {
-    const path = `programs/${name}${traced ? ".trace" : ""}.wasm`;
-    if (!modules.has(path)) {
-        const bytes = await (await fetchFile(path)).arrayBuffer();
-        try {
-            modules.set(path, await WebAssembly.compile(bytes));
-        } catch {
-            throw new Error(`${path} is not a WebAssembly program; rebuild the site`);
-        }
-    }
-    return modules.get(path);
-}
-
-const maps = new Map();
-async function programMap(name) {
-    if (!maps.has(name))
-        maps.set(name, await (await fetchFile(`programs/${name}.map.json`)).json());
-    return maps.get(name);
 }
 
 // Starts the chosen program in a fresh terminal: as it ships, or compiled first if it
@@ -308,7 +223,7 @@ function setStatus(state, text) {
 // The program as it ships: { module, map, memoryLimit }, the trace build if `traced`.
 async function shipped(program, traced) {
     // A traced run's map comes while its module compiles.
-    const [module, map] = await Promise.all([compiled(program.name, traced), traced ? programMap(program.name) : null]);
+    const [module, map] = await Promise.all([programModule(program.name, traced), traced ? programMap(program.name) : null]);
     return { module, map, memoryLimit: SHIPPED_MEMORY_LIMIT };
 }
 
@@ -517,7 +432,13 @@ watchUpdates(document.getElementById("update"));
 
 try {
     const catalogue = await (await fetchFile("programs.json")).json();
-    showList(catalogue.subsystems);
+    for (const program of catalogue.subsystems.flatMap((subsystem) => subsystem.programs))
+        programs.set(program.name, program);
+    showPrograms(programList, catalogue.subsystems, address, (name) => {
+        if (current?.name !== name)
+            history.pushState(null, "", address(name));
+        choose(name);
+    });
     await openLink();
 } catch (error) {
     problem(error.message);

@@ -1,0 +1,40 @@
+// The list of programs, by subsystem, as links to their own addresses: a click chooses
+// the program without leaving the page, and the chosen one is marked for a screen
+// reader as the current page.
+
+// Fills `nav` with the catalogue's `subsystems`; `address(name)` is a program's link,
+// `chosen(name)` hears of a click.
+export function showPrograms(nav, subsystems, address, chosen) {
+    for (const subsystem of subsystems) {
+        const heading = document.createElement("h2");
+        heading.textContent = subsystem.title;
+        const list = document.createElement("ul");
+        for (const program of subsystem.programs) {
+            const item = document.createElement("li");
+            const link = document.createElement("a");
+            link.href = address(program.name);
+            link.dataset.program = program.name;
+            link.innerHTML = "<strong></strong><span></span>";
+            link.querySelector("strong").textContent = program.name;
+            link.querySelector("span").textContent = program.shows;
+            link.addEventListener("click", (event) => {
+                event.preventDefault();
+                chosen(program.name);
+            });
+            item.append(link);
+            list.append(item);
+        }
+        nav.append(heading, list);
+    }
+}
+
+// Marks `name`'s link as the current one, and each link as `address` gives it.
+export function markPrograms(nav, name, address) {
+    for (const link of nav.querySelectorAll("a[data-program]")) {
+        link.href = address(link.dataset.program);
+        if (link.dataset.program === name)
+            link.setAttribute("aria-current", "page");
+        else
+            link.removeAttribute("aria-current");
+    }
+}
