@@ -5,18 +5,7 @@
 // Usage: node line_editor_test.mjs
 import assert from "node:assert/strict";
 import { HISTORY, LINE_LIMIT, LineEditor } from "../../../web/ui/line_editor.js";
-
-let failed = 0;
-// Runs the checks `body` named `name`, reporting a failure and going on.
-function check(name, body) {
-    try {
-        body();
-        console.log(`ok   ${name}`);
-    } catch (error) {
-        failed++;
-        console.log(`FAIL ${name}\n    ${error.message.replaceAll("\n", "\n    ")}`);
-    }
-}
+import { check, finish } from "./check.mjs";
 
 const FAMILY = "\u{1F468}\u200D\u{1F469}\u200D\u{1F467}";
 const JAMO = "\u1112\u1161\u11AB";  // 한 from its three jamo
@@ -186,5 +175,4 @@ check("lines entered at once: each cut to the limit, the last kept for ↑", () 
     assert.deepEqual(line.enterLines(""), { text: "", cut: false }, "no lines");
 });
 
-console.log(failed ? `${failed} failed` : "all passed");
-process.exitCode = failed ? 1 : 0;
+finish();

@@ -5,18 +5,7 @@
 // Usage: node line_layout_test.mjs
 import assert from "node:assert/strict";
 import { clusterWidth, clusters, columns, draw, erase, layout, move } from "../../../web/ui/line_layout.js";
-
-let failed = 0;
-// Runs the checks `body` named `name`, reporting a failure and going on.
-function check(name, body) {
-    try {
-        body();
-        console.log(`ok   ${name}`);
-    } catch (error) {
-        failed++;
-        console.log(`FAIL ${name}\n    ${error.message.replaceAll("\n", "\n    ")}`);
-    }
-}
+import { check, finish } from "./check.mjs";
 
 const ZWJ = "\u200D";
 const FAMILY = `\u{1F468}${ZWJ}\u{1F469}${ZWJ}\u{1F467}`;
@@ -173,5 +162,4 @@ check("erase: the line taken off from wherever the cursor is in it, back to wher
     assert.deepEqual(erase(null, 5), { sequence: "", shown: null }, "a line not shown");
 });
 
-console.log(failed ? `${failed} failed` : "all passed");
-process.exitCode = failed ? 1 : 0;
+finish();

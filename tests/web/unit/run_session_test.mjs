@@ -6,18 +6,7 @@
 // Usage: node run_session_test.mjs
 import assert from "node:assert/strict";
 import { CREDIT, RunFailed, RunSession } from "../../../web/run/session.js";
-
-let failed = 0;
-// Runs the checks `body` named `name`, reporting a failure and going on.
-async function check(name, body) {
-    try {
-        await body();
-        console.log(`ok   ${name}`);
-    } catch (error) {
-        failed++;
-        console.log(`FAIL ${name}\n    ${error.stack.replaceAll("\n", "\n    ")}`);
-    }
-}
+import { check, finish } from "./check.mjs";
 
 // A worker that the test speaks for: `say(message)` is what the worker posts, `heard`
 // what the page posted to it.
@@ -177,4 +166,4 @@ await check("Stop of a traced run asks the worker to stop, keeps the steps it se
     assert.equal(session.shown.number, 7);
 });
 
-process.exitCode = failed ? 1 : 0;
+finish();
