@@ -270,7 +270,7 @@ async function stopRun() {
     await stopping.done;
 }
 
-const compiler = new CompilerClient((done, total) => showLoading(done, total));
+const compiler = new CompilerClient((done, total) => showLoading(done, total), (message) => problem(message));
 const editButton = document.getElementById("edit");
 const resetButton = document.getElementById("reset");
 const shareButton = document.getElementById("share");
