@@ -7,8 +7,11 @@
 // one, waits for input or ends, or the page asks; meanwhile, ten times a second, only
 // the newest, which is all that a live view shows.
 //
+// A resume may carry a target (session.js's meets()): the program then runs on to the
+// first step that meets it, whatever the mode, stops there, and the mode rules again.
+//
 // Messages in: { type: "start", module, map, mode, memoryLimit, drift }, { type: "input", bytes },
-// { type: "credit", bytes }, { type: "mode", mode }, { type: "resume" }, { type: "send" }
+// { type: "credit", bytes }, { type: "mode", mode } (a target given up), { type: "resume", target? }, { type: "send" }
 // (every step not yet sent) and { type: "stop" } (a traced run ends, its steps sent).
 // Messages out: { type: "read", limit }, { type: "write", bytes },
 // { type: "memory", bytes } (what memory holds at the start, constant data included),
@@ -16,7 +19,7 @@
 // { type: "exit", stopped: true }, and { type: "failed", message, where } (where: the
 // { file, line } of the last step, if traced).
 import { runProgram } from "./wasi.js";
-import { CREDIT } from "./session.js";
+import { CREDIT, meets } from "./session.js";
 import { KEEP, Recorder, keepLatest, stopsAt, touches } from "../trace/recorder.js";
 import { faultSentence } from "./faults.js";
 
@@ -31,6 +34,8 @@ let credited = null;  // resolves a write waiting for credit
 let credit = CREDIT;
 let stopped = false;
 let mode = "live";    // where the program stops
+let target = null;    // where it stops once instead, until it gets there (session.js's meets())
+let map = null;
 let recorder = null;
 let unsent = [];      // the steps not yet sent, oldest first
 
@@ -72,6 +77,17 @@ function sendSteps(paused = false) {
     unsent = [];
 }
 
+// Whether the program stops at `step`: at the target, which is then met, else where
+// the mode says.
+function stops(step) {
+    if (!target)
+        return stopsAt(mode, step);
+    if (!meets(map, target, step))
+        return false;
+    target = null;
+    return true;
+}
+
 // Lets a program stopped at a step go on.
 function goOn() {
     const waiting = resume;
@@ -95,8 +111,9 @@ function driftCounter(map, drift) {
 
 // Runs `module`, traced if `map` is given; `memoryLimit` is the most memory it was
 // linked to have.
-async function start({ module, map, mode: first, memoryLimit, drift }) {
+async function start({ module, map: traceMap, mode: first, memoryLimit, drift }) {
     mode = first;
+    map = traceMap;
     recorder = map ? new Recorder(map, { keep: 1 }) : null;
     const count = map && drift ? driftCounter(map, drift) : null;
     let memory = null;
@@ -107,7 +124,7 @@ async function start({ module, map, mode: first, memoryLimit, drift }) {
         count?.(step);
         unsent.push(step);
         keepLatest(unsent, KEEP);
-        if (stopsAt(mode, step)) {
+        if (stops(step)) {
             sendSteps(true);
             return new Promise((resolve) => { resume = resolve; });
         }
@@ -172,9 +189,11 @@ addEventListener("message", ({ data }) => {
         }
     } else if (data.type === "mode") {
         mode = data.mode;
+        target = null;
         if (mode === "live")
             goOn();
     } else if (data.type === "resume") {
+        target = data.target ?? null;
         goOn();
     } else if (data.type === "send") {
         sendSteps();

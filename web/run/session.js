@@ -5,7 +5,9 @@
 // without waiting for a reply until the terminal falls a megabyte behind.
 //
 // A traced run's steps are kept here for going back and forth, and the program stops
-// where the mode says until Next or Continue. While a live run goes on unwatched, the
+// where the mode says until Next or Continue. Step over, Step out and a run to a line
+// send the worker a target instead: it runs on, the view following, to the first step
+// that meets it, stops there once, and stops where the mode says again after. While a live run goes on unwatched, the
 // worker sends only its newest step, ten times a second (the page could not take in
 // half a million steps a second); whenever the program stops, waits for input or ends,
 // or the person goes back, it sends every step that it has not. No DOM: the memory view
@@ -17,6 +19,16 @@ import { KEEP, keepLatest } from "../trace/recorder.js";
 export const MODES = ["off", "live", "change", "line"];
 export const CREDIT = 1 << 20;  // bytes the worker may write that the terminal has not taken
 const STOP_GRACE_MS = 100;      // a traced run ends by itself this soon after Stop, its steps sent
+
+// Whether `step` meets `target`, a stop that the page asks for once: { depth, below }
+// (a step with fewer frames than `depth` if `below`, else with at most as many), or
+// { file, line } (a step about to run that line of that file of `map`).
+export function meets(map, target, step) {
+    if (target.depth !== undefined)
+        return target.below ? step.frames.length < target.depth : step.frames.length <= target.depth;
+    const site = map.sites[step.site];
+    return site.line === target.line && map.files[site.file] === target.file;
+}
 
 // What ended a run that failed: the message, and the { file, line } of its last step.
 export class RunFailed extends Error {
@@ -265,10 +277,53 @@ export class RunSession {
         this.changed("shown");
     }
 
+    // Runs the call about to be made on the shown step's line to its end: to the next
+    // step in this function or its callers.
+    stepOver() {
+        if (this.can.over)
+            this.runTo({ depth: this.shown.frames.length, below: false });
+    }
+
+    // Runs to the caller of the shown step's function.
+    stepOut() {
+        if (this.can.out)
+            this.runTo({ depth: this.shown.frames.length, below: true });
+    }
+
+    // Runs to the first step after the one shown about to run `line` of `file`.
+    runToLine(file, line) {
+        if (this.can.line)
+            this.runTo({ file, line });
+    }
+
+    // Shows the first step after the one shown that meets `target`: one kept at once,
+    // else the program runs on to it, the view following as Continue has it.
+    runTo(target) {
+        const steps = this.steps;
+        for (let i = steps.indexOf(this.shown) + 1; i < steps.length; i++) {
+            if (meets(this.map, target, steps[i])) {
+                this.shown = steps[i];
+                this.following = i === steps.length - 1;
+                this.changed("shown");
+                return;
+            }
+        }
+        this.following = true;
+        this.shown = steps[steps.length - 1];
+        this.paused = false;
+        this.post({ type: "resume", target });
+        this.changed("shown");
+    }
+
     // What the step buttons may do now.
     get can() {
         const at = this.shown ? this.steps.indexOf(this.shown) : -1;
+        // Over, out and to a line need a program paused at a step, the shown one kept.
+        const steering = this.paused && !this.ended && at >= 0;
         return {
+            over: steering,
+            out: steering && this.shown.frames.length > 1,
+            line: steering,
             back: (this.behind && !this.ended && this.total > 1) ||
                   this.steps.slice(0, Math.max(at, 0)).some((step) => this.visible(step)),
             next: at >= 0 && (at < this.steps.length - 1 || this.paused),

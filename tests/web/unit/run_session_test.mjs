@@ -51,7 +51,7 @@ function batch(from, to, fields = {}) {
 const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 // A session over a fake worker and terminal: { session, worker, terminal, changes }.
-function started(mode = "live", traced = true) {
+function started(mode = "live", traced = true, map = { sites: [] }) {
     const worker = new FakeWorker();
     const terminal = { written: [], reads: [], read(limit) {
         return new Promise((resolve) => this.reads.push({ limit, resolve }));
@@ -59,7 +59,7 @@ function started(mode = "live", traced = true) {
         this.written.push(bytes);
     } };
     const changes = [];
-    const session = new RunSession(worker, terminal, { module: {}, map: traced ? { sites: [] } : null, mode,
+    const session = new RunSession(worker, terminal, { module: {}, map: traced ? map : null, mode,
                                                        memoryLimit: 1, drift: null }, (what) => changes.push(what));
     return { session, worker, terminal, changes };
 }
@@ -164,6 +164,81 @@ await check("Stop of a traced run asks the worker to stop, keeps the steps it se
     assert.ok(worker.terminated);
     session.back();
     assert.equal(session.shown.number, 7);
+});
+
+// A program whose steps are [depth, line] pairs, in a.cpp: a map of its lines and the
+// batch of its steps `from` to `to` (numbered from 1).
+const PATH = [[1, 10], [1, 11], [2, 20], [3, 30], [3, 31], [2, 21], [1, 12], [1, 13]];
+const LINES = { files: ["a.cpp"], sites: PATH.map(([, line]) => ({ file: 0, line })) };
+function walked(from, to, fields = {}) {
+    const steps = [];
+    for (let n = from; n <= to; n++)
+        steps.push({ number: n, change: n, changed: true, site: n - 1, from: n - 2, frames: Array(PATH[n - 1][0]).fill({}) });
+    return { type: "steps", steps, newest: false, paused: true, total: to, changes: to, ...fields };
+}
+
+await check("over, out and to a line: the target posted, the stop at it shown, Back through the steps between", () => {
+    const cases = [
+        { name: "over", at: 2, act: (s) => s.stepOver(), target: { depth: 1, below: false }, stop: 7 },
+        { name: "out", at: 4, act: (s) => s.stepOut(), target: { depth: 3, below: true }, stop: 6 },
+        { name: "to a line", at: 1, act: (s) => s.runToLine("a.cpp", 31), target: { file: "a.cpp", line: 31 }, stop: 5 },
+    ];
+    for (const { name, at, act, target, stop } of cases) {
+        const { session, worker, changes } = started("line", true, LINES);
+        worker.say(walked(1, at));
+        act(session);
+        assert.deepEqual(worker.heard.at(-1), { type: "resume", target }, `${name}: what is posted`);
+        assert.ok(!session.paused && !session.can.over, `${name}: not paused while it runs on`);
+        worker.say(walked(at + 1, stop));
+        assert.equal(session.shown.number, stop, `${name}: the stop shown`);
+        assert.equal(changes.at(-1), "shown", `${name}: drawn at once`);
+        assert.ok(session.can.over && session.can.next, `${name}: paused at the target`);
+        session.back();
+        assert.equal(session.shown.number, stop - 1, `${name}: Back goes to the step before`);
+        for (let n = stop - 2; n >= 1; n--)
+            session.back();
+        assert.equal(session.shown.number, 1, `${name}: Back goes through every step between`);
+    }
+});
+
+await check("over, out and to a line go to a kept step at once, without running the program", () => {
+    const { session, worker } = started("line", true, LINES);
+    worker.say(walked(1, 8));
+    for (let i = 0; i < 5; i++)
+        session.back();
+    assert.equal(session.shown.number, 3);
+    const posted = worker.heard.length;
+    session.stepOver();
+    assert.equal(session.shown.number, 6, "over from depth 2: the next step at depth 2 or less");
+    assert.ok(!session.following, "not the newest");
+    session.back();
+    session.back();
+    session.stepOut();
+    assert.equal(session.shown.number, 6, "out of depth 3: the first step at depth 2");
+    session.stepOut();
+    assert.equal(session.shown.number, 7, "out of depth 2: the first step in main");
+    session.runToLine("a.cpp", 13);
+    assert.equal(session.shown.number, 8);
+    assert.ok(session.following, "the newest kept: the view follows again");
+    assert.equal(worker.heard.length, posted, "nothing posted");
+    session.runToLine("a.cpp", 10);
+    assert.deepEqual(worker.heard.at(-1), { type: "resume", target: { file: "a.cpp", line: 10 } },
+                     "a line not kept after the shown step: the program runs on to it");
+});
+
+await check("over, out and to a line: only at a paused step of a running program; out not from main", () => {
+    const { session, worker } = started("line", true, LINES);
+    worker.say(walked(1, 2, { paused: false }));
+    assert.deepEqual([session.can.over, session.can.out, session.can.line], [false, false, false], "running");
+    worker.say(walked(3, 3));
+    assert.deepEqual([session.can.over, session.can.out, session.can.line], [true, true, true], "paused in a call");
+    session.back();
+    assert.equal(session.can.out, false, "main has no caller");
+    const posted = worker.heard.length;
+    session.stepOut();
+    assert.equal(worker.heard.length, posted, "nothing posted for out of main");
+    worker.say({ type: "exit", status: 0 });
+    assert.deepEqual([session.can.over, session.can.line], [false, false], "ended");
 });
 
 finish();
