@@ -4,7 +4,8 @@
 import { touches } from "./recorder.js";
 
 // What the frames of `step` hold, for showing: [{ name, fn, base, vars }], the
-// outermost first, each variable { name, type, value } with only the variables in scope
+// outermost first, each variable { name, type, value, size, address, place } (`place`
+// is where its bytes lie, for bytesOf) with only the variables in scope
 // where the frame stands: the running function at the step's site, a caller at the site
 // it called from. `memory` (the program's bytes, at any time) serves the string
 // literals that pointers reach outside the frames, which do not change.
@@ -16,9 +17,13 @@ export function describe(map, step, memory) {
         const vars = fn.vars
             .filter((v) => (v.frame !== undefined || (v.local !== undefined && frame.held)) && v.type !== null &&
                            (!v.scope || (address >= v.scope[0] && address < v.scope[1])))
-            .map((v) => ({ name: v.name, type: map.types[v.type].name, param: v.param,
-                           value: v.frame !== undefined ? valueAt(map, step, frame, v.type, v.frame - frame.lo, memory)
-                                                        : valueAt(map, step, frame.held, v.type, 0, memory) }));
+            .map((v) => {
+                const [snapshot, at] = v.frame !== undefined ? [frame, v.frame - frame.lo] : [frame.held, 0];
+                const value = valueAt(map, step, snapshot, v.type, at, memory);
+                return { name: v.name, type: map.types[v.type].name, param: v.param, value,
+                         size: map.types[v.type].size, address: value.address,
+                         place: { frame: snapshot, at, type: v.type } };
+            });
         return { name: fn.name, fn: frame.fn, base: frame.base, vars };
     });
 }
@@ -68,7 +73,9 @@ function valueAt(map, step, frame, index, at, memory) {
     }
     if (type.kind === "struct")
         return { kind: "struct", address: frame.base + frame.lo + at, size: type.size, fields: type.fields.map((field) => ({
-            name: field.name, value: valueAt(map, step, frame, field.type, at + field.offset, memory) })) };
+                     name: field.name, offset: field.offset, size: map.types[field.type].size,
+                     value: valueAt(map, step, frame, field.type, at + field.offset, memory) })),
+                 padding: padding(map, type).map((gap) => ({ ...gap, ...marks(frame, at + gap.offset, gap.size) })) };
     const mark = marks(frame, at, type.size);
     if (type.kind === "pointer") {
         const to = view.getUint32(at, true);
@@ -93,6 +100,61 @@ function valueAt(map, step, frame, index, at, memory) {
     return { kind: "scalar", ...mark, text };
 }
 
+// The bytes of record type `type` that no field covers, as [{ offset, size }] in order:
+// those between fields and those after the last, up to the record's size.
+function padding(map, type) {
+    const gaps = [];
+    let end = 0;
+    for (const field of [...type.fields].sort((a, b) => a.offset - b.offset)) {
+        if (field.offset > end)
+            gaps.push({ offset: end, size: field.offset - end });
+        end = Math.max(end, field.offset + map.types[field.type].size);
+    }
+    if (type.size > end)
+        gaps.push({ offset: end, size: type.size - end });
+    return gaps;
+}
+
+// The bytes of variable `v` (from describe) in memory order: [{ offset, byte, set,
+// changed, wrote, leaf, first, padding, row }], `leaf` the path of the scalar or the
+// char that holds the byte ("[1][2]", ".height") and `first` whether the byte begins it,
+// `padding` whether no field covers it, `row` the index of the matrix row that it begins.
+export function bytesOf(map, v) {
+    const { frame, at, type } = v.place;
+    const bytes = [];
+    const walk = (index, offset, leaf) => {
+        const t = map.types[index];
+        if (t.kind === "array") {
+            for (let i = 0; i < t.count; i++)
+                walk(t.of, offset + i * map.types[t.of].size, `${leaf}[${i}]`);
+        } else if (t.kind === "struct") {
+            const gaps = padding(map, t).map((gap) => ({ ...gap, gap: true }));
+            for (const part of [...t.fields, ...gaps].sort((a, b) => a.offset - b.offset)) {
+                if (!part.gap)
+                    walk(part.type, offset + part.offset, `${leaf}.${part.name}`);
+                else
+                    for (let k = 0; k < part.size; k++)
+                        bytes.push(byteAt(frame, at + offset + part.offset + k, offset + part.offset + k,
+                                          { leaf: `${leaf} padding`, first: k === 0, padding: true }));
+            }
+        } else {
+            for (let k = 0; k < t.size; k++)
+                bytes.push(byteAt(frame, at + offset + k, offset + k, { leaf, first: k === 0, padding: false }));
+        }
+    };
+    walk(type, 0, "");
+    // A matrix's rows are its outer elements: each begins at a multiple of their size.
+    const outer = map.types[type];
+    const row = outer.kind === "array" && map.types[outer.of].kind === "array" ? map.types[outer.of].size : 0;
+    return row ? bytes.map((b) => (b.offset % row === 0 ? { ...b, row: b.offset / row } : b)) : bytes;
+}
+
+// Byte `at` of the frame's snapshot, `offset` into its variable, with its marks.
+function byteAt(frame, at, offset, what) {
+    return { offset, byte: frame.bytes[at], set: frame.written[at] === 1, changed: touches(frame.diff, at, 1),
+             wrote: touches(frame.wrote, at, 1), ...what };
+}
+
 // A char buffer as cells: every byte a cell, a UTF-8 character one cell over its bytes,
 // the first NUL marked and the bytes after it marked as left behind.
 function charCells(frame, at, count) {
@@ -111,7 +173,7 @@ function charCells(frame, at, count) {
 }
 
 // A float or double: its shortest text that reads back as itself, its exact decimal
-// value, and its sign, exponent and mantissa bits.
+// value, its sign, exponent and mantissa bits, and what its exponent means (scale).
 function floatParts(view, at, size) {
     const single = size === 4;
     const value = single ? view.getFloat32(at, true) : view.getFloat64(at, true);
@@ -128,8 +190,21 @@ function floatParts(view, at, size) {
             }
         }
     }
-    return { value, text, exact: exactDecimal(value), sign: binary[0],
-             exponent: binary.slice(1, 1 + exponentBits), mantissa: binary.slice(1 + exponentBits) };
+    const exponent = binary.slice(1, 1 + exponentBits);
+    return { value, text, exact: exactDecimal(value), sign: binary[0], exponent, mantissa: binary.slice(1 + exponentBits),
+             ...scale(parseInt(exponent, 2), exponentBits, mantissaBits) };
+}
+
+// What a float's exponent field `field` means: { power, subnormal, gap }, `power` the
+// power of two that scales the significand and `gap` the power of two between
+// neighbouring floats at that scale (one ulp); null for infinity and NaN.
+function scale(field, exponentBits, mantissaBits) {
+    const bias = 2 ** (exponentBits - 1) - 1;
+    if (field === 2 ** exponentBits - 1)
+        return { power: null, subnormal: false, gap: null };
+    const subnormal = field === 0;
+    const power = subnormal ? 1 - bias : field - bias;
+    return { power, subnormal, gap: power - mantissaBits };
 }
 
 // The exact decimal value of a finite double: every binary fraction ends in decimal.

@@ -2,7 +2,7 @@
 // the terminal, for the step that a traced run's session (run/session.js) shows, and
 // the buttons that step through it. The run keeps the steps and decides where the
 // program stops, and which step is shown; this draws.
-import { describe } from "../trace/describe.js";
+import { bytesOf, describe } from "../trace/describe.js";
 
 
 // A new element: tag.class, with text or children.
@@ -85,10 +85,39 @@ function scalarCell(view, value, drift, compact) {
         element("dt", "", "bits"), element("dd", "bits", [
             element("span", "sign", value.sign), " ", element("span", "exponent", value.exponent), " ",
             element("span", "mantissa", value.mantissa)]),
+        element("dt", "sign", "sign"), element("dd", "", `${value.sign} (${value.sign === "1" ? "−" : "+"})`),
+        element("dt", "exponent", "exponent"), element("dd", "", exponentText(value)),
+        element("dt", "mantissa", "significand"),
+        element("dd", "", `${value.subnormal ? "0" : "1"}.${value.mantissa} in binary`),
     ]);
+    if (value.gap !== null)
+        parts.append(element("dt", "", "gap"), element("dd", "gap", gapText(value, drift)));
     if (drift)
         parts.append(element("dt", "", `x − ${drift.n}/100`), element("dd", "", drift.text));
     return element("div", "float-value", [cell, parts]);
+}
+
+// 2 to the power `n`, written with superscript digits: 2⁻⁷.
+function power(n) {
+    const digits = "⁰¹²³⁴⁵⁶⁷⁸⁹";
+    return `2${n < 0 ? "⁻" : ""}${[...String(Math.abs(n))].map((d) => digits[d]).join("")}`;
+}
+
+// A float's exponent field and the power of two it scales the significand by.
+function exponentText(value) {
+    if (value.power === null)
+        return `${value.exponent}: all ones, so infinity or not a number`;
+    return `${value.exponent} = ${power(value.power)}${value.subnormal ? ", subnormal (or zero): no leading 1" : ""}`;
+}
+
+// The spacing of floats at a float's value, in a sentence: a sum that moves it by less
+// than half of it rounds back to it, which is where float_step's x stops.
+function gapText(value, drift) {
+    const gap = 2 ** value.gap;
+    const step = drift ? "0.01" : "an amount";
+    return `the next ${value.mantissa.length === 23 ? "float" : "double"} is ${power(value.gap)} ` +
+        `(${gap.toPrecision(3)}) away: adding ${step} changes this value only while ${step} exceeds half that ` +
+        `gap, ${(gap / 2).toPrecision(3)}`;
 }
 
 // The text of a char buffer for a screen reader: its string, and how many bytes follow.
@@ -170,16 +199,64 @@ function drawn(view, value, drift, compact) {
     return table;
 }
 
-// Records as rows, with a column for each field.
+// Records as rows, with a column for each field headed by its offset, and a column of
+// padding cells for each run of bytes that no field covers, where it lies.
 function recordTable(view, records) {
     const table = element("table", "records");
     const many = records.length > 1;
+    const columns = [...records[0].fields.map((field, i) => ({ offset: field.offset, field: i })),
+                     ...records[0].padding.map((gap, i) => ({ offset: gap.offset, gap: i }))]
+        .sort((a, b) => a.offset - b.offset);
+    const heading = (column) => {
+        if (column.gap === undefined)
+            return element("th", "", [records[0].fields[column.field].name, " ", element("span", "offset", `+${column.offset}`)]);
+        const gap = records[0].padding[column.gap];
+        return element("th", "padding", [element("span", "visually-hidden", `${gap.size} bytes of padding at `),
+                                          element("span", "offset", `+${column.offset}`)]);
+    };
     table.append(element("tr", "", [...(many ? [element("th", "", [element("span", "visually-hidden", "index")])] : []),
-                                    ...records[0].fields.map((field) => element("th", "", field.name))]));
+                                    ...columns.map(heading)]));
     records.forEach((record, i) => table.append(placed(element("tr", "", [
         ...(many ? [element("th", "", `[${i}]`)] : []),
-        ...record.fields.map((field) => element("td", "", [draw(view, field.value, null, true)]))]), record)));
+        ...columns.map((column) => column.gap === undefined
+            ? element("td", "", [draw(view, record.fields[column.field].value, null, true)])
+            : element("td", "padding", [paddingCells(record.padding[column.gap])]))]), record)));
     return table;
+}
+
+// A run of padding bytes as a cell each, named as padding for a screen reader.
+function paddingCells(gap) {
+    const cells = element("span", "padding-bytes");
+    cells.setAttribute("role", "img");
+    cells.setAttribute("aria-label", `${gap.size} bytes of padding`);
+    for (let k = 0; k < gap.size; k++)
+        cells.append(element("span", "cell padding", "·"));
+    cells.title = `padding, ${gap.size} bytes no field uses`;
+    return placed(cells, gap);
+}
+
+// A variable as its bytes in memory order, in hex: one strip, each scalar's or char's
+// bytes together, padding marked, and each matrix row's start marked with its index.
+function byteStrip(v, bytes) {
+    const strip = element("div", "byte-strip");
+    strip.setAttribute("role", "group");
+    strip.setAttribute("aria-label", `the ${bytes.length} bytes of ${v.name}, lowest address first`);
+    let group = null;
+    for (const b of bytes) {
+        if (b.row !== undefined)
+            strip.append(element("span", "row-start", `[${b.row}]`));
+        if (b.first) {
+            group = element("span", b.padding ? "leaf padding" : "leaf");
+            group.setAttribute("role", "group");
+            group.setAttribute("aria-label", b.padding ? `${b.leaf.trim()}` : `${v.name}${b.leaf}`);
+            strip.append(group);
+        }
+        const cell = element("span", `cell byte${markClasses(b)}${b.padding ? " padding" : ""}`,
+                             b.byte.toString(16).padStart(2, "0"));
+        cell.title = `+${b.offset}${b.set ? "" : " not set"}`;
+        group.append(cell);
+    }
+    return strip;
 }
 
 // The element of `cells` (a variable's) that holds the object of `size` bytes at
@@ -214,18 +291,19 @@ export class MemoryView {
         this.source = source;
         this.mode = "live";       // the mode of runs to come
         this.session = null;      // the traced run shown
-        this.opened = new Set();  // the keys of what the person has opened: a string's bytes, a name's tail
+        this.opened = new Set();  // the keys of what the person has opened: a string's bytes, a name's tail, a variable's bytes
         parts.back.addEventListener("click", () => this.session?.back());
         parts.next.addEventListener("click", () => this.session?.next());
         parts.continue.addEventListener("click", () => this.session?.continue());
         parts.frames.addEventListener("click", (event) => {
-            const toggle = event.target.closest("button[data-toggle]");
+            // A disclosure, or a variable's bytes switch, kept as the person set it.
+            const toggle = event.target.closest("button[data-toggle], button[data-bytes]");
             if (toggle) {
-                const key = toggle.dataset.toggle;
+                const [attribute, key] = toggle.dataset.toggle ? ["toggle", toggle.dataset.toggle] : ["bytes", toggle.dataset.bytes];
                 if (!this.opened.delete(key))
                     this.opened.add(key);
                 this.show();
-                parts.frames.querySelector(`button[data-toggle="${key}"]`)?.focus();
+                parts.frames.querySelector(`button[data-${attribute}="${key}"]`)?.focus();
                 return;
             }
             // A pointer's link brings what it reaches into view and outlines it, without
@@ -347,7 +425,17 @@ export class MemoryView {
             const list = element("dl", "vars");
             for (const v of frame.vars) {
                 const shift = session.drift === v.name && index === 0 && step.n !== undefined;
-                const cells = element("dd", "", [draw(this, v.value, shift ? drift(v.value, step.n) : null)]);
+                const key = `bytes-${frame.base}-${v.name}`;
+                const asBytes = this.opened.has(key);
+                const toggle = element("button", "bytes-switch", "bytes");
+                toggle.type = "button";
+                toggle.dataset.bytes = key;
+                toggle.setAttribute("aria-pressed", String(asBytes));
+                toggle.setAttribute("aria-label", `${v.name} as bytes`);
+                const extent = `· ${v.size} ${v.size === 1 ? "byte" : "bytes"} at 0x${v.address.toString(16)}`;
+                const place = element("span", "place", [element("span", "extent", extent), toggle]);
+                const cells = element("dd", "", [place, asBytes ? byteStrip(v, bytesOf(map, v))
+                    : draw(this, v.value, shift ? drift(v.value, step.n) : null)]);
                 cells.id = cellsId(frame.base, v.name);
                 list.append(element("dt", "", [element("code", "", `${v.type} ${v.name}`)]), cells);
             }

@@ -1,0 +1,154 @@
+// How fixed-size data lies in memory, as the memory view shows it to a learner who
+// steps through a run: each variable's size and address, each field's offset, the
+// padding between fields, a variable as its bytes, and a float's fields.
+//
+// Usage: node memory_layout_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
+import path from "node:path";
+import {
+    check, compiled, finish, open, options, replaceSource, same, session, status, waitFor,
+} from "./browser.mjs";
+
+const { base, browser } = await session();
+const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+const errors = [];
+page.on("pageerror", (error) => errors.push(error.message));
+
+const stepShown = () => page.locator("#step").innerText();
+const running = async () => (await page.locator("#status").getAttribute("data-state")) === "running";
+// Presses Alt+N and waits for the step shown to change, or the program to end.
+const next = async () => {
+    const before = await stepShown();
+    await page.keyboard.press("Alt+N");
+    await waitFor(`a step after ${before}`, async () => (await stepShown()) !== before || !(await running()), 3000);
+};
+const frame = (fn) => page.locator(`#frames section[aria-label="${fn}'s frame"]`);
+const term = (fn, name) => frame(fn).locator("dt").filter({ hasText: new RegExp(` ${name}$`) });
+// The cells of the variable `name` in the frame of `fn`, as a locator.
+const variable = (fn, name) => term(fn, name).locator("xpath=following-sibling::dd[1]");
+// Steps with Alt+N until `test()` holds, at most `limit` steps.
+const stepUntil = async (what, test, limit = 200) => {
+    for (let i = 0; i < limit && !(await test()); i++)
+        await next();
+    if (!(await test()))
+        throw new Error(`no step within ${limit} showed ${what}`);
+};
+// The texts of a record table's column headings, the row index's left out.
+const headings = (cells) => cells.locator("table.records tr").first().locator("th").evaluateAll((ths) =>
+    ths.map((th) => th.textContent).filter((text) => text !== "index"));
+// Presses the bytes switch of `name` by keyboard, and waits for it to be `pressed`.
+const switchBytes = async (fn, name, pressed) => {
+    const button = frame(fn).getByRole("button", { name: `${name} as bytes`, exact: true });
+    await button.focus();
+    await page.keyboard.press("Space");
+    await waitFor(`${name}'s bytes switch`, async () =>
+        (await frame(fn).getByRole("button", { name: `${name} as bytes`, exact: true })
+            .getAttribute("aria-pressed")) === String(pressed));
+};
+// A strip of bytes as the person reads it: its row marks, and each scalar's bytes.
+const strip = (cells) => cells.locator(".byte-strip").evaluateAll((strips) => strips.map((s) => ({
+    rows: [...s.querySelectorAll(".row-start")].map((row) => row.textContent),
+    leaves: [...s.querySelectorAll(".leaf")].map((leaf) => ({
+        name: leaf.getAttribute("aria-label"), padding: leaf.classList.contains("padding"),
+        bytes: [...leaf.querySelectorAll(".cell")].map((cell) => cell.textContent).join(" ") })),
+})));
+
+await check("layout: height_sort's Student is 76 bytes, table 380 at its real address, height at +64", async () => {
+    await open(page, base, "height_sort", "line");
+    await stepUntil("swap_Student", async () => (await frame("swap_Student").count()) === 1, 400);
+    const place = async (fn, name) => variable(fn, name).locator(".place .extent").innerText();
+    const table = /^· 380 bytes at 0x([0-9a-f]+)/.exec(await place("main", "table"));
+    if (!table)
+        throw new Error(`table's place: ${await place("main", "table")}`);
+    same(await term("main", "table").innerText(), "Student[5] table", "table's type and name");
+    same((await place("swap_Student", "temp")).replace(/ at .*/, ""), "· 76 bytes", "temp's size");
+    same((await place("swap_Student", "x")).replace(/ at .*/, ""), "· 4 bytes", "a pointer's size in wasm");
+    // x points into table: its value is table's address plus 76 bytes a record before it.
+    const link = variable("swap_Student", "x").locator("a.pointer");
+    const row = Number(/table\[(\d)\]/.exec(await link.innerText())[1]);
+    same(await link.getAttribute("title"), `0x${(parseInt(table[1], 16) + 76 * row).toString(16)}`, "x's address");
+    same(await headings(variable("main", "table")), ["name +0", "height +64", "weight +68", "amount +72"], "the fields");
+    same(await variable("main", "table").locator(".cell.padding").count(), 0, "padding in Student");
+    await page.click("#stop");
+    await status(page);
+});
+
+await check("layout: an edited struct with padding shows 24 bytes, 3 padding cells after c and 6 after s", async () => {
+    await open(page, base, "chain_assign", "off");
+    await status(page);
+    await replaceSource(page, [
+        "struct P {", "    char c;", "    int i;", "    short s;", "    double d;", "};", "",
+        "int main()", "{", "    P p;", "    p.c = 'a';", "    p.i = 1;", "    p.s = 2;", "    p.d = 0.5;",
+        "    return p.c == 'a' ? 0 : 1;", "}", ""].join("\n"));
+    await page.selectOption("#mode", "line");
+    await page.click("#run");
+    await compiled(page);
+    await waitFor("the first step", async () => (await stepShown()) === "step 1 of 1", 10000);
+    await stepUntil("p.d set", async () => (await variable("main", "p").locator("td").last().innerText()) === "0.5", 10);
+    same((await variable("main", "p").locator(".place .extent").innerText()).replace(/ at .*/, ""), "· 24 bytes", "p's size");
+    same(await headings(variable("main", "p")),
+         ["c +0", "3 bytes of padding at +1", "i +4", "s +8", "6 bytes of padding at +10", "d +16"], "the columns");
+    const tds = variable("main", "p").locator("tr").nth(1).locator("td");
+    same(await tds.evaluateAll((cells) => cells.map((td) => td.querySelectorAll(".cell.padding").length)),
+         [0, 3, 0, 0, 6, 0], "padding cells in each column");
+    same(await variable("main", "p").getByRole("img", { name: "3 bytes of padding" }).count(), 1, "the padding's name");
+    // As bytes: the fields' bytes in order, the padding between them marked.
+    await switchBytes("main", "p", true);
+    const [bytes] = await strip(variable("main", "p"));
+    same(bytes.leaves.map((leaf) => [leaf.name, leaf.padding, leaf.bytes.split(" ").length]),
+         [["p.c", false, 1], ["padding", true, 3], ["p.i", false, 4], ["p.s", false, 2], ["padding", true, 6],
+          ["p.d", false, 8]], "p's bytes");
+    same([bytes.leaves[0].bytes, bytes.leaves[2].bytes, bytes.leaves[5].bytes],
+         ["61", "01 00 00 00", "00 00 00 00 00 00 e0 3f"], "the fields' bytes, little-endian");
+    await page.click("#stop");
+    await status(page);
+});
+
+await check("layout: matrix_totals' first matrix as bytes is one strip, 4 bytes an int, its rows marked", async () => {
+    await open(page, base, "matrix_totals", "line");
+    await waitFor("the first step", async () => (await stepShown()) === "step 1 of 1");
+    const name = await frame("main").locator("dt").first().innerText();
+    const [, rows, columns, matrix] = /\[(\d+)\]\[(\d+)\] (\w+)$/.exec(name).map((part, i) => (i < 3 ? Number(part) : part));
+    await stepUntil(`${matrix} set`, async () =>
+        (await variable("main", matrix).locator(".cell.unset").count()) === 0, 20);
+    await switchBytes("main", matrix, true);
+    const shown = await strip(variable("main", matrix));
+    same(shown.length, 1, "the strips");
+    same(shown[0].rows, Array.from({ length: rows }, (_, i) => `[${i}]`), "the row marks");
+    same(shown[0].leaves.length, rows * columns, "the ints");
+    same(shown[0].leaves.filter((leaf) => leaf.bytes.split(" ").length !== 4), [], "ints not of 4 bytes");
+    same(shown[0].leaves[1].name, `${matrix}[0][1]`, "the second int");
+    // Little-endian: a small int's low byte comes first, then zeros.
+    same(shown[0].leaves.filter((leaf) => !/^[0-9a-f]{2} 00 00 00$/.test(leaf.bytes)), [], "small ints' bytes");
+    // Each row begins with its mark: columns ints after each.
+    same(await variable("main", matrix).locator(".byte-strip > *").evaluateAll((nodes) =>
+        nodes.flatMap((node, i) => (node.classList.contains("row-start") ? [i] : []))),
+         Array.from({ length: rows }, (_, i) => i * (columns + 1)), "where the rows begin");
+    // The switch holds across steps, as the person left it.
+    await next();
+    same(await variable("main", matrix).locator(".byte-strip").count(), 1, "the strip a step later");
+    await switchBytes("main", matrix, false);
+    same(await variable("main", matrix).locator("table.matrix").count(), 1, "the matrix again");
+    await page.click("#stop");
+    await status(page);
+});
+
+await check("layout: float_step's x of 0.01 names its sign, exponent 2⁻⁷, significand and gap; its bytes are four", async () => {
+    await open(page, base, "float_step", "change");
+    const x = variable("main", "x");
+    await stepUntil("x = 0.01", async () => (await x.locator(".cell").first().innerText()) === "0.01", 300);
+    const fields = await x.locator("dl.float").evaluate((dl) => Object.fromEntries(
+        [...dl.querySelectorAll("dt")].map((dt) => [dt.textContent, dt.nextElementSibling.textContent])));
+    same([fields.sign, fields.exponent, fields.significand], ["0 (+)", "01111000 = 2⁻⁷", "1.01000111101011100001010 in binary"],
+         "x's fields");
+    if (!/^the next float is 2⁻³⁰ \(9\.31e-10\) away: adding 0\.01 changes this value only while 0\.01 exceeds half/
+        .test(fields.gap))
+        throw new Error(`the gap: ${fields.gap}`);
+    await switchBytes("main", "x", true);
+    same((await strip(x))[0].leaves.map((leaf) => leaf.bytes), ["0a d7 23 3c"], "x's bytes, little-endian");
+    await page.click("#stop");
+    await status(page);
+});
+
+await check("layout: the page raised no errors", async () => same(errors, [], "page errors"));
+await page.screenshot({ path: path.join(options.out, "memory_layout.png") });
+await finish();
