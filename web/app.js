@@ -8,6 +8,7 @@
 import { Terminal } from "./ui/terminal.js";
 import { MODES, RunFailed, RunSession } from "./run/session.js";
 import { MemoryView } from "./ui/memory_view.js";
+import { StepControls } from "./ui/step_controls.js";
 import { markPrograms, showPrograms } from "./ui/program_list.js";
 import { bell } from "./ui/bell.js";
 import { fetchFile, programMap, programModule, shippedText } from "./run/site.js";
@@ -80,7 +81,12 @@ const sourceView = new SourceView({
         showEdited();
     },
     problem,
+    runTo: (path, line) => stepControls.runToLine(path, line),
 });
+const stepControls = new StepControls({
+    over: document.getElementById("over"),
+    out: document.getElementById("out"),
+}, (on) => sourceView.numbersAct(on));
 const source = {
     mark: (file, line, made, follow) => sourceView.mark(file, line, made, follow),
     clear: () => sourceView.clearMarks(),
@@ -114,11 +120,11 @@ modeBox.addEventListener("change", () => {
         memoryNote(`The ${mode === "off" ? "plain" : "traced"} program runs from the next Run on.`);
 });
 
-// Alt+N, Alt+B and Alt+C step wherever the focus is, the terminal included.
+// Alt+N, Alt+B, Alt+C, Alt+O and Alt+U step wherever the focus is, the terminal included.
 addEventListener("keydown", (event) => {
     if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey)
         return;
-    const button = { n: "next", b: "back", c: "continue" }[event.key.toLowerCase()];
+    const button = { n: "next", b: "back", c: "continue", o: "over", u: "out" }[event.key.toLowerCase()];
     if (!button)
         return;
     event.preventDefault();
@@ -234,7 +240,12 @@ function runModule(thisRun, built, traced, drift) {
     const session = new RunSession(runWorker(), terminal,
                                    { module: built.module, map: traced ? built.map : null, mode: memoryView.mode,
                                      memoryLimit: built.memoryLimit, drift }, (what) => changed(what));
-    const changed = traced ? memoryView.begin(session) : () => {};
+    const drawn = traced ? memoryView.begin(session) : () => {};
+    stepControls.begin(traced ? session : null);
+    const changed = (what) => {
+        drawn(what);
+        stepControls.update();
+    };
     if (!traced) {
         source.clear();
         memoryView.idle(MODE_OFF);

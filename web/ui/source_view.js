@@ -2,18 +2,23 @@
 // in the Tab order, the arrow keys, Home and End move among them), the file shown with
 // a line to each element so that the memory view can mark the lines it runs, and in its
 // place, while the person edits, the code editor on the same file, which keeps each
-// file's undo as the person moves among them.
+// file's undo as the person moves among them. While a run can be steered, each line's
+// number is a button that runs it to that line; one number is in the Tab order, and
+// the arrow keys, Home and End move among them.
 import { createEditor } from "./code_editor.js";
 
 export class SourceView {
     // `parts`: { files (the tab list), code (the read-only panel), editor (its box) };
     // `shippedText(path)` promises a file as it ships; `changed(path, text)` hears of
-    // each edit; `problem(message)` says what went wrong.
-    constructor(parts, { shippedText, changed, problem }) {
+    // each edit; `problem(message)` says what went wrong; `runTo(path, line)` runs the
+    // program to a line whose number is pressed.
+    constructor(parts, { shippedText, changed, problem, runTo = () => {} }) {
         this.parts = parts;
         this.shippedText = shippedText;
         this.changed = changed;
         this.problem = problem;
+        this.runTo = runTo;
+        this.numbersOn = false; // the line numbers run to their line
         this.editing = false;   // the editor is shown in place of the panel
         this.editor = null;     // the code editor, made on first use, for every file
         this.editorMade = null; // its promise
@@ -38,6 +43,47 @@ export class SourceView {
             event.preventDefault();
             this.select(tabs[(to + tabs.length) % tabs.length], true);
         });
+        parts.code.addEventListener("click", (event) => {
+            const number = event.target.closest("button.number");
+            if (number && this.numbersOn)
+                this.runTo(parts.code.dataset.path, Number(number.dataset.n));
+        });
+        parts.code.addEventListener("keydown", (event) => {
+            const numbers = [...parts.code.querySelectorAll("button.number")];
+            const at = numbers.indexOf(document.activeElement);
+            const to = { ArrowUp: at - 1, ArrowDown: at + 1, Home: 0, End: numbers.length - 1 }[event.key];
+            if (at < 0 || to === undefined || !numbers[to])
+                return;
+            event.preventDefault();
+            this.rove(numbers[to]);
+            numbers[to].focus();
+        });
+    }
+
+    // Makes `number` the line number in the Tab order, if the numbers act.
+    rove(number) {
+        for (const other of this.parts.code.querySelectorAll("button.number[tabindex='0']"))
+            other.tabIndex = -1;
+        if (number && this.numbersOn)
+            number.tabIndex = 0;
+    }
+
+    // Whether the line numbers run to their line from now on (`on`), or do nothing.
+    numbersAct(on) {
+        if (this.numbersOn === on)
+            return;
+        this.numbersOn = on;
+        this.drawNumbers();
+    }
+
+    // The line numbers as numbersAct() left them: disabled for a screen reader while
+    // they do nothing, and out of the Tab order.
+    drawNumbers() {
+        const code = this.parts.code;
+        code.classList.toggle("numbers-act", this.numbersOn);
+        for (const number of code.querySelectorAll("button.number"))
+            number.setAttribute("aria-disabled", String(!this.numbersOn));
+        this.rove(code.querySelector(".line.next button.number") ?? code.querySelector("button.number"));
     }
 
     #edits = {};
@@ -130,7 +176,14 @@ export class SourceView {
                 const line = document.createElement("span");
                 line.className = "line";
                 line.dataset.line = String(index + 1);
-                line.textContent = text;
+                // Its digits are drawn by the style sheet, so that the panel's text stays the file's.
+                const number = document.createElement("button");
+                number.type = "button";
+                number.className = "number";
+                number.tabIndex = -1;
+                number.dataset.n = String(index + 1);
+                number.setAttribute("aria-label", `Run to line ${index + 1}`);
+                line.append(number, text);
                 code.append(line);
             });
         } catch (error) {
@@ -138,6 +191,7 @@ export class SourceView {
         }
         panel.replaceChildren(code);
         panel.dataset.path = path;
+        this.drawNumbers();
         this.marked.shown = null;
         if (this.editing)
             await this.openEditor(path);
