@@ -71,11 +71,19 @@ function shippedPrograms() {
     });
 }
 
-// Builds `program` natively and returns gdb's stops on its input.
-async function gdbStops(program) {
+// Builds `program` natively and returns gdb's stops on its input, and the layout that
+// gdb gives of its frames and records (gdbLayout) once `built`, the trace, gives the map.
+async function gdbStops(program, built) {
     const binary = path.join(options.out, program.name);
     await run(options.cxx, ["-std=c++20", "-O0", "-g", "-fno-exceptions", "-Wl,-z,now",  // no lazy binding to step through
                             "-I", path.join(root, "common"), path.join(root, program.source), "-o", binary]);
+    const layout = built.then(({ map }) => gdbLayout(binary, map));
+    layout.catch(() => {});
+    return { stops: await gdbSteps(program, binary), layout: await layout };
+}
+
+// gdb's stops of the native `binary` of `program` on its input.
+async function gdbSteps(program, binary) {
     const input = `${binary}.in`, out = `${binary}.gdb.json`;
     writeFileSync(input, program.input);
     const settings = { binary, input, out, stops: GDB_STOPS, files: program.files.map((f) => path.join(root, f)) };
@@ -85,6 +93,55 @@ async function gdbStops(program) {
     if (!existsSync(out))
         throw new Error(`gdb wrote no stops:\n${stderr}`);
     return JSON.parse(readFileSync(out, "utf8"));
+}
+
+// What gdb says, without running `binary`, of where the variables of each function of
+// `map` lie and of the records' fields: { frames: { fn: { vars: { name: { offset, size } },
+// offsets } }, records: { name: { size, fields: { name: offset } } } }, `offset` from the
+// frame's base register and `offsets` those of all the function's variables. A name
+// that two variables of one function share is { ambiguous }. `info
+// scope` at each line that the trace stops at reaches the variables of inner blocks too.
+async function gdbLayout(binary, map) {
+    const lines = [...new Map(map.sites.filter((site) => site.fn >= 0)
+        .map((site) => [`${path.join(root, map.files[site.file])}:${site.line}`, site.fn])).entries()];
+    const records = [...new Set(map.types.filter((t, i) => t.kind === "struct" && /^[\w:]+$/.test(t.name ?? "") &&
+                                                         portable(map, i)).map((t) => t.name))];
+    // Each answer follows a line of its own that says what it answers.
+    const commands = [...lines.flatMap(([line, fn], i) => ["-ex", `echo @@scope ${i}\\n`, "-ex", `info scope ${line}`]),
+                      ...records.flatMap((name) => ["-ex", `echo @@record ${name}\\n`, "-ex", `ptype/o ${name}`])];
+    // gdb ends with a failure when its last command does: its answers are there still.
+    const { stdout } = await run(options.gdb, ["-batch", "-nx", ...commands, binary], { maxBuffer: 1 << 26 })
+        .catch((error) => error);
+    const layout = { frames: {}, records: {} };
+    for (const part of stdout.split(/^@@/m).slice(1)) {
+        const [head, ...rest] = part.split("\n");
+        const text = rest.join("\n");
+        const [kind, what] = head.split(" ");
+        if (kind === "scope") {
+            const frame = layout.frames[map.functions[lines[Number(what)][1]].name] ??= { vars: {}, offsets: new Set() };
+            for (const [, name, base, offset, size] of text.matchAll(
+                /^Symbol (\w+) is a variable at frame base reg \$\w+ offset (-?\d+)\+(-?\d+), length (\d+)\./gm)) {
+                const at = Number(base) + Number(offset);
+                const known = frame.vars[name];
+                frame.vars[name] = known && known.offset !== at ? { ambiguous: true } : { offset: at, size: Number(size) };
+                frame.offsets.add(at);
+            }
+        } else if (/type = /.test(text)) {
+            // A field on a line of its own, at the record's own depth: a nested record's
+            // fields are indented more, and its name comes on its closing line.
+            const fields = {};
+            const found = [...text.matchAll(/^\/\*\s+(\d+)(?::\s*\d+)?\s+\|\s+\d+ \*\/( +)([^;{}]*);$/gm)];
+            const indent = Math.min(...found.map((m) => m[2].length));
+            for (const [, offset, spaces, declaration] of found) {
+                const name = /(\w+)(?:\[\d+\])*$/.exec(declaration.trim())?.[1];
+                if (spaces.length === indent && name)
+                    fields[name] = Number(offset);
+            }
+            const size = /total size \(bytes\):\s+(\d+)/.exec(text);
+            layout.records[what] = { size: size ? Number(size[1]) : null, fields };
+        }
+    }
+    return layout;
 }
 
 // The trace module and map of a shipped program, from the site.
@@ -270,13 +327,14 @@ function differ(g, m, where, frames) {
 
 // The differences between a gdb stop and the view's frames at the same point, each
 // variable's first: [{ frame, where, gdb, model }].
-function compareStop(stop, frames) {
+function compareStop(stop, frames, layout, map, tally) {
     if (stop.frames.length !== frames.length)
         return [{ where: "frames", gdb: stop.frames.map((f) => f.fn).join(" > "), model: frames.map((f) => f.name).join(" > ") }];
     const found = [];
     for (let i = 0; i < frames.length; i++) {
         const g = stop.frames[i], m = frames[i];
         const frame = `${m.name} (frame ${i})`;
+        found.push(...compareLayout(map, layout, m, map.functions[m.fn], frame, tally));
         const shown = m.vars.filter((v) => v.type !== "va_list");
         const missing = g.vars.filter((v) => !shown.some((s) => s.name === v.name)).map((v) => v.name);
         const extra = shown.filter((v) => !g.vars.some((s) => s.name === v.name)).map((v) => v.name);
@@ -290,6 +348,84 @@ function compareStop(stop, frames) {
                 found.push({ frame, ...difference });
         }
     }
+    return found;
+}
+
+// Whether type `index` of the map has the same size and layout natively as in wasm:
+// no pointer, no long or size_t (8 bytes natively, 4 in wasm), within it.
+function portable(map, index, seen = new Map()) {
+    if (seen.has(index))
+        return seen.get(index);
+    const type = map.types[index];
+    seen.set(index, false);
+    let same = false;
+    if (type.kind === "base")
+        same = !/\b(long|size_t|ssize_t|ptrdiff_t|u?intptr_t)\b/.test(type.name.replace(/long (long|double)/g, ""));
+    else if (type.kind === "array")
+        same = portable(map, type.of, seen);
+    else if (type.kind === "struct")
+        same = type.fields.every((field) => portable(map, field.type, seen));
+    seen.set(index, same);
+    return same;
+}
+
+// The alignment of type `index` of the map, as both builds give it to a portable type.
+function alignment(map, index) {
+    const type = map.types[index];
+    if (type.kind === "array")
+        return alignment(map, type.of);
+    if (type.kind === "struct")
+        return Math.max(1, ...type.fields.map((field) => alignment(map, field.type)));
+    return Math.min(Math.max(type.size, 1), 16);
+}
+
+// The differences in size and place between gdb's layout of a frame's variables
+// (gdbLayout) and the view's frame `m` of function `fn`: each variable's size, and the
+// distance from each to the next above it, where both builds lay them out alike.
+function compareLayout(map, layout, m, fn, frame, tally) {
+    const found = [];
+    const { vars: native, offsets: all } = layout.frames[m.name] ?? { vars: {}, offsets: new Set() };
+    const inFrame = (name) => fn.vars.filter((v) => v.name === name).every((v) => v.frame !== undefined);
+    const shown = m.vars.filter((v) => native[v.name]?.size !== undefined && portable(map, v.place.type) && inFrame(v.name));
+    tally.sizes += shown.length;
+    for (const v of shown)
+        if (v.size !== native[v.name].size)
+            found.push({ frame, where: `sizeof ${v.name}`, gdb: native[v.name].size, model: v.size });
+    // Neighbours in gdb's frame, nothing of the function between them, have the same
+    // gap in both builds where the upper one lies alike to the lower one's alignment
+    // (the pointers above them, of other sizes, may shift them apart; both builds keep
+    // a frame's base aligned to 16).
+    const offsets = [...all].sort((a, b) => a - b);
+    const order = [...shown].sort((a, b) => native[a.name].offset - native[b.name].offset);
+    for (let k = 0; k + 1 < order.length; k++) {
+        const [low, high] = [native[order[k].name].offset, native[order[k + 1].name].offset];
+        const align = alignment(map, order[k].place.type);
+        if (offsets.indexOf(high) !== offsets.indexOf(low) + 1 ||
+            (((high - order[k + 1].address) % align) + align) % align !== 0)
+            continue;
+        tally.gaps++;
+        if (order[k + 1].address - order[k].address !== high - low)
+            found.push({ frame, where: `&${order[k + 1].name} − &${order[k].name}`, gdb: high - low,
+                         model: order[k + 1].address - order[k].address });
+    }
+    return found;
+}
+
+// The differences between gdb's records (gdbLayout) and the map's, which the view draws
+// its fields and padding by: each portable record's size and its fields' offsets.
+function compareRecords(map, layout, tally) {
+    const found = [];
+    map.types.forEach((type, index) => {
+        const native = type.kind === "struct" && layout.records[type.name];
+        if (!native || !portable(map, index))
+            return;
+        if (native.size !== null && native.size !== type.size)
+            found.push({ where: `sizeof ${type.name}`, gdb: native.size, model: type.size });
+        tally.fields += type.fields.filter((field) => field.name in native.fields).length;
+        for (const field of type.fields)
+            if (field.name in native.fields && native.fields[field.name] !== field.offset)
+                found.push({ where: `${type.name}.${field.name}'s offset`, gdb: native.fields[field.name], model: field.offset });
+    });
     return found;
 }
 
@@ -332,15 +468,16 @@ function align(stopKeys, stepKeys) {
 
 // Lines gdb's stops up with the trace's steps and compares them: prints the first
 // difference; true if there was none and enough stops lined up.
-function compareRun(program, stops, { steps, memory }, map) {
+function compareRun(program, { stops, layout }, { steps, memory }, map) {
     const stopKeys = stops.map(gdbKey), stepKeys = steps.map((step) => traceKey(map, step));
     const pairs = align(stopKeys, stepKeys);
     const differences = [];  // { stop, step, frame, where, gdb, model }, stop and step counted from 1
     let compared = 0;
+    const tally = { sizes: 0, gaps: 0, fields: 0 };  // the layout's sizes and places compared
     for (const [stop, step] of pairs) {
         const frames = describe(map, steps[step], memory);
         compared += frames.reduce((sum, frame) => sum + frame.vars.reduce((n, v) => n + setLeaves(v.value), 0), 0);
-        for (const difference of compareStop(stops[stop], frames))
+        for (const difference of compareStop(stops[stop], frames, layout, map, tally))
             differences.push({ ...difference, stop: stop + 1, step: steps[step].number });
     }
     // A stop that did not line up, where the trace has a step at the same line of the
@@ -370,6 +507,9 @@ function compareRun(program, stops, { steps, memory }, map) {
         const matched = new Set(pairs.map(([stop]) => stop));
         stopKeys.forEach((key, i) => matched.has(i) || console.log(`  ${program.name}: gdb stop ${i + 1} did not line up: ${key}`));
     }
+    const records = compareRecords(map, layout, tally);
+    for (const d of records)
+        console.log(`FAIL ${program.name}: ${d.where}: gdb ${d.gdb}; view ${d.model}`);
     const enough = pairs.length >= ALIGNED * stops.length && pairs.length > 0;
     const summary = `${program.about ? `${program.about}: ` : ""}` +
                     `${pairs.length} of ${stops.length} gdb stops lined up with the trace's ${steps.length} steps`;
@@ -379,9 +519,10 @@ function compareRun(program, stops, { steps, memory }, map) {
     } else if (!enough) {
         console.log(`FAIL ${program.name}: only ${summary} (at least ${Math.round(ALIGNED * 100)}% must)`);
     } else {
-        console.log(`ok   ${program.name}: ${summary}, all ${compared} values set in them agree`);
+        console.log(`ok   ${program.name}: ${summary}, all ${compared} values set in them agree, and ` +
+                    `${tally.sizes} sizes, ${tally.gaps} gaps between variables and ${tally.fields} field offsets`);
     }
-    return !differences.length && enough;
+    return !differences.length && !records.length && enough;
 }
 
 const programs = [
@@ -393,10 +534,12 @@ const programs = [
 let failed = 0;
 for (const program of programs) {
     // gdb runs beside the trace, which runs in this process.
-    const native = gdbStops(program);
+    const building = Promise.resolve().then(() => program.traceOf(program));
+    building.catch(() => {});
+    const native = gdbStops(program, building);
     native.catch(() => {});
     try {
-        const built = await program.traceOf(program);
+        const built = await building;
         const traced = await traceSteps(built, program.input);
         if (!compareRun(program, await native, traced, built.map))
             failed++;
