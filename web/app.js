@@ -242,9 +242,12 @@ function runModule(thisRun, built, traced, drift) {
                                      memoryLimit: built.memoryLimit, drift }, (what) => changed(what));
     const drawn = traced ? memoryView.begin(session) : () => {};
     stepControls.begin(traced ? session : null);
+    // A live run's progress ("steps") leaves the steering as it was: it changes only
+    // when the program pauses, goes on or ends.
     const changed = (what) => {
         drawn(what);
-        stepControls.update();
+        if (what !== "steps")
+            stepControls.update();
     };
     if (!traced) {
         source.clear();
