@@ -46,6 +46,8 @@ await check("stepping: Step over runs the call on the line to its end; Back goes
         throw new Error(`Step over from line 30 stopped at line ${over.line}`);
     if (over.number < at.number + 3)
         throw new Error(`Step over went from step ${at.number} to ${over.number}: the call ran no steps`);
+    same(await page.locator("#code button.number[tabindex='0']").getAttribute("data-n"), String(over.line),
+         "the line number in the Tab order: the marked line's");
     await page.keyboard.press("Alt+B");
     await waitFor("a step back", async () => (await shown()).number === over.number - 1, 3000);
     same((await frameNames()).at(-1), "swap_Student", "the step before, inside the call");

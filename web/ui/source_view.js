@@ -241,6 +241,9 @@ export class SourceView {
         };
         mark(marked.made, "made");
         const next = mark(marked.next, "next");
+        // Tab comes to the number of the line about to run, unless the person is among the numbers.
+        if (next && this.numbersOn && !panel.contains(document.activeElement))
+            this.rove(next.querySelector("button.number"));
         // Brought into view within the panel only, without moving the page.
         if (next && marked.shown !== next) {
             marked.shown = next;
