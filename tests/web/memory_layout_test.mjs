@@ -123,6 +123,15 @@ await check("layout: matrix_totals' first matrix as bytes is one strip, 4 bytes 
     same(await variable("main", matrix).locator(".byte-strip > *").evaluateAll((nodes) =>
         nodes.flatMap((node, i) => (node.classList.contains("row-start") ? [i] : []))),
          Array.from({ length: rows }, (_, i) => i * (columns + 1)), "where the rows begin");
+    // The switches are one stop for Tab, ↓ and ↑ move between them.
+    same(await page.locator("#frames button[data-bytes]").evaluateAll((buttons) =>
+        buttons.filter((button) => button.tabIndex === 0).map((button) => button.getAttribute("aria-label"))),
+         [`${matrix} as bytes`], "the switch that Tab reaches");
+    const second = (await frame("main").locator("dt").nth(1).innerText()).split(" ").pop();
+    await page.keyboard.press("ArrowDown");
+    same(await page.evaluate(() => document.activeElement.getAttribute("aria-label")), `${second} as bytes`, "↓");
+    await page.keyboard.press("ArrowUp");
+    same(await page.evaluate(() => document.activeElement.getAttribute("aria-label")), `${matrix} as bytes`, "↑");
     // The switch holds across steps, as the person left it.
     await next();
     same(await variable("main", matrix).locator(".byte-strip").count(), 1, "the strip a step later");

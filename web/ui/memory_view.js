@@ -114,10 +114,10 @@ function exponentText(value) {
 // than half of it rounds back to it, which is where float_step's x stops.
 function gapText(value, drift) {
     const gap = 2 ** value.gap;
-    const step = drift ? "0.01" : "an amount";
+    const sum = drift ? "adding 0.01 changes this value only while 0.01 exceeds"
+        : "adding to this value changes it only when what is added exceeds";
     return `the next ${value.mantissa.length === 23 ? "float" : "double"} is ${power(value.gap)} ` +
-        `(${gap.toPrecision(3)}) away: adding ${step} changes this value only while ${step} exceeds half that ` +
-        `gap, ${(gap / 2).toPrecision(3)}`;
+        `(${gap.toPrecision(3)}) away: ${sum} half that gap, ${(gap / 2).toPrecision(3)}`;
 }
 
 // The text of a char buffer for a screen reader: its string, and how many bytes follow.
@@ -292,6 +292,7 @@ export class MemoryView {
         this.mode = "live";       // the mode of runs to come
         this.session = null;      // the traced run shown
         this.opened = new Set();  // the keys of what the person has opened: a string's bytes, a name's tail, a variable's bytes
+        this.roving = null;       // the key of the bytes switch that Tab reaches
         parts.back.addEventListener("click", () => this.session?.back());
         parts.next.addEventListener("click", () => this.session?.next());
         parts.continue.addEventListener("click", () => this.session?.continue());
@@ -300,6 +301,8 @@ export class MemoryView {
             const toggle = event.target.closest("button[data-toggle], button[data-bytes]");
             if (toggle) {
                 const [attribute, key] = toggle.dataset.toggle ? ["toggle", toggle.dataset.toggle] : ["bytes", toggle.dataset.bytes];
+                if (attribute === "bytes")
+                    this.roving = key;
                 if (!this.opened.delete(key))
                     this.opened.add(key);
                 this.show();
@@ -323,7 +326,30 @@ export class MemoryView {
             target.focus({ preventScroll: true });
             target.scrollIntoView({ block: "nearest" });
         });
+        // ↑ ↓ Home End move between the variables' bytes switches.
+        parts.frames.addEventListener("keydown", (event) => {
+            const from = event.target.closest?.("button[data-bytes]");
+            if (!from || !["ArrowDown", "ArrowUp", "Home", "End"].includes(event.key))
+                return;
+            event.preventDefault();
+            const switches = [...parts.frames.querySelectorAll("button[data-bytes]")];
+            const at = switches.indexOf(from);
+            const to = { ArrowDown: Math.min(at + 1, switches.length - 1), ArrowUp: Math.max(at - 1, 0),
+                         Home: 0, End: switches.length - 1 }[event.key];
+            this.roving = switches[to].dataset.bytes;
+            this.rove(this.roving).focus();
+        });
         this.idle("Choose a program.");
+    }
+
+    // Makes the bytes switch `key` (else the first) the one that Tab reaches: the
+    // switches are one stop, ↑ and ↓ move between them, so that Tab passes the view.
+    rove(key) {
+        const switches = [...this.parts.frames.querySelectorAll("button[data-bytes]")];
+        const chosen = switches.find((button) => button.dataset.bytes === key) ?? switches[0];
+        for (const button of switches)
+            button.tabIndex = button === chosen ? 0 : -1;
+        return chosen;
     }
 
     // A button that opens and closes `content()` under `label`, kept open across steps.
@@ -430,6 +456,7 @@ export class MemoryView {
                 const toggle = element("button", "bytes-switch", "bytes");
                 toggle.type = "button";
                 toggle.dataset.bytes = key;
+                toggle.tabIndex = -1;
                 toggle.setAttribute("aria-pressed", String(asBytes));
                 toggle.setAttribute("aria-label", `${v.name} as bytes`);
                 const extent = `· ${v.size} ${v.size === 1 ? "byte" : "bytes"} at 0x${v.address.toString(16)}`;
@@ -444,6 +471,7 @@ export class MemoryView {
             box.append(list);
             return box;
         }));
+        this.rove(this.roving);
         const follow = session.mode !== "live" || !session.following;
         this.source.mark(map.files[site.file], site.line, step.changed && made ? { file: map.files[made.file], line: made.line } : null, follow);
     }
