@@ -158,6 +158,37 @@ await check("layout: float_step's x of 0.01 names its sign, exponent 2⁻⁷, si
     await status(page);
 });
 
+await check("arrows: swap_Student's x and y each point by an arrow at the record it reaches in main's table", async () => {
+    await open(page, base, "height_sort", "line");
+    await stepUntil("swap_Student", async () => (await frame("swap_Student").count()) === 1, 400);
+    // Each arrow ends on the left edge of the cells that its pointer's link outlines.
+    const arrows = await page.evaluate(() => {
+        const frames = document.getElementById("frames");
+        const box = frames.getBoundingClientRect();
+        return [...frames.querySelectorAll("svg.arrows path[marker-end]")].map((path) => {
+            const length = path.getTotalLength();
+            const end = path.getPointAtLength(length);
+            const link = document.querySelector(`#${CSS.escape(path.dataset.from)} a.pointer[data-to]`);
+            const cells = document.getElementById(link.hash.slice(1));
+            const target = [...cells.querySelectorAll(`[data-address="${link.dataset.to}"]`)]
+                .find((node) => Number(node.dataset.size) >= Number(link.dataset.toSize));
+            const rect = target.getBoundingClientRect();
+            const x = end.x + box.left - frames.scrollLeft;
+            const y = end.y + box.top - frames.scrollTop;
+            return { from: path.dataset.from, hits: x >= rect.left - 2 && x <= rect.right && y >= rect.top && y <= rect.bottom,
+                     hidden: path.closest("svg").getAttribute("aria-hidden") };
+        });
+    });
+    const from = arrows.map((arrow) => arrow.from.replace(/^cells-\d+-/, ""));
+    for (const name of ["x", "y"])
+        if (!from.some((f) => f.endsWith(name)))
+            throw new Error(`no arrow from ${name}: ${JSON.stringify(from)}`);
+    if (!arrows.every((arrow) => arrow.hits))
+        throw new Error(`an arrow ends away from its target: ${JSON.stringify(arrows)}`);
+    same(arrows[0].hidden, "true", "the arrows' layer hidden from a screen reader, which follows the links");
+    await page.click("#stop");
+});
+
 await check("layout: the page raised no errors", async () => same(errors, [], "page errors"));
 await page.screenshot({ path: path.join(options.out, "memory_layout.png") });
 await finish();

@@ -269,6 +269,55 @@ function pointedElement(cells, address, size) {
     return holding[0] ?? starting[0] ?? cells;
 }
 
+const SVG = "http://www.w3.org/2000/svg";
+
+// Draws, in an SVG layer over `frames` (its scrolling box), an arrow from each pointer
+// whose target is shown to the cells it reaches: from the pointer's right edge to the
+// target's left edge, bending around the frames' left margin when the target lies above
+// or left of it. The links stay what a screen reader and the keyboard use; the layer
+// is hidden from them.
+function drawArrows(frames) {
+    frames.querySelector(":scope > svg.arrows")?.remove();
+    const links = [...frames.querySelectorAll("a.pointer[data-to]")];
+    if (!links.length)
+        return;
+    const box = frames.getBoundingClientRect();
+    const at = (rect) => ({ left: rect.left - box.left + frames.scrollLeft, right: rect.right - box.left + frames.scrollLeft,
+                            top: rect.top - box.top + frames.scrollTop, bottom: rect.bottom - box.top + frames.scrollTop });
+    const svg = document.createElementNS(SVG, "svg");
+    svg.classList.add("arrows");
+    svg.setAttribute("aria-hidden", "true");
+    svg.setAttribute("width", String(frames.scrollWidth));
+    svg.setAttribute("height", String(frames.scrollHeight));
+    const defs = document.createElementNS(SVG, "defs");
+    defs.innerHTML = '<marker id="arrow-head" viewBox="0 0 8 8" refX="7" refY="4" markerWidth="7" markerHeight="7" ' +
+        'orient="auto-start-reverse"><path d="M0,0 L8,4 L0,8 z"/></marker>';
+    svg.append(defs);
+    for (const link of links) {
+        const cells = document.getElementById(link.hash.slice(1));
+        if (!cells || !frames.contains(cells))
+            continue;
+        const target = pointedElement(cells, link.dataset.to, Number(link.dataset.toSize));
+        const from = at(link.getBoundingClientRect());
+        const to = at(target.getBoundingClientRect());
+        const y1 = (from.top + from.bottom) / 2;
+        const y2 = (to.top + to.bottom) / 2;
+        const x1 = from.right;
+        const x2 = to.left;
+        const path = document.createElementNS(SVG, "path");
+        // A target to the right is reached by a curve; one above or to the left, around
+        // the left margin, so that the arrow does not cross the cells between.
+        const d = x2 > x1 + 12
+            ? `M${x1},${y1} C${x1 + 24},${y1} ${x2 - 24},${y2} ${x2},${y2}`
+            : `M${from.left},${y1} C${Math.min(from.left, to.left) - 24},${y1} ${Math.min(from.left, to.left) - 24},${y2} ${to.left},${y2}`;
+        path.setAttribute("d", d);
+        path.setAttribute("marker-end", "url(#arrow-head)");
+        path.dataset.from = link.closest("dd")?.id ?? "";
+        svg.append(path);
+    }
+    frames.prepend(svg);
+}
+
 // The drift of a float from n/100, n the number of times it has changed: its exact
 // value less the exact n/100.
 function drift(value, n) {
@@ -292,6 +341,11 @@ export class MemoryView {
         this.mode = "live";       // the mode of runs to come
         this.session = null;      // the traced run shown
         this.opened = new Set();  // the keys of what the person has opened: a string's bytes, a name's tail, a variable's bytes
+        // The arrows follow the cells when the view's width changes their places.
+        new ResizeObserver(() => {
+            if (this.session?.shown)
+                drawArrows(parts.frames);
+        }).observe(parts.frames);
         this.roving = null;       // the key of the bytes switch that Tab reaches
         parts.back.addEventListener("click", () => this.session?.back());
         parts.next.addEventListener("click", () => this.session?.next());
@@ -472,6 +526,12 @@ export class MemoryView {
             return box;
         }));
         this.rove(this.roving);
+        // Drawn now, and again once whatever else this frame changes has been laid out.
+        drawArrows(this.parts.frames);
+        requestAnimationFrame(() => {
+            if (this.session === session && session.shown === step)
+                drawArrows(this.parts.frames);
+        });
         const follow = session.mode !== "live" || !session.following;
         this.source.mark(map.files[site.file], site.line, step.changed && made ? { file: map.files[made.file], line: made.line } : null, follow);
     }
