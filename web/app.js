@@ -13,11 +13,10 @@ import { markPrograms, showPrograms } from "./ui/program_list.js";
 import { bell } from "./ui/bell.js";
 import { fetchFile, programMap, programModule, shippedText } from "./run/site.js";
 import { SourceView } from "./ui/source_view.js";
-import { LinkError, loadEdits, readFragment, saveEdits, shareFragment } from "./ui/edits.js";
-import { BuildStopped, CompilerClient } from "./build/compiler_client.js";
+import { LinkError, loadEdits, readFragment, saveEdits } from "./ui/edits.js";
+import { EditPanel, programFiles } from "./ui/edit_panel.js";
 import { watchUpdates } from "./ui/updates.js";
 
-const SHARED_HEADER = "common/console_io.hpp";
 const FONT = "Console Mono";  // the site's own font, with Hangul (style.css)
 
 const runButton = document.getElementById("run");
@@ -78,7 +77,7 @@ const sourceView = new SourceView({
     changed: () => {
         if (!saveEdits(current.name, sourceView.edits))
             problem("This edit is too large for the browser's storage: it stays only while the page is open.");
-        showEdited();
+        editPanel.showEdited();
     },
     problem,
     runTo: (path, line) => stepControls.runToLine(path, line),
@@ -156,8 +155,8 @@ async function choose(name, shared = null) {
     if (narrow.matches)
         document.getElementById("console").scrollIntoView({ block: "start" });
     const shown = sourceView.open(name, programFiles(program), shared?.files ?? loadEdits(name) ?? {});
-    showEdited();
-    showDiagnostics("");
+    editPanel.showEdited();
+    editPanel.showDiagnostics("");
     if (shared) {
         setStatus("shared", `a shared edit of ${name}: press Run to compile and run it`);
         runButton.disabled = false;
@@ -174,7 +173,7 @@ async function start() {
         return;
     const program = current;
     const name = program.name;
-    const edited = Object.keys(sourceView.edits).length > 0;
+    const edited = editPanel.edited;
     const thisRun = { stopped: false, session: null, done: null, stop: null };
     run = thisRun;
     runButton.disabled = true;
@@ -187,7 +186,7 @@ async function start() {
         const traced = mode !== "off";
         memoryNote(traced ? program.traceNote ?? "" : "");
         try {
-            const built = edited ? await buildEdited(thisRun, program, traced) : await shipped(program, traced);
+            const built = edited ? await editPanel.build(thisRun, program, traced) : await shipped(program, traced);
             if (built.stopped || thisRun.stopped) {
                 setStatus("stopped", `${name} was stopped`);
             } else if (built.uncompiled) {
@@ -284,126 +283,17 @@ async function stopRun() {
     await stopping.done;
 }
 
-const compiler = new CompilerClient((done, total) => showLoading(done, total), (message) => problem(message));
-const editButton = document.getElementById("edit");
-const resetButton = document.getElementById("reset");
-const shareButton = document.getElementById("share");
-const editedMark = document.getElementById("edited");
-const diagnostics = document.getElementById("diagnostics");
-// The browser's promise integration lets an edited program wait as it is; without it
-// (or with &wait=asyncify in the address) binaryen's asyncify is run on it too.
-const promiseIntegration = typeof WebAssembly.Suspending === "function" &&
-    new URLSearchParams(location.search).get("wait") !== "asyncify";
-
-function programFiles(program) {
-    return [`${program.folder}/${program.name}.cpp`, SHARED_HEADER, ...(program.headers ?? [])];
-}
-
-// Shows whether the chosen program is edited, in its controls and in the list.
-function showEdited() {
-    const edited = Object.keys(sourceView.edits).length > 0;
-    editedMark.hidden = !edited;
-    resetButton.disabled = !edited;
-    shareButton.disabled = !edited;
-    const link = document.querySelector(`#programs a[data-program="${current?.name}"]`);
-    link?.classList.toggle("edited", edited);
-}
-
-// The progress of the compiler's download, or none once it has come.
-function showLoading(done, total) {
-    const box = document.getElementById("loading");
-    box.hidden = done === null;
-    if (done === null)
-        return;
-    const bar = document.getElementById("loading-bar");
-    bar.max = total;
-    bar.value = Math.min(done, total);
-    document.getElementById("loading-text").textContent =
-        `${(done / 2 ** 20).toFixed(1)} of ${(total / 2 ** 20).toFixed(1)} MiB`;
-}
-
-// Builds the chosen program as edited, the trace build if `traced`, else the plain one,
-// for `thisRun`: { ok, diagnostics, plainModule or traceModule and map, times }.
-async function build(program, traced, thisRun) {
-    const files = {};
-    for (const path of programFiles(program))
-        files[path] = await sourceView.text(path);
-    const hookSource = await (await fetchFile("build/trace_hook.cpp")).text();
-    if (thisRun.stopped)  // stopped while the files were read, before the build began
-        throw new BuildStopped();
-    return compiler.build({ name: program.name, folder: program.folder, files, hookSource,
-                            asyncify: !promiseIntegration, kinds: [traced ? "trace" : "plain"] });
-}
-
-// Clang's messages, each "file:line:col:" a button that takes the editor there.
-function showDiagnostics(text) {
-    const pre = diagnostics.querySelector("pre");
-    pre.replaceChildren();
-    diagnostics.hidden = !text.trim();
-    for (const line of text.split("\n")) {
-        const at = /^([\w./-]+):(\d+):(\d+): /.exec(line);
-        if (at && programFiles(current).includes(at[1])) {
-            const jump = document.createElement("button");
-            jump.type = "button";
-            jump.className = "diagnostic";
-            jump.textContent = at[0].trimEnd();
-            jump.addEventListener("click", () => showEditor(sourceView.goTo(at[1], Number(at[2]), Number(at[3]))));
-            pre.append(jump, `${line.slice(at[0].length - 1)}\n`);
-        } else {
-            pre.append(`${line}\n`);
-        }
-    }
-}
-
-// The editor shown, or the source view, as the Edit button says.
-async function showEditor(shown) {
-    await shown;
-    const on = sourceView.editing;
-    editButton.setAttribute("aria-pressed", String(on));
-    editButton.textContent = on ? "Done" : "Edit";
-    if (on)
-        compiler.start();  // the compiler comes while the person edits
-}
-
-editButton.addEventListener("click", () => showEditor(sourceView.setEditing(!sourceView.editing)));
-
-resetButton.addEventListener("click", async () => {
-    sourceView.edits = {};
-    saveEdits(current.name, null);
-    showEdited();
-    showDiagnostics("");
-    await sourceView.redraw();
-});
-
-shareButton.addEventListener("click", async () => {
-    const link = `${location.origin}${location.pathname}?program=${current.name}` +
-        await shareFragment(current.name, sourceView.edits);
-    const box = document.getElementById("share-link");
-    box.value = link;
-    box.hidden = false;
-    box.select();
-    await navigator.clipboard?.writeText(link).catch(() => {});
-});
-
-// Compiles the chosen program as edited: { module, map, memoryLimit }, or
-// { uncompiled: true }, or { stopped: true } if Stop came first.
-async function buildEdited(thisRun, program, traced) {
-    thisRun.stop = () => compiler.stop();  // Stop during the build ends it at once
-    let built;
-    try {
-        built = await build(program, traced, thisRun);
-    } catch (error) {
-        if (error instanceof BuildStopped)
-            return { stopped: true };
-        throw error;
-    }
-    showDiagnostics(built.diagnostics);
-    if (thisRun.stopped)
-        return { stopped: true };
-    if (!built.ok)
-        return { uncompiled: true };
-    return { module: traced ? built.traceModule : built.plainModule, map: built.map, memoryLimit: built.memoryLimit };
-}
+const editPanel = new EditPanel({
+    edit: document.getElementById("edit"),
+    reset: document.getElementById("reset"),
+    share: document.getElementById("share"),
+    shareLink: document.getElementById("share-link"),
+    edited: document.getElementById("edited"),
+    diagnostics: document.getElementById("diagnostics"),
+    loading: document.getElementById("loading"),
+    loadingBar: document.getElementById("loading-bar"),
+    loadingText: document.getElementById("loading-text"),
+}, sourceView, () => current, problem);
 
 runButton.addEventListener("click", () => start());
 stopButton.addEventListener("click", () => stopRun());

@@ -1,0 +1,130 @@
+// The controls of editing a program: Edit (the editor in place of the source view, and
+// the compiler fetched meanwhile), Reset, Share, the mark of an edited program, the
+// compiler's download and its messages, and the build of an edit for a run.
+import { BuildStopped, CompilerClient } from "../build/compiler_client.js";
+import { fetchFile } from "../run/site.js";
+import { saveEdits, shareFragment } from "./edits.js";
+
+const SHARED_HEADER = "common/console_io.hpp";
+
+// The files that `program` is built from: its source, the shared header, its own headers.
+export function programFiles(program) {
+    return [`${program.folder}/${program.name}.cpp`, SHARED_HEADER, ...(program.headers ?? [])];
+}
+
+export class EditPanel {
+    // `parts`: { edit, reset, share, shareLink, edited, diagnostics, loading, loadingBar,
+    // loadingText }; `sourceView` holds the edits; `current()` is the chosen program;
+    // `problem(message)` says what went wrong.
+    constructor(parts, sourceView, current, problem) {
+        this.parts = parts;
+        this.sourceView = sourceView;
+        this.current = current;
+        this.compiler = new CompilerClient((done, total) => this.showLoading(done, total), problem);
+        // The browser's promise integration lets an edited program wait as it is; without
+        // it (or with &wait=asyncify in the address) binaryen's asyncify is run on it too.
+        this.promiseIntegration = typeof WebAssembly.Suspending === "function" &&
+            new URLSearchParams(location.search).get("wait") !== "asyncify";
+        parts.edit.addEventListener("click", () => this.showEditor(sourceView.setEditing(!sourceView.editing)));
+        parts.reset.addEventListener("click", async () => {
+            sourceView.edits = {};
+            saveEdits(current().name, null);
+            this.showEdited();
+            this.showDiagnostics("");
+            await sourceView.redraw();
+        });
+        parts.share.addEventListener("click", async () => {
+            const name = current().name;
+            const link = `${location.origin}${location.pathname}?program=${name}` +
+                await shareFragment(name, sourceView.edits);
+            parts.shareLink.value = link;
+            parts.shareLink.hidden = false;
+            parts.shareLink.select();
+            await navigator.clipboard?.writeText(link).catch(() => {});
+        });
+    }
+
+    get edited() {
+        return Object.keys(this.sourceView.edits).length > 0;
+    }
+
+    // Shows whether the chosen program is edited, in its controls and in the list.
+    showEdited() {
+        const edited = this.edited;
+        this.parts.edited.hidden = !edited;
+        this.parts.reset.disabled = !edited;
+        this.parts.share.disabled = !edited;
+        const link = document.querySelector(`#programs a[data-program="${this.current()?.name}"]`);
+        link?.classList.toggle("edited", edited);
+    }
+
+    // The progress of the compiler's download, or none once it has come.
+    showLoading(done, total) {
+        this.parts.loading.hidden = done === null;
+        if (done === null)
+            return;
+        this.parts.loadingBar.max = total;
+        this.parts.loadingBar.value = Math.min(done, total);
+        this.parts.loadingText.textContent = `${(done / 2 ** 20).toFixed(1)} of ${(total / 2 ** 20).toFixed(1)} MiB`;
+    }
+
+    // Clang's messages, each "file:line:col:" a button that takes the editor there.
+    showDiagnostics(text) {
+        const pre = this.parts.diagnostics.querySelector("pre");
+        pre.replaceChildren();
+        this.parts.diagnostics.hidden = !text.trim();
+        const files = this.current() ? programFiles(this.current()) : [];
+        for (const line of text.split("\n")) {
+            const at = /^([\w./-]+):(\d+):(\d+): /.exec(line);
+            if (at && files.includes(at[1])) {
+                const jump = document.createElement("button");
+                jump.type = "button";
+                jump.className = "diagnostic";
+                jump.textContent = at[0].trimEnd();
+                jump.addEventListener("click", () =>
+                    this.showEditor(this.sourceView.goTo(at[1], Number(at[2]), Number(at[3]))));
+                pre.append(jump, `${line.slice(at[0].length - 1)}\n`);
+            } else {
+                pre.append(`${line}\n`);
+            }
+        }
+    }
+
+    // The editor shown, or the source view, as the Edit button says.
+    async showEditor(shown) {
+        await shown;
+        const on = this.sourceView.editing;
+        this.parts.edit.setAttribute("aria-pressed", String(on));
+        this.parts.edit.textContent = on ? "Done" : "Edit";
+        if (on)
+            this.compiler.start();  // the compiler comes while the person edits
+    }
+
+    // Compiles `program` as edited for `thisRun`, the trace build if `traced`:
+    // { module, map, memoryLimit }, or { uncompiled: true }, or { stopped: true } if Stop
+    // came first (thisRun.stopped; thisRun.stop ends the build at once meanwhile).
+    async build(thisRun, program, traced) {
+        thisRun.stop = () => this.compiler.stop();
+        let built;
+        try {
+            const files = {};
+            for (const path of programFiles(program))
+                files[path] = await this.sourceView.text(path);
+            const hookSource = await (await fetchFile("build/trace_hook.cpp")).text();
+            if (thisRun.stopped)  // stopped while the files were read, before the build began
+                return { stopped: true };
+            built = await this.compiler.build({ name: program.name, folder: program.folder, files, hookSource,
+                                                asyncify: !this.promiseIntegration, kinds: [traced ? "trace" : "plain"] });
+        } catch (error) {
+            if (error instanceof BuildStopped)
+                return { stopped: true };
+            throw error;
+        }
+        this.showDiagnostics(built.diagnostics);
+        if (thisRun.stopped)
+            return { stopped: true };
+        if (!built.ok)
+            return { uncompiled: true };
+        return { module: traced ? built.traceModule : built.plainModule, map: built.map, memoryLimit: built.memoryLimit };
+    }
+}
