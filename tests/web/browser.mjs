@@ -272,6 +272,20 @@ export async function violations(page) {
     return found.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
 }
 
+// The memory view as a learner steps it on `page`: `stepShown()`, the "step N of M"
+// line; `running()`, whether the program runs; `next()`, Alt+N, waiting for the step
+// shown to change or the program to end.
+export function stepper(page) {
+    const stepShown = () => page.locator("#step").innerText();
+    const running = async () => (await page.locator("#status").getAttribute("data-state")) === "running";
+    const next = async () => {
+        const before = await stepShown();
+        await page.keyboard.press("Alt+N");
+        await waitFor(`a step after ${before}`, async () => (await stepShown()) !== before || !(await running()), 3000);
+    };
+    return { stepShown, running, next };
+}
+
 // How much later than asked `count` timers of `every` ms fired in the page, one after
 // another, in ms, smallest first.
 export function timerDelays(page, every, count) {

@@ -5,7 +5,7 @@
 // Usage: node memory_layout_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
 import path from "node:path";
 import {
-    check, compiled, finish, open, options, replaceSource, same, session, status, waitFor,
+    check, compiled, finish, open, options, replaceSource, same, session, status, stepper, waitFor,
 } from "./browser.mjs";
 
 const { base, browser } = await session();
@@ -13,14 +13,7 @@ const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
 const errors = [];
 page.on("pageerror", (error) => errors.push(error.message));
 
-const stepShown = () => page.locator("#step").innerText();
-const running = async () => (await page.locator("#status").getAttribute("data-state")) === "running";
-// Presses Alt+N and waits for the step shown to change, or the program to end.
-const next = async () => {
-    const before = await stepShown();
-    await page.keyboard.press("Alt+N");
-    await waitFor(`a step after ${before}`, async () => (await stepShown()) !== before || !(await running()), 3000);
-};
+const { stepShown, running, next } = stepper(page);
 const frame = (fn) => page.locator(`#frames section[aria-label="${fn}'s frame"]`);
 const term = (fn, name) => frame(fn).locator("dt").filter({ hasText: new RegExp(` ${name}$`) });
 // The cells of the variable `name` in the frame of `fn`, as a locator.

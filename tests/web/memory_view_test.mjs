@@ -4,7 +4,7 @@
 // Usage: node memory_view_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
 import path from "node:path";
 import {
-    HAND, answer, check, finish, open, options, same, session, status, waitFor,
+    HAND, answer, check, finish, open, options, same, session, status, stepper, waitFor,
 } from "./browser.mjs";
 
 const { base, browser } = await session();
@@ -12,14 +12,7 @@ const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
 const errors = [];
 page.on("pageerror", (error) => errors.push(error.message));
 
-const stepShown = () => page.locator("#step").innerText();
-const running = async () => (await page.locator("#status").getAttribute("data-state")) === "running";
-// Presses Alt+N and waits for the step shown to change, or the program to end.
-const next = async () => {
-    const before = await stepShown();
-    await page.keyboard.press("Alt+N");
-    await waitFor(`a step after ${before}`, async () => (await stepShown()) !== before || !(await running()), 3000);
-};
+const { stepShown, running, next } = stepper(page);
 // The element of the variable `name` in the frame of `fn`, as a locator.
 const variable = (fn, name) => page.locator(`#frames section[aria-label="${fn}'s frame"] dt`)
     .filter({ hasText: new RegExp(` ${name}$`) }).locator("xpath=following-sibling::dd[1]");
