@@ -8,7 +8,6 @@
 import { Terminal } from "./ui/terminal.js";
 import { MODES, RunFailed, RunSession } from "./run/session.js";
 import { MemoryView } from "./ui/memory_view.js";
-import { StepControls } from "./ui/step_controls.js";
 import { markPrograms, showPrograms } from "./ui/program_list.js";
 import { bell } from "./ui/bell.js";
 import { fetchFile, programMap, programModule, shippedText } from "./run/site.js";
@@ -80,15 +79,12 @@ const sourceView = new SourceView({
         editPanel.showEdited();
     },
     problem,
-    runTo: (path, line) => stepControls.runToLine(path, line),
+    runTo: (path, line) => memoryView.session?.runToLine(path, line),
 });
-const stepControls = new StepControls({
-    over: document.getElementById("over"),
-    out: document.getElementById("out"),
-}, (on) => sourceView.numbersAct(on));
 const source = {
     mark: (file, line, made, follow) => sourceView.mark(file, line, made, follow),
     clear: () => sourceView.clearMarks(),
+    steerable: (on) => sourceView.numbersAct(on),
 };
 
 const memoryView = new MemoryView({
@@ -98,6 +94,8 @@ const memoryView = new MemoryView({
     back: document.getElementById("back"),
     next: document.getElementById("next"),
     continue: document.getElementById("continue"),
+    over: document.getElementById("over"),
+    out: document.getElementById("out"),
     said: document.getElementById("step-said"),
 }, source);
 memoryView.mode = mode;
@@ -239,15 +237,7 @@ function runModule(thisRun, built, traced, drift) {
     const session = new RunSession(runWorker(), terminal,
                                    { module: built.module, map: traced ? built.map : null, mode: memoryView.mode,
                                      memoryLimit: built.memoryLimit, drift }, (what) => changed(what));
-    const drawn = traced ? memoryView.begin(session) : () => {};
-    stepControls.begin(traced ? session : null);
-    // A live run's progress ("steps") leaves the steering as it was: it changes only
-    // when the program pauses, goes on or ends.
-    const changed = (what) => {
-        drawn(what);
-        if (what !== "steps")
-            stepControls.update();
-    };
+    const changed = traced ? memoryView.begin(session) : () => {};
     if (!traced) {
         source.clear();
         memoryView.idle(MODE_OFF);

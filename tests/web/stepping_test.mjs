@@ -3,14 +3,14 @@
 // ran past.
 //
 // Usage: node stepping_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
-import { check, finish, open, same, session, status, waitFor } from "./browser.mjs";
+import { check, finish, open, same, session, status, stepper, waitFor } from "./browser.mjs";
 
 const { base, browser } = await session();
 const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
 const errors = [];
 page.on("pageerror", (error) => errors.push(error.message));
 
-const stepShown = () => page.locator("#step").innerText();
+const { stepShown } = stepper(page);
 const frameNames = () => page.locator("#frames section h3").allInnerTexts();
 // The step shown: { number, line, file } of the line about to run.
 async function shown() {

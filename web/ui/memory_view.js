@@ -269,6 +269,12 @@ function pointedElement(cells, address, size) {
     return holding[0] ?? starting[0] ?? cells;
 }
 
+// The element that a pointer's link reaches in the frames shown, or null.
+function linkTarget(link) {
+    const cells = document.getElementById(link.hash.slice(1));
+    return cells ? pointedElement(cells, link.dataset.to, Number(link.dataset.toSize)) : null;
+}
+
 const SVG = "http://www.w3.org/2000/svg";
 
 // Draws, in an SVG layer over `frames` (its scrolling box), an arrow from each pointer
@@ -294,10 +300,9 @@ function drawArrows(frames) {
         'orient="auto-start-reverse"><path d="M0,0 L8,4 L0,8 z"/></marker>';
     svg.append(defs);
     for (const link of links) {
-        const cells = document.getElementById(link.hash.slice(1));
-        if (!cells || !frames.contains(cells))
+        const target = linkTarget(link);
+        if (!target || !frames.contains(target))
             continue;
-        const target = pointedElement(cells, link.dataset.to, Number(link.dataset.toSize));
         const from = at(link.getBoundingClientRect());
         const to = at(target.getBoundingClientRect());
         const y1 = (from.top + from.bottom) / 2;
@@ -334,7 +339,8 @@ function drift(value, n) {
 
 export class MemoryView {
     // `parts`: the view's elements (`said` is where a screen reader hears the step);
-    // `source.mark(file, nextLine, madeLine, follow)` marks the source.
+    // `source.mark(file, nextLine, madeLine, follow)` marks the source, and
+    // `source.steerable(on)` makes its line numbers run to their line, or do nothing.
     constructor(parts, source) {
         this.parts = parts;
         this.source = source;
@@ -350,6 +356,8 @@ export class MemoryView {
         parts.back.addEventListener("click", () => this.session?.back());
         parts.next.addEventListener("click", () => this.session?.next());
         parts.continue.addEventListener("click", () => this.session?.continue());
+        parts.over.addEventListener("click", () => this.session?.stepOver());
+        parts.out.addEventListener("click", () => this.session?.stepOut());
         parts.frames.addEventListener("click", (event) => {
             // A disclosure, or a variable's bytes switch, kept as the person set it.
             const toggle = event.target.closest("button[data-toggle], button[data-bytes]");
@@ -369,12 +377,11 @@ export class MemoryView {
             if (!link)
                 return;
             event.preventDefault();
-            const cells = document.getElementById(link.hash.slice(1));
-            if (!cells)
+            const target = linkTarget(link);
+            if (!target)
                 return;
             for (const old of parts.frames.querySelectorAll(".pointed"))
                 old.classList.remove("pointed");
-            const target = pointedElement(cells, link.dataset.to, Number(link.dataset.toSize));
             target.classList.add("pointed");
             target.tabIndex = -1;
             target.focus({ preventScroll: true });
@@ -459,11 +466,15 @@ export class MemoryView {
         this.session?.setMode(mode);
     }
 
+    // Enables the step buttons, and the source's line numbers, for what the run can do now.
     buttons() {
         const can = this.session?.can;
         this.parts.back.disabled = !can?.back;
         this.parts.next.disabled = !can?.next;
         this.parts.continue.disabled = !can?.continue;
+        this.parts.over.disabled = !can?.over;
+        this.parts.out.disabled = !can?.out;
+        this.source.steerable(Boolean(can?.line));
     }
 
     // Says the step to a screen reader: each step where the person steps, and at most
