@@ -10,7 +10,7 @@ import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 import { runProgram } from "../../web/run/wasi.js";
 import { Recorder } from "../../web/trace/recorder.js";
-import { describe } from "../../web/trace/describe.js";
+import { describe, describeStore } from "../../web/trace/describe.js";
 
 const { values: options } = parseArgs({ options: { site: { type: "string" }, npm: { type: "string" } } });
 const { build } = await import(pathToFileURL(path.join(options.site, "build/compiler_worker.js")).href);
@@ -128,6 +128,69 @@ int main()
         if (/new|old/.test(text))
             throw new Error(`word at step ${step.number} is shown as ${text}, bytes that the program held at its end`);
     }
+});
+
+// The heap: each block that new, malloc, calloc and realloc give is kept with the line
+// that asked for it and typed by a pointer to its start; a freed block goes, and what
+// is left at the end is what was never freed.
+await check("heap blocks are typed by their pointers, go when freed, and those left at the end are named", async () => {
+    const source = `#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+struct Node {
+    int value;
+    Node* next;
+};
+
+int main()
+{
+    Node* head = nullptr;
+    for (int i = 1; i <= 3; i++)
+        head = new Node{i, head};
+    int* numbers = static_cast<int*>(std::calloc(4, sizeof(int)));
+    numbers = static_cast<int*>(std::realloc(numbers, 8 * sizeof(int)));
+    char* kept = static_cast<char*>(std::malloc(5));
+    std::strcpy(kept, "left");
+    std::free(numbers);
+    while (head) {
+        Node* next = head->next;
+        delete head;
+        head = next;
+    }
+    std::printf("%s\\n", kept);
+    return 0;
+}
+`;
+    const built = await traceBuild("heap_list", "records", { "records/heap_list.cpp": source, "common/console_io.hpp": header });
+    const run = await traceRun(built.trace, built.map, 100000);
+    if (run.output !== "left\n")
+        throw new Error(`it wrote ${JSON.stringify(run.output)}`);
+    const store = (step) => {
+        const frames = describe(built.map, step, run.memory);
+        return { frames, ...describeStore(built.map, step, run.memory, frames) };
+    };
+    const line = (site) => built.map.sites[site].line;
+    const nodes = (heap) => heap.filter((block) => !block.freed && block.type === "Node");
+    const full = run.kept.find((step) => step.heap.length && nodes(store(step).heap).length === 3);
+    if (!full)
+        throw new Error("no step shows three Node blocks");
+    const { frames, heap } = store(full);
+    const next = nodes(heap).map((block) => block.value.fields.find((f) => f.name === "next").value);
+    const linked = next.filter((p) => p.target?.cells.startsWith("block-")).length;
+    if (linked !== 2 || next.filter((p) => p.text === "null").length !== 1)
+        throw new Error(`the nodes' next pointers are ${next.map((p) => p.text).join(", ")}`);
+    const head = frames[0].vars.find((v) => v.name === "head").value;
+    if (!nodes(heap).some((block) => block.cells === head.target?.cells))
+        throw new Error(`head is shown as ${head.text}`);
+    if (nodes(heap).some((block) => line(block.site) !== 14))
+        throw new Error(`the nodes come from lines ${nodes(heap).map((block) => line(block.site)).join(", ")}`);
+    const resized = run.kept.map((step) => store(step).heap.find((block) => block.type === "int[8]")).find(Boolean);
+    if (!resized || resized.value.items.slice(0, 4).some((item) => !item.set) || resized.value.items[7].set)
+        throw new Error("the resized block does not show its first four ints set and the rest not");
+    const end = store(run.kept[run.kept.length - 1]).heap;
+    if (end.length !== 1 || end[0].type !== "char[5]" || line(end[0].site) !== 17 || end[0].value.cells[0].text !== "l")
+        throw new Error(`at the end the heap holds ${end.map((block) => `${block.type} from line ${line(block.site)}`).join(", ")}`);
 });
 
 await check(`a long edit of ${LONG_FUNCTIONS} functions is traced and run within ${LONG_SECONDS} s`, async () => {

@@ -15,14 +15,14 @@ import { traceModule } from "./trace.js";
 import { asyncifyPasses, traceModulePasses } from "./trace_passes.js";
 // The suite's own flags, as the build writes them from CMake's (flags.js): an edited
 // program is built as the one that ships; MEMORY_LIMIT is what it may grow to.
-import { LANGUAGE, MEMORY_LIMIT, WARNINGS } from "./flags.js";
+import { LANGUAGE, MEMORY_LIMIT, TRACE_LINK, WARNINGS } from "./flags.js";
 
 const FLAGS = [...LANGUAGE, ...WARNINGS, "-Icommon"];
 const LINK = [`-Wl,--max-memory=${MEMORY_LIMIT}`];
 const PLAIN = ["-O3", "-DNDEBUG", "-Wl,--strip-all", ...LINK];
 // Linked at -O0 too: clang would otherwise optimize the module after linking and
 // empty its line table.
-const TRACE = ["-O0", "-gdwarf-4", ...LINK];
+const TRACE = ["-O0", "-gdwarf-4", ...LINK, ...TRACE_LINK];
 
 const COMPILER_FILES = ["llvm.core.wasm", "llvm.core2.wasm", "llvm.core3.wasm", "llvm.core4.wasm", "llvm-resources.tar"];
 

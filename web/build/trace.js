@@ -463,16 +463,10 @@ function frameBase(block) {
     return null;
 }
 
-// Reads `bytes` (a module built with -O0 -gdwarf-4). `ownFile(path)` gives the path to
-// show for a source file of the program (such as "records/height_sort.cpp"), or null
-// for files that are not the program's (the C and C++ libraries). Returns
-// The program's constant data, [[from, to), ...]: the data segments that the linker
-// names .rodata (string literals among them), by the module's name section; none if
-// the module names no segments.
-function constantData(bytes, list) {
+// The module's data segments, [{ offset, size }] (offset null for a passive one).
+function constantSegments(bytes, list) {
     const data = list.find((s) => s.id === 11);
-    const names = list.find((s) => s.id === 0 && s.name === "name");
-    if (!data || !names)
+    if (!data)
         return [];
     const segments = [];
     const r = new Reader(bytes, data.start);
@@ -491,6 +485,17 @@ function constantData(bytes, list) {
         r.at += size;
         segments.push({ offset, size });
     }
+    return segments;
+}
+
+// The program's constant data, [[from, to), ...]: the data segments that the linker
+// names .rodata (string literals among them), by the module's name section; none if
+// the module names no segments.
+function constantData(bytes, list) {
+    const names = list.find((s) => s.id === 0 && s.name === "name");
+    const segments = constantSegments(bytes, list);
+    if (!segments.length || !names)
+        return [];
     const ranges = [];
     const n = new Reader(bytes, names.contentStart);
     while (n.at < names.end) {
@@ -510,9 +515,50 @@ function constantData(bytes, list) {
     return ranges;
 }
 
-// { module, map }: the module with its hooks and without its debug sections, and
-// the map { files, functions, globals, types, sites, constants } (constants: the
-// ranges of constant data).
+// Where the program's memory lies: { data: [from, to), stack: [from, to), heap } with
+// `data` its globals and constant data, `stack` where frames go, `heap` where the heap
+// begins; null if the module does not export __data_end and __heap_base (the trace
+// build links with them exported). The stack is where the linker put it: after the
+// data, or before it (--stack-first).
+function memoryLayout(bytes, list) {
+    const section = (id) => list.find((s) => s.id === id);
+    const globals = [], exported = new Map();
+    if (section(6)) {
+        const r = new Reader(bytes, section(6).start);
+        for (let count = r.uleb(); count > 0; count--) {
+            r.u8();  // the value's type
+            const mutable = r.u8() === 1;
+            const op = r.u8();
+            const value = op === 0x41 ? r.sleb() >>> 0 : null;
+            while (r.u8() !== 0x0b);  // the rest of the initializer
+            globals.push({ mutable, value });
+        }
+    }
+    if (section(7)) {
+        const r = new Reader(bytes, section(7).start);
+        for (let count = r.uleb(); count > 0; count--) {
+            const name = new TextDecoder().decode(r.take(r.uleb()));
+            const kind = r.u8(), index = r.uleb();
+            if (kind === 3)
+                exported.set(name, index);
+        }
+    }
+    // Global indices count the imported globals first; a program imports none.
+    const dataEnd = globals[exported.get("__data_end")]?.value;
+    const heap = globals[exported.get("__heap_base")]?.value;
+    const top = globals.find((g) => g.mutable)?.value;  // the stack pointer, at its start
+    if (dataEnd === undefined || heap === undefined || top === undefined)
+        return null;
+    const dataStart = Math.min(...constantSegments(bytes, list).map((s) => s.offset).filter((o) => o !== null), dataEnd);
+    return top <= dataStart ? { stack: [0, top], data: [dataStart, dataEnd], heap }
+                            : { data: [dataStart, dataEnd], stack: [dataEnd, top], heap };
+}
+
+// Reads `bytes` (a module built with -O0 -gdwarf-4). `ownFile(path)` gives the path to
+// show for a source file of the program (such as "records/height_sort.cpp"), or null
+// for files that are not the program's (the C and C++ libraries). Returns { module,
+// map }: the module with its hooks and without its debug sections, and the map
+// { files, functions, globals, types, sites, constants, layout } (FORMAT.md).
 export function traceModule(bytes, ownFile) {
     bytes = new Uint8Array(bytes);
     const list = sections(bytes);
@@ -634,7 +680,8 @@ export function traceModule(bytes, ownFile) {
     });
 
     return { module: insertHooks(bytes, list, sites, functions, hook),
-             map: { files, functions, globals, types, sites, constants: constantData(bytes, list) } };
+             map: { files, functions, globals, types, sites, constants: constantData(bytes, list),
+                    layout: memoryLayout(bytes, list) } };
 }
 
 // The module with `local.get base; i32.const site; call hook` before each site's

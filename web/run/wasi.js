@@ -40,7 +40,9 @@ class Stopped {}
 //   line(base, site)  its hook before each statement; may return a promise to wait on;
 //   env               the imports of binaryen's memory instrumentation;
 //   attach(memory)    called with the program's memory before it starts;
-//   stored(address, size)  if given, told of the bytes that a read puts in memory.
+//   stored(address, size)  if given, told of the bytes that a read puts in memory;
+//   heap(kind, address, size, old)  if given, the hook of the heap's blocks
+//                     (trace_hook.cpp); its answer is the hook's.
 // Resolves to { status } when the program exits, or { stopped: true }.
 export async function runProgram(module, terminal, trace = null) {
     const asyncify = WebAssembly.Module.exports(module).some((e) => e.name === "asyncify_start_unwind");
@@ -192,6 +194,7 @@ export async function runProgram(module, terminal, trace = null) {
                 const pending = trace.line(base >>> 0, site);
                 return pending ? wait(pending, () => (checkStopped(), undefined)) : undefined;
             },
+            heap: (kind, address, size, old) => trace.heap?.(kind, address >>> 0, size >>> 0, old >>> 0) ?? 0,
         };
     }
     if (!asyncify) {

@@ -3,6 +3,15 @@
 // without the DOM: the memory view and the tests under Node use it alike.
 import { touches } from "./recorder.js";
 
+// The ids of the cells that pointers link to: a frame's variable, a global, a heap
+// block and a string in constant data.
+export const cellsId = {
+    frame: (base, name) => `cells-${base}-${name}`,
+    global: (name) => `global-${name}`,
+    block: (address) => `block-${address}`,
+    constant: (address) => `constant-${address}`,
+};
+
 // What the frames of `step` hold, for showing: [{ name, fn, base, vars }], the
 // outermost first, each variable { name, type, value, size, address, place } (`place`
 // is where its bytes lie, for bytesOf) with only the variables in scope
@@ -21,11 +30,95 @@ export function describe(map, step, memory) {
                 const [snapshot, at] = v.frame !== undefined ? [frame, v.frame - frame.lo] : [frame.held, 0];
                 const value = valueAt(map, step, snapshot, v.type, at, memory);
                 return { name: v.name, type: map.types[v.type].name, param: v.param, value,
-                         size: map.types[v.type].size, address: value.address,
+                         size: map.types[v.type].size, address: value.address, cells: cellsId.frame(frame.base, v.name),
                          place: { frame: snapshot, at, type: v.type } };
             });
         return { name: fn.name, fn: frame.fn, base: frame.base, vars };
     });
+}
+
+// What a step holds outside its frames, for showing, given `frames` from describe():
+// { globals, heap, constants }. `globals` are the program's named globals, each as a
+// frame's variable is (its `value` null if it is too large to keep at each step);
+// `heap` the blocks, { address, size, site, freed, type, value, cells }, each typed by a
+// pointer to its start (an array if it holds several), else its bytes (`value.kind`
+// "raw"); `constants` the strings in constant data that pointers reach.
+export function describeStore(map, step, memory, frames) {
+    const pointers = [];
+    const collect = (value) => {
+        if (!value)
+            return;
+        if (value.kind === "pointer")
+            pointers.push(value);
+        for (const item of value.items ?? [])
+            collect(item);
+        for (const field of value.fields ?? [])
+            collect(field.value);
+    };
+    for (const frame of frames)
+        for (const v of frame.vars)
+            collect(v.value);
+    const globals = map.globals.filter((g) => g.name).map((g) => {
+        const region = step.globals?.[map.globals.indexOf(g)] ?? null;
+        const type = map.types[g.type];
+        const value = region ? valueAt(map, step, region, g.type, 0, memory) : null;
+        collect(value);
+        return { name: g.name, type: type.name, size: type.size, address: g.address, value,
+                 cells: cellsId.global(g.name), ...(region ? { place: { frame: region, at: 0, type: g.type } } : {}) };
+    });
+    const heap = (step.heap ?? []).map((entry) => ({ address: entry.address, size: entry.size, site: entry.site,
+                                                    freed: Boolean(entry.freed), type: null, value: null,
+                                                    cells: cellsId.block(entry.address), entry }));
+    // A block's type comes from a pointer to its start, which may lie in another block.
+    for (let typed = true; typed;) {
+        typed = false;
+        for (const block of heap) {
+            const by = block.value ? null : pointers.find((p) => p.to === block.address && p.toType !== null &&
+                                                                 map.types[p.toType].size > 0);
+            if (!by)
+                continue;
+            Object.assign(block, blockValue(map, step, block.entry, by.toType, memory));
+            collect(block.value);
+            typed = true;
+        }
+    }
+    for (const block of heap) {
+        block.value ??= rawBytes(block.entry);
+        delete block.entry;
+    }
+    const constants = [];
+    for (const p of pointers)
+        if (p.string && !constants.some((c) => c.address === p.to))
+            constants.push({ address: p.to, text: p.text, size: p.string.length + 1, cells: cellsId.constant(p.to),
+                             value: charCells({ bytes: memory.subarray(p.to, p.to + p.string.length + 1),
+                                                written: new Uint8Array(p.string.length + 1).fill(1), diff: null, wrote: null,
+                                                base: p.to, lo: 0 }, 0, p.string.length + 1) });
+    return { globals, heap, constants };
+}
+
+// A heap block's value as objects of type `index`: one, or as many as it holds whole
+// (what the step kept of it), with the type's name to show.
+function blockValue(map, step, entry, index, memory) {
+    const type = map.types[index];
+    const kept = entry.bytes.length;
+    if (type.size > kept)
+        return { type: null, value: rawBytes(entry) };
+    if (entry.size === type.size)
+        return { type: type.name, value: valueAt(map, step, entry, index, 0, memory) };
+    const count = Math.floor(kept / type.size);
+    if (!count)
+        return { type: null, value: rawBytes(entry) };
+    const name = `${type.name}[${Math.floor(entry.size / type.size)}]`;
+    if (type.kind === "base" && type.size === 1 && /char/.test(type.encoding))
+        return { type: name, value: charCells(entry, 0, count) };
+    return { type: name, value: { kind: "array", address: entry.address, size: count * type.size,
+                                  items: Array.from({ length: count }, (_, i) => valueAt(map, step, entry, index, i * type.size, memory)) } };
+}
+
+// A block's bytes as they are, with their marks: { kind: "raw", address, size, cells }.
+function rawBytes(entry) {
+    return { kind: "raw", address: entry.address, size: entry.bytes.length,
+             cells: [...entry.bytes].map((byte, k) => ({ byte, ...marks(entry, k, 1) })) };
 }
 
 // A byte's text: printable ASCII as itself, NUL as \0, others escaped.
@@ -79,7 +172,7 @@ function valueAt(map, step, frame, index, at, memory) {
     const mark = marks(frame, at, type.size);
     if (type.kind === "pointer") {
         const to = view.getUint32(at, true);
-        return { kind: "pointer", ...mark, to, ...pointerTarget(map, step, to, type, memory) };
+        return { kind: "pointer", ...mark, to, toType: type.to, ...pointerTarget(map, step, to, type, memory) };
     }
     if (type.encoding === "float")
         return { kind: "float", ...mark, ...floatParts(view, at, type.size) };
@@ -225,14 +318,17 @@ export function exactDecimal(value) {
     return `${negative ? "-" : ""}${whole}${fraction ? `.${fraction}` : ""}`;
 }
 
-// Where a pointer leads, as { text, target, string }: a variable of a frame shown
-// ("main: table[1]", with target { base, name, address, size } naming it and the object
-// reached), a global ("buffer[12]"), a string in constant data (its text, and `string`,
-// its bytes), or null. A string literal is an unnamed global to some compilers.
+// Where a pointer leads, as { text, target, string, freed, nowhere }: a variable of a
+// frame shown ("main: table[1]"), a global ("buffer[12]"), a heap block ("block at
+// 0x11490 +4", `freed` if the step shows it freed), a string in constant data (its text,
+// and `string`, its bytes), null, or nowhere the step knows (`nowhere`, its address).
+// `target` is { cells, address, size }: the id of the cells drawn for what it reaches,
+// and the object reached. A string literal is an unnamed global to some compilers.
 function pointerTarget(map, step, address, type, memory) {
     if (address === 0)
         return { text: "null" };
     const to = type.to === null ? null : map.types[type.to];
+    const reached = (cells) => ({ cells, address, size: to?.size || 1 });
     for (let i = step.frames.length - 1; i >= 0; i--) {
         const frame = step.frames[i];
         const fn = map.functions[frame.fn];
@@ -243,14 +339,20 @@ function pointerTarget(map, step, address, type, memory) {
             const size = map.types[v.type].size;
             if (address >= start && address < start + size)
                 return { text: `${fn.name}: ${v.name}${path(map, v.type, address - start, to?.size ?? 0)}`,
-                         target: { base: frame.base, name: v.name, address, size: to?.size || 1 } };
+                         target: reached(cellsId.frame(frame.base, v.name)) };
         }
     }
-    for (const global of map.globals) {
+    for (const [i, global] of map.globals.entries()) {
         const size = map.types[global.type].size;
         if (global.name && address >= global.address && address < global.address + size)
-            return { text: `${global.name}${path(map, global.type, address - global.address, to?.size ?? 0)}` };
+            return { text: `${global.name}${path(map, global.type, address - global.address, to?.size ?? 0)}`,
+                     ...(step.globals?.[i] ? { target: reached(cellsId.global(global.name)) } : {}) };
     }
+    const block = step.heap?.find((b) => address >= b.address && address < b.address + Math.max(b.size, 1));
+    if (block)
+        return { text: `${block.freed ? "freed " : ""}block at 0x${block.address.toString(16)}` +
+                       (address > block.address ? ` +${address - block.address}` : ""),
+                 freed: Boolean(block.freed), target: reached(cellsId.block(block.address)) };
     // Only constant data never changes: any other bytes in memory now may be what a
     // later step wrote, not what this step's pointer reached.
     const constant = map.constants?.find(([from, end]) => address >= from && address < end);
@@ -259,10 +361,10 @@ function pointerTarget(map, step, address, type, memory) {
         const end = memory.subarray(0, limit).indexOf(0, address);
         if (end >= 0 && end - address <= 256) {
             const string = memory.slice(address, end);
-            return { text: `"${stringText(string).replace(/"/g, "\\\"")}"`, string };
+            return { text: `"${stringText(string).replace(/"/g, "\\\"")}"`, string, target: reached(cellsId.constant(address)) };
         }
     }
-    return { text: `0x${address.toString(16)}` };
+    return { text: `0x${address.toString(16)}`, nowhere: !constant };
 }
 
 // The text of a string's bytes: its UTF-8 characters, and the bytes that are not

@@ -7,6 +7,11 @@
 
 export const KEEP = 20000;  // steps kept for going back; older ones are let go
 const ARENA = 1 << 20;  // the bytes of a block that snapshots are cut from
+// The most bytes of a heap block kept at each step, and the largest global kept: a
+// step copies what changed of them, and a buffer of megabytes would cost a copy each.
+export const KEPT = 4096;
+// What the trace hook's trace.heap says (trace_hook.cpp).
+const FREEING = 0, GIVEN = 1, ZEROED = 2, RESIZED = 4;
 
 // Drops the oldest of `steps` beyond the latest `keep`. A batch at a time: dropping one
 // a step would move the whole list each step.
@@ -88,6 +93,13 @@ export class Recorder {
         this.high = Infinity;
         this.arena = new Uint8Array(0);
         this.used = 0;
+        // The heap's live blocks by address, { address, size, site, entry } with `entry`
+        // what the last step kept of it; those freed since the last step, shown once more.
+        this.blocks = new Map();
+        this.gone = [];
+        this.heap = [];
+        this.heapMoved = false;  // a block was given or taken back since the last step
+        this.globals = map.globals.map(() => null);
     }
 
     // `length` zero bytes of their own. Snapshots are cut from large blocks: a typed
@@ -112,6 +124,100 @@ export class Recorder {
     attach(memory) {
         this.memory = memory;
         this.view = null;
+        // Globals and constant data are set before the program starts.
+        const data = this.map.layout?.data;
+        if (data)
+            this.marks(data[1]).fill(1, data[0], data[1]);
+    }
+
+    // The marks of memory's bytes, grown to reach `end` at least.
+    marks(end) {
+        if (end > this.written.length) {
+            const grown = new Uint8Array(Math.max(end, this.memory?.buffer.byteLength ?? 0, this.written.length * 2));
+            grown.set(this.written);
+            this.written = grown;
+        }
+        return this.written;
+    }
+
+    // The heap hook (trace.heap): a block given, zeroed or resized, or about to be
+    // freed or resized. Returns what the hook answers: 0, the allocator may go on.
+    heapHook(kind, address, size, old) {
+        if (kind === FREEING) {
+            const block = this.blocks.get(address);
+            if (block)
+                this.release(block);
+        } else if (kind === GIVEN || kind === ZEROED) {
+            this.give(address, size, kind === ZEROED ? 1 : 0);
+        } else if (kind === RESIZED) {
+            const before = old ? this.blocks.get(old) : undefined;
+            if (before)
+                this.release(before);
+            this.give(address, size, 0, before && address === old ? Math.min(before.size, size) : 0);
+        }
+        return 0;
+    }
+
+    // A block of `size` bytes at `address` is the program's, at the statement running:
+    // its bytes set if `mark` is 1, else not, but for the first `kept` (a block resized
+    // where it was keeps what it held; one moved was copied by stores).
+    give(address, size, mark, kept = 0) {
+        this.marks(address + size).fill(mark, address + kept, address + size);
+        this.blocks.set(address, { address, size, site: this.lastSite, entry: null });
+        this.heapMoved = true;
+    }
+
+    // A block is taken back: the next step shows it freed.
+    release(block) {
+        this.blocks.delete(block.address);
+        if (block.entry)
+            this.gone.push({ ...block.entry, freed: true, diff: null, wrote: null });
+        this.heapMoved = true;
+    }
+
+    // The heap at this step: each live block as a region of its bytes with its size and
+    // the site that allocated it, then those freed since the last step; the step
+    // before's list itself while nothing in it changed. Whether any block changed.
+    heapStep() {
+        if (!this.heapMoved && !this.blocks.size)
+            return [this.heap, false];
+        let changed = this.heapMoved;
+        const list = [];
+        for (const block of this.blocks.values()) {
+            const before = block.entry;
+            const region = this.region(block.address, Math.min(block.size, KEPT), before);
+            if (region !== before) {
+                block.entry = { ...region, size: block.size, site: block.site };
+                changed ||= region.wrote !== null;
+            }
+            list.push(block.entry);
+        }
+        list.sort((a, b) => a.address - b.address);
+        list.push(...this.gone);
+        this.gone = [];
+        this.heapMoved = false;
+        if (changed || list.length !== this.heap.length || list.some((entry, i) => entry !== this.heap[i]))
+            this.heap = list;
+        return [this.heap, changed];
+    }
+
+    // The globals at this step, each a region of its bytes (null for one larger than
+    // KEPT), the same objects while unchanged; whether a store reached any.
+    globalsStep() {
+        let changed = false;
+        this.map.globals.forEach((global, i) => {
+            const size = typeSize(this.map, global.type);
+            if (size > KEPT || !size)
+                return;
+            const region = this.region(global.address, size, this.globals[i]);
+            if (region !== this.globals[i]) {
+                if (!changed)
+                    this.globals = this.globals.slice();
+                this.globals[i] = region;
+                changed ||= region.wrote !== null;
+            }
+        });
+        return [this.globals, changed];
     }
 
     // The program's bytes; a view is made again only when memory has grown, which
@@ -127,12 +233,7 @@ export class Recorder {
     // last step is marked 2 until that step is made, then 1: set, and once written.
     stored(address, size) {
         const end = address + size;
-        if (end > this.written.length) {
-            const grown = new Uint8Array(Math.max(end, this.memory?.buffer.byteLength ?? 0, this.written.length * 2));
-            grown.set(this.written);
-            this.written = grown;
-        }
-        const written = this.written;
+        const written = this.marks(end);
         for (let at = address; at < end; at++)
             written[at] = 2;
         const fresh = this.fresh;
@@ -196,12 +297,16 @@ export class Recorder {
             }
         }
         this.heldAt = null;
+        const [heap, heapChanged] = this.heapStep();
+        const [globals, globalsChanged] = this.globalsStep();
+        changed ||= heapChanged || globalsChanged;
         this.settle();
         this.frames = frames;
         this.total++;
         if (changed)
             this.changes++;
-        const step = { number: this.total, change: this.changes, changed, site, from: this.lastSite, frames };
+        const step = { number: this.total, change: this.changes, changed, site, from: this.lastSite, frames,
+                       heap, globals };
         this.lastSite = site;
         this.steps.push(step);
         keepLatest(this.steps, this.keep);
@@ -341,6 +446,7 @@ export class Recorder {
                 this.attach(memory);
                 onAttach(memory);
             },
+            heap: (kind, address, size, old) => this.heapHook(kind, address, size, old),
             // Sites -1 and -2 are no steps: the hook tells where the next step's function
             // holds a variable outside its frame, or that a call begins.
             line: (base, site) => {

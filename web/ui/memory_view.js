@@ -2,7 +2,7 @@
 // the terminal, for the step that a traced run's session (run/session.js) shows, and
 // the buttons that step through it. The run keeps the steps and decides where the
 // program stops, and which step is shown; this draws.
-import { bytesOf, describe } from "../trace/describe.js";
+import { bytesOf, describe, describeStore } from "../trace/describe.js";
 
 
 // A new element: tag.class, with text or children.
@@ -15,11 +15,6 @@ function element(tag, className, content) {
     else if (content)
         node.append(...content);
     return node;
-}
-
-// The id of the cells of variable `name` in the frame at `base`.
-function cellsId(base, name) {
-    return `cells-${base}-${name}`;
 }
 
 // The classes that a value's cell takes from its marks: a store of the value already
@@ -46,6 +41,18 @@ function placed(node, value) {
     return node;
 }
 
+// A panel of the view: a section headed `title`, named `label` for a screen reader.
+function section(className, title, label, ...content) {
+    const box = element("section", className, [element("h3", "", title), ...content]);
+    box.setAttribute("aria-label", label);
+    return box;
+}
+
+// "· 76 bytes at 0x1f2a0": an object's size and address.
+function extent(size, address) {
+    return `· ${size} ${size === 1 ? "byte" : "bytes"} at 0x${address.toString(16)}`;
+}
+
 // Bytes as two hex digits each.
 function hexBytes(bytes) {
     return [...bytes].map((byte) => byte.toString(16).padStart(2, "0")).join(" ");
@@ -57,9 +64,11 @@ function hexBytes(bytes) {
 function scalarCell(view, value, drift, compact) {
     if (value.kind === "pointer") {
         // A pointer into a frame shown is a link to the cells it reaches.
-        const cell = element(value.target ? "a" : "span", `cell pointer${markClasses(value)}`, `→ ${value.text}`);
+        const text = value.nowhere ? `→ ${value.text}, where no variable, block or string lies` : `→ ${value.text}`;
+        const cell = element(value.target ? "a" : "span",
+                             `cell pointer${markClasses(value)}${value.freed ? " dangling" : ""}${value.nowhere ? " nowhere" : ""}`, text);
         if (value.target) {
-            cell.href = `#${cellsId(value.target.base, value.target.name)}`;
+            cell.href = `#${value.target.cells}`;
             cell.dataset.to = String(value.target.address);
             cell.dataset.toSize = String(value.target.size);
         }
@@ -175,6 +184,8 @@ function drawn(view, value, drift, compact) {
         return scalarCell(view, value, drift, compact);
     if (value.kind === "bytes")
         return byteGrid(view, value, compact);
+    if (value.kind === "raw")
+        return rawStrip(value);
     if (value.kind === "struct")
         return recordTable(view, [value]);
     const items = value.items;
@@ -256,6 +267,19 @@ function byteStrip(v, bytes) {
         cell.title = `+${b.offset}${b.set ? "" : " not set"}`;
         group.append(cell);
     }
+    return strip;
+}
+
+// A heap block that no pointer types, as its bytes in hex, 16 to a row.
+function rawStrip(value) {
+    const strip = element("div", "byte-strip raw");
+    strip.setAttribute("role", "group");
+    strip.setAttribute("aria-label", `${value.size} bytes, lowest address first`);
+    value.cells.forEach((b, k) => {
+        const cell = element("span", `cell byte${markClasses(b)}`, b.byte.toString(16).padStart(2, "0"));
+        cell.title = `+${k}${b.set ? "" : " not set"}`;
+        strip.append(placed(cell, b));
+    });
     return strip;
 }
 
@@ -487,6 +511,73 @@ export class MemoryView {
         this.parts.said.textContent = text;
     }
 
+    // A variable's name and type, then its size, address and bytes switch over its
+    // cells (or its bytes, when switched), as a term and its description.
+    variable(map, v, key, shift = null) {
+        const asBytes = this.opened.has(key);
+        const toggle = element("button", "bytes-switch", "bytes");
+        toggle.type = "button";
+        toggle.dataset.bytes = key;
+        toggle.tabIndex = -1;
+        toggle.setAttribute("aria-pressed", String(asBytes));
+        toggle.setAttribute("aria-label", `${v.name} as bytes`);
+        const place = element("span", "place", [element("span", "extent", extent(v.size, v.address)), toggle]);
+        const cells = element("dd", "", [place, asBytes ? byteStrip(v, bytesOf(map, v)) : draw(this, v.value, shift)]);
+        cells.id = v.cells;
+        return [element("dt", "", [element("code", "", `${v.type} ${v.name}`)]), cells];
+    }
+
+    // The panels of what lies outside the frames (describeStore's): the globals, the
+    // heap's blocks (at the end, those never freed), and the strings in constant data
+    // that pointers reach; each only if it has something.
+    store(map, { globals, heap, constants }, ended) {
+        const panels = [];
+        if (globals.length) {
+            const list = element("dl", "vars");
+            for (const g of globals) {
+                if (g.value)
+                    list.append(...this.variable(map, g, `bytes-global-${g.name}`));
+                else
+                    list.append(element("dt", "", [element("code", "", `${g.type} ${g.name}`)]),
+                                element("dd", "", [element("span", "place", [element("span", "extent", extent(g.size, g.address))]),
+                                                   element("span", "note", "too large to copy at each step: not drawn")]));
+            }
+            panels.push(section("frame store", "globals", "the globals", list));
+        }
+        if (heap.length) {
+            const list = element("dl", "vars");
+            const file = (site) => map.files[map.sites[site].file].split("/").pop();
+            for (const block of heap) {
+                const from = block.site >= 0 ? `, from line ${map.sites[block.site].line} of ${file(block.site)}` : "";
+                const cells = element("dd", block.freed ? "freed" : "", [
+                    element("span", "place", [element("span", "extent", `${extent(block.size, block.address)}${from}`)]),
+                    block.freed ? element("span", "note", "freed at this step") : draw(this, block.value)]);
+                cells.id = block.cells;
+                list.append(element("dt", "", [element("code", "", block.type ?? "block")]), cells);
+            }
+            const box = section("frame store heap", "heap", "the heap", list);
+            const kept = heap.filter((block) => !block.freed);
+            if (ended && kept.length) {
+                const leaks = element("ul", "leaks", kept.map((block) => element("li", "", block.site >= 0
+                    ? `${block.size} ${block.size === 1 ? "byte" : "bytes"} from line ${map.sites[block.site].line} of ${file(block.site)}`
+                    : `${block.size} ${block.size === 1 ? "byte" : "bytes"}`)));
+                box.append(element("p", "note", "Never freed:"), leaks);
+            }
+            panels.push(box);
+        }
+        if (constants.length) {
+            const list = element("dl", "vars");
+            for (const c of constants) {
+                const cells = element("dd", "", [element("span", "place", [element("span", "extent", extent(c.size, c.address))]),
+                                                 draw(this, c.value)]);
+                cells.id = c.cells;
+                list.append(element("dt", "", [language(element("code", "", c.text), c.text)]), cells);
+            }
+            panels.push(section("frame store", "constant data", "the strings in constant data", list));
+        }
+        return panels;
+    }
+
     // Draws the step shown: its frames, where it is, and the source lines marked.
     show() {
         const session = this.session;
@@ -510,32 +601,19 @@ export class MemoryView {
         const stepping = session.stopping !== "live" || !session.following || session.ended;
         this.say(`${this.parts.step.textContent}; ${this.parts.where.textContent}`, stepping);
         const frames = describe(map, step, session.memory);
+        const store = describeStore(map, step, session.memory, frames);
         this.parts.frames.replaceChildren(...frames.map((frame, index) => {
-            const box = element("section", "frame", [element("h3", "", frame.name)]);
-            box.setAttribute("aria-label", `${frame.name}'s frame`);
+            const box = section("frame", frame.name, `${frame.name}'s frame`);
             const list = element("dl", "vars");
             for (const v of frame.vars) {
                 const shift = session.drift === v.name && index === 0 && step.n !== undefined;
-                const key = `bytes-${frame.base}-${v.name}`;
-                const asBytes = this.opened.has(key);
-                const toggle = element("button", "bytes-switch", "bytes");
-                toggle.type = "button";
-                toggle.dataset.bytes = key;
-                toggle.tabIndex = -1;
-                toggle.setAttribute("aria-pressed", String(asBytes));
-                toggle.setAttribute("aria-label", `${v.name} as bytes`);
-                const extent = `· ${v.size} ${v.size === 1 ? "byte" : "bytes"} at 0x${v.address.toString(16)}`;
-                const place = element("span", "place", [element("span", "extent", extent), toggle]);
-                const cells = element("dd", "", [place, asBytes ? byteStrip(v, bytesOf(map, v))
-                    : draw(this, v.value, shift ? drift(v.value, step.n) : null)]);
-                cells.id = cellsId(frame.base, v.name);
-                list.append(element("dt", "", [element("code", "", `${v.type} ${v.name}`)]), cells);
+                list.append(...this.variable(map, v, `bytes-${frame.base}-${v.name}`, shift ? drift(v.value, step.n) : null));
             }
             if (!frame.vars.length)
                 list.append(element("dd", "empty", "no variables here"));
             box.append(list);
             return box;
-        }));
+        }), ...this.store(map, store, session.ended));
         this.rove(this.roving);
         // Drawn now, and again once whatever else this frame changes has been laid out.
         drawArrows(this.parts.frames);
