@@ -182,6 +182,39 @@ await check("arrows: swap_Student's x and y each point by an arrow at the record
     await page.click("#stop");
 });
 
+await check("heap: an edited list of three nodes made with new shows three blocks, two arrows between them and one from main; none after the deletes", async () => {
+    await open(page, base, "chain_assign", "off");
+    await status(page);
+    await replaceSource(page, [
+        "struct Node {", "    int value;", "    Node* next;", "};", "",
+        "int main()", "{", "    Node* head = nullptr;", "    for (int i = 1; i <= 3; i++)", "        head = new Node{i, head};",
+        "    while (head) {", "        Node* next = head->next;", "        delete head;", "        head = next;", "    }",
+        "    int* left = new int[4];", "    left[0] = 1;", "    return 0;", "}", ""].join("\n"));
+    await page.selectOption("#mode", "line");
+    await page.click("#run");
+    await compiled(page);
+    await waitFor("the first step", async () => (await stepShown()) === "step 1 of 1", 10000);
+    const heap = page.locator('#frames section[aria-label="the heap"]');
+    const blocks = () => heap.locator("dt").filter({ hasText: /^Node$/ });
+    // The arrows by where they start: a block's cells, or main's head.
+    const arrows = () => page.locator("#frames svg.arrows path[marker-end]").evaluateAll((paths) =>
+        paths.map((p) => p.dataset.from.replace(/^cells-\d+-/, "").replace(/^block-\d+$/, "block")));
+    await stepUntil("three blocks", async () => (await blocks().count()) === 3, 60);
+    same((await arrows()).sort(), ["block", "block", "head"], "the arrows");
+    same(await heap.locator("dd .extent").first().innerText().then((text) => text.replace(/0x[0-9a-f]+/, "…")),
+         "· 8 bytes at …, from line 10 of chain_assign.cpp", "a block's size and the line that made it");
+    // head's link leads to a block: the one that the arrow from head reaches.
+    const link = variable("main", "head").locator("a.pointer");
+    if (!/^→ block at 0x[0-9a-f]+$/.test(await link.innerText()))
+        throw new Error(`head shows ${await link.innerText()}`);
+    await stepUntil("the blocks deleted", async () => (await blocks().count()) === 0, 60);
+    same((await arrows()).filter((from) => from === "block"), [], "arrows from blocks");
+    await page.click("#continue");
+    await status(page);
+    await waitFor("the leak named", async () => (await heap.locator(".leaks li").count()) === 1, 10000);
+    same(await heap.locator(".leaks li").innerText(), "16 bytes from line 16 of chain_assign.cpp", "what was never freed");
+});
+
 await check("layout: the page raised no errors", async () => same(errors, [], "page errors"));
 await page.screenshot({ path: path.join(options.out, "memory_layout.png") });
 await finish();

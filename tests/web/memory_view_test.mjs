@@ -16,7 +16,7 @@ const { stepShown, running, next } = stepper(page);
 // The element of the variable `name` in the frame of `fn`, as a locator.
 const variable = (fn, name) => page.locator(`#frames section[aria-label="${fn}'s frame"] dt`)
     .filter({ hasText: new RegExp(` ${name}$`) }).locator("xpath=following-sibling::dd[1]");
-const frameNames = () => page.locator("#frames section h3").allInnerTexts();
+const frameNames = () => page.locator("#frames section.frame:not(.store) h3").allInnerTexts();
 
 await check("memory view: a caller keeps its loop variables while the function it called runs", async () => {
     await open(page, base, "height_sort", "line");

@@ -11,7 +11,7 @@ const errors = [];
 page.on("pageerror", (error) => errors.push(error.message));
 
 const { stepShown } = stepper(page);
-const frameNames = () => page.locator("#frames section h3").allInnerTexts();
+const frameNames = () => page.locator("#frames section.frame:not(.store) h3").allInnerTexts();
 // The step shown: { number, line, file } of the line about to run.
 async function shown() {
     const step = /^step (\d+) of \d+/.exec(await stepShown());

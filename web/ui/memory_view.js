@@ -300,6 +300,7 @@ function linkTarget(link) {
 }
 
 const SVG = "http://www.w3.org/2000/svg";
+const FOLDED = 256;  // a global larger than this is drawn only when the person opens it
 
 // Draws, in an SVG layer over `frames` (its scrolling box), an arrow from each pointer
 // whose target is shown to the cells it reaches: from the pointer's right edge to the
@@ -535,8 +536,14 @@ export class MemoryView {
         if (globals.length) {
             const list = element("dl", "vars");
             for (const g of globals) {
-                if (g.value)
+                if (g.value && g.size <= FOLDED)
                     list.append(...this.variable(map, g, `bytes-global-${g.name}`));
+                else if (g.value) {  // drawn when asked for: a live run draws ten steps a second
+                    const cells = element("dd", "", [element("span", "place", [element("span", "extent", extent(g.size, g.address))]),
+                                                     this.disclosure(`global-${g.name}`, `show ${g.name}`, () => draw(this, g.value))]);
+                    cells.id = g.cells;
+                    list.append(element("dt", "", [element("code", "", `${g.type} ${g.name}`)]), cells);
+                }
                 else
                     list.append(element("dt", "", [element("code", "", `${g.type} ${g.name}`)]),
                                 element("dd", "", [element("span", "place", [element("span", "extent", extent(g.size, g.address))]),
