@@ -117,10 +117,19 @@ modeBox.addEventListener("change", () => {
         memoryNote(`The ${mode === "off" ? "plain" : "traced"} program runs from the next Run on.`);
 });
 
-// Alt+N, Alt+B, Alt+C, Alt+O and Alt+U step wherever the focus is, the terminal included.
+// Alt+N, Alt+B, Alt+C, Alt+O and Alt+U step wherever the focus is, the terminal included;
+// Alt+L in the editor runs to the line of its cursor.
 addEventListener("keydown", (event) => {
     if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey)
         return;
+    const cursor = event.key.toLowerCase() === "l" ? sourceView.cursor() : null;
+    if (cursor) {
+        event.preventDefault();
+        event.stopPropagation();
+        if (memoryView.session?.can?.line)
+            memoryView.session.runToLine(cursor.path, cursor.line);
+        return;
+    }
     const button = { n: "next", b: "back", c: "continue", o: "over", u: "out" }[event.key.toLowerCase()];
     if (!button)
         return;

@@ -84,6 +84,21 @@ await check("stepping: a line's number runs to that line, by click and by Enter"
     same(await number(30).getAttribute("aria-disabled"), "true", "a line number once the run ended");
 });
 
+await check("stepping: Alt+L in the editor runs to the line of its cursor", async () => {
+    await open(page, base, "height_sort", "line");
+    await page.click("#edit");
+    // The editor draws only the lines in view: its "go to line" takes the cursor to 57.
+    await page.locator("#editor .cm-content .cm-line").first().click();
+    await page.keyboard.press("Control+Alt+G");
+    await page.keyboard.type("57");
+    await page.keyboard.press("Enter");
+    const to = await stepped(() => page.keyboard.press("Alt+L"));
+    same([to.file, to.line], ["height_sort.cpp", 57], "where the run stopped");
+    await page.click("#edit");
+    await page.click("#stop");
+    await status(page);
+});
+
 await check("stepping: a live run is not steered", async () => {
     await open(page, base, "float_step");
     await waitFor("steps", async () => /step \d{3,}/.test(await stepShown()));

@@ -94,6 +94,10 @@ export async function createEditor(parent) {
             });
         },
         // Puts the cursor at `line`, `column` (from 1) and the focus in the editor.
+        // The number of the line that holds the cursor.
+        cursorLine() {
+            return view.state.doc.lineAt(view.state.selection.main.head).number;
+        },
         goTo(line, column = 1) {
             const at = view.state.doc.line(Math.min(Math.max(line, 1), view.state.doc.lines));
             const position = Math.min(at.from + Math.max(column - 1, 0), at.to);

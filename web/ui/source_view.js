@@ -291,6 +291,11 @@ export class SourceView {
         }
     }
 
+    // { path, line } of the editor's cursor while the person edits, else null.
+    cursor() {
+        return this.editing && this.editor && this.inEditor ? { path: this.inEditor.path, line: this.editor.cursorLine() } : null;
+    }
+
     // Opens the editor on `path` at `line`, `column`.
     async goTo(path, line, column) {
         if (!this.editing)
