@@ -1,7 +1,8 @@
 // Runs a program's trace module (NAME.trace.wasm, with NAME.map.json beside it) under
 // Node through the page's WASI and recorder, with this process's standard streams, and
 // ends with the program's exit status: the trace build must write what the plain one
-// writes.
+// writes, and find no memory error in it (each is said on standard error, and the run
+// then ends with status 125, which no program of the suite ends with).
 // Usage: node trace_run.mjs PROGRAM.trace.wasm
 import { readFileSync, readSync, writeSync } from "node:fs";
 import { runProgram } from "../web/run/wasi.js";
@@ -14,7 +15,8 @@ const ERRNO_PIPE = 64;
 const file = process.argv[2];
 const map = JSON.parse(readFileSync(file.replace(/\.trace\.wasm$/, ".map.json"), "utf8"));
 const module = await WebAssembly.compile(readFileSync(file));
-const recorder = new Recorder(map, { keep: 1 });
+const faults = [];
+const recorder = new Recorder(map, { keep: 1, checks: (fault) => { faults.push(fault); return false; } });
 
 // Standard input, read as the program asks for it; a pipe that has nothing yet waits.
 function readInput(limit) {
@@ -48,4 +50,6 @@ const result = await runProgram(module, {
     write,
     stopped: () => false,
 }, recorder.hooks(() => undefined));
-process.exitCode = result.status;
+for (const fault of faults)
+    process.stderr.write(`memory error: ${fault.sentence}\n`);
+process.exitCode = faults.length ? 125 : result.status;

@@ -245,7 +245,8 @@ function runModule(thisRun, built, traced, drift) {
     terminal.focus();
     const session = new RunSession(runWorker(), terminal,
                                    { module: built.module, map: traced ? built.map : null, mode: memoryView.mode,
-                                     memoryLimit: built.memoryLimit, drift }, (what) => changed(what));
+                                     memoryLimit: built.memoryLimit, drift,
+                                     goOn: document.getElementById("go-on").checked }, (what) => changed(what));
     const changed = traced ? memoryView.begin(session) : () => {};
     if (!traced) {
         source.clear();

@@ -261,11 +261,12 @@ function modelText(value, frames) {
     if (value.kind === "float")
         return `${value.value} (bits ${BigInt(`0b${value.sign}${value.exponent}${value.mantissa}`).toString(16)})`;
     if (value.kind === "pointer") {
-        if (value.target)
+        if (value.target?.base !== undefined)
             return `frame ${frames.findIndex((f) => f.base === value.target.base)}: ${value.text.replace(/^[^:]*: /, "")}`;
         if (value.string)
             return stringText(value.string);
-        return value.text.startsWith("0x") ? "somewhere else" : value.text;
+        // gdb names no heap block: to it, as to a pointer to nowhere, it is an address.
+        return value.text.startsWith("0x") || /^(freed )?block at /.test(value.text) ? "somewhere else" : value.text;
     }
     return value.text;
 }

@@ -10,18 +10,21 @@
 // A resume may carry a target (session.js's meets()): the program then runs on to the
 // first step that meets it, whatever the mode, stops there, and the mode rules again.
 //
-// Messages in: { type: "start", module, map, mode, memoryLimit, drift }, { type: "input", bytes },
+// Messages in: { type: "start", module, map, mode, memoryLimit, drift, goOn } (goOn: a
+// memory error is only reported, and the run goes on), { type: "input", bytes },
 // { type: "credit", bytes }, { type: "mode", mode } (a target given up), { type: "resume", target? }, { type: "send" }
 // (every step not yet sent) and { type: "stop" } (a traced run ends, its steps sent).
 // Messages out: { type: "read", limit }, { type: "write", bytes },
 // { type: "memory", bytes } (what memory holds at the start, constant data included),
-// { type: "steps", steps, newest, paused, total, changes }, { type: "exit", status } or
-// { type: "exit", stopped: true }, and { type: "failed", message, where } (where: the
-// { file, line } of the last step, if traced).
+// { type: "steps", steps, newest, paused, total, changes }, { type: "warning", fault } (a
+// memory error the run went on past; checks.js), { type: "exit", status } or
+// { type: "exit", stopped: true }, and { type: "failed", message, where, fault } (where:
+// the { file, line } of the last step, if traced; fault: the memory error that stopped it).
 import { runProgram } from "./wasi.js";
 import { CREDIT, meets } from "./session.js";
 import { KEEP, Recorder, keepLatest, stopsAt, touches } from "../trace/recorder.js";
 import { faultSentence } from "./faults.js";
+import { MemoryError } from "../trace/checks.js";
 
 const YIELD_MS = 12;       // a live run hears the page's messages this often
 const NEWEST_MS = 100;     // a live run's newest step is sent this often
@@ -111,10 +114,20 @@ function driftCounter(map, drift) {
 
 // Runs `module`, traced if `map` is given; `memoryLimit` is the most memory it was
 // linked to have.
-async function start({ module, map: traceMap, mode: first, memoryLimit, drift }) {
+async function start({ module, map: traceMap, mode: first, memoryLimit, drift, goOn = false }) {
     mode = first;
     map = traceMap;
-    recorder = map ? new Recorder(map, { keep: 1 }) : null;
+    // A memory error stops the run, but a value used before it is set only warns in a
+    // live run; with goOn none stops it. What does not stop is told to the page.
+    const checks = (fault) => {
+        const stop = !goOn && !(fault.kind === "unset" && mode === "live" && !target);
+        if (!stop) {
+            sendSteps();
+            postMessage({ type: "warning", fault: { ...fault, step: recorder.total } });
+        }
+        return stop;
+    };
+    recorder = map ? new Recorder(map, { keep: 1, checks }) : null;
     const count = map && drift ? driftCounter(map, drift) : null;
     let memory = null;
     let output = "";
@@ -167,6 +180,10 @@ async function start({ module, map: traceMap, mode: first, memoryLimit, drift })
         const site = recorder && recorder.lastSite >= 0 ? map.sites[recorder.lastSite] : null;
         const where = site ? { file: map.files[site.file], line: site.line } : null;
         const calls = recorder ? recorder.frames.map((frame) => frame.fn) : null;
+        if (error instanceof MemoryError) {
+            postMessage({ type: "failed", where, message: error.message, fault: { ...error.fault, step: recorder.total } });
+            return;
+        }
         postMessage({ type: "failed", where, message: full
             ? `it used all the memory it may have, ${memoryLimit / 2 ** 20} MiB, and was stopped`
             : faultSentence(error, { output, where, calls }) });

@@ -32,9 +32,10 @@ export function meets(map, target, step) {
 
 // What ended a run that failed: the message, and the { file, line } of its last step.
 export class RunFailed extends Error {
-    constructor(message, where) {
+    constructor(message, where, fault = null) {
         super(message);
         this.where = where;
+        this.fault = fault;  // the memory error that stopped it (checks.js), if one did
     }
 }
 
@@ -45,7 +46,7 @@ export class RunSession {
     // main's float whose changes are counted, or null) }; `changed(what)` hears of
     // "steps" (the run went on), "shown" (the step shown or the buttons changed),
     // "waiting" and "ended".
-    constructor(worker, terminal, { module, map, mode, memoryLimit, drift = null }, changed = () => {}) {
+    constructor(worker, terminal, { module, map, mode, memoryLimit, drift = null, goOn = false }, changed = () => {}) {
         this.worker = worker;
         this.terminal = terminal;
         this.map = map;
@@ -66,6 +67,8 @@ export class RunSession {
         this.ended = false;
         this.finished = false;     // the worker has said its last
         this.memory = null;        // the program's bytes as it started: constant data included
+        this.faults = [];          // the memory errors found, { kind, sentence, address, size, site, step }
+        this.stoppedBy = null;     // the one of them that stopped the run
         this.result = new Promise((resolve, reject) => {
             this.settle = (value, error) => {
                 if (this.ended)
@@ -86,7 +89,7 @@ export class RunSession {
             this.finish();
             this.settle(null, new RunFailed(event.message ?? "the program's worker failed", null));
         });
-        worker.postMessage({ type: "start", module, map, mode, memoryLimit, drift });
+        worker.postMessage({ type: "start", module, map, mode, memoryLimit, drift, goOn });
     }
 
     get traced() {
@@ -143,8 +146,15 @@ export class RunSession {
         } else if (data.type === "exit") {
             this.settle(data.stopped ? { stopped: true } : { status: data.status });
             this.finish();
+        } else if (data.type === "warning") {
+            this.faults.push(data.fault);
+            this.changed("shown");
         } else if (data.type === "failed") {
-            this.settle(null, new RunFailed(data.message, data.where ?? null));
+            if (data.fault) {
+                this.faults.push(data.fault);
+                this.stoppedBy = data.fault;
+            }
+            this.settle(null, new RunFailed(data.message, data.where ?? null, data.fault ?? null));
             this.finish();
         }
     }

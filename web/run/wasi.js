@@ -42,7 +42,8 @@ class Stopped {}
 //   attach(memory)    called with the program's memory before it starts;
 //   stored(address, size)  if given, told of the bytes that a read puts in memory;
 //   heap(kind, address, size, old)  if given, the hook of the heap's blocks
-//                     (trace_hook.cpp); its answer is the hook's.
+//                     (trace_hook.cpp); its answer is the hook's;
+//   bounds()          if given, hears that an index is past an array's bounds.
 // Resolves to { status } when the program exits, or { stopped: true }.
 export async function runProgram(module, terminal, trace = null) {
     const asyncify = WebAssembly.Module.exports(module).some((e) => e.name === "asyncify_start_unwind");
@@ -128,6 +129,7 @@ export async function runProgram(module, terminal, trace = null) {
             const deliver = (bytes) => {
                 checkStopped();
                 view().setUint32(readPtr, scatter(bytes, iovs, count), true);
+                trace?.stored?.(readPtr, 4);
                 return ERRNO_SUCCESS;
             };
             const limit = total(buffers(iovs, count));
@@ -155,6 +157,7 @@ export async function runProgram(module, terminal, trace = null) {
             if (typeof pending === "number")
                 return pending;
             view().setUint32(writtenPtr, bytes.length, true);
+            trace?.stored?.(writtenPtr, 4);
             // The bytes went out before the wait.
             return pending ? wait(pending, () => (checkStopped(), ERRNO_SUCCESS)) : ERRNO_SUCCESS;
         },
@@ -167,6 +170,7 @@ export async function runProgram(module, terminal, trace = null) {
             v.setUint16(statPtr + 2, 0, true);
             v.setBigUint64(statPtr + 8, TERMINAL_RIGHTS, true);
             v.setBigUint64(statPtr + 16, 0n, true);
+            trace?.stored?.(statPtr, 24);  // the whole record: its padding is set as the host leaves it
             return ERRNO_SUCCESS;
         },
 
@@ -195,6 +199,7 @@ export async function runProgram(module, terminal, trace = null) {
                 return pending ? wait(pending, () => (checkStopped(), undefined)) : undefined;
             },
             heap: (kind, address, size, old) => trace.heap?.(kind, address >>> 0, size >>> 0, old >>> 0) ?? 0,
+            bounds: () => trace.bounds?.(),
         };
     }
     if (!asyncify) {

@@ -322,8 +322,8 @@ export function exactDecimal(value) {
 // frame shown ("main: table[1]"), a global ("buffer[12]"), a heap block ("block at
 // 0x11490 +4", `freed` if the step shows it freed), a string in constant data (its text,
 // and `string`, its bytes), null, or nowhere the step knows (`nowhere`, its address).
-// `target` is { cells, address, size }: the id of the cells drawn for what it reaches,
-// and the object reached. A string literal is an unnamed global to some compilers.
+// `target` is { cells, address, size, base? }: the id of the cells drawn for what it
+// reaches, the object reached, and for a frame's variable, the frame's base. A string literal is an unnamed global to some compilers.
 function pointerTarget(map, step, address, type, memory) {
     if (address === 0)
         return { text: "null" };
@@ -339,7 +339,7 @@ function pointerTarget(map, step, address, type, memory) {
             const size = map.types[v.type].size;
             if (address >= start && address < start + size)
                 return { text: `${fn.name}: ${v.name}${path(map, v.type, address - start, to?.size ?? 0)}`,
-                         target: reached(cellsId.frame(frame.base, v.name)) };
+                         target: { ...reached(cellsId.frame(frame.base, v.name)), base: frame.base } };
         }
     }
     for (const [i, global] of map.globals.entries()) {

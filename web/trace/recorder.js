@@ -5,13 +5,15 @@
 // the step (FORMAT.md says what a step holds).
 // Plain JavaScript without the DOM: the page and the tests under Node use it alike.
 
+import { Checker } from "./checks.js";
+
 export const KEEP = 20000;  // steps kept for going back; older ones are let go
 const ARENA = 1 << 20;  // the bytes of a block that snapshots are cut from
 // The most bytes of a heap block kept at each step, and the largest global kept: a
 // step copies what changed of them, and a buffer of megabytes would cost a copy each.
 export const KEPT = 4096;
 // What the trace hook's trace.heap says (trace_hook.cpp).
-const FREEING = 0, GIVEN = 1, ZEROED = 2, RESIZED = 4;
+const FREEING = 0, GIVEN = 1, ZEROED = 2, RESIZING = 3, RESIZED = 4, ALLOCATING = 5, FREED = 6;
 
 // Drops the oldest of `steps` beyond the latest `keep`. A batch at a time: dropping one
 // a step would move the whole list each step.
@@ -66,8 +68,11 @@ export function touches(ranges, at, size) {
 }
 
 export class Recorder {
-    constructor(map, { keep = KEEP } = {}) {
+    // `checks(fault)`, if given, hears of each memory error (checks.js) and says whether
+    // the run stops there.
+    constructor(map, { keep = KEEP, checks = null } = {}) {
         this.map = map;
+        this.checker = checks && map.layout ? new Checker(map, this, checks) : null;
         this.keep = keep;
         this.spans = frameSpans(map);
         // Each function's variable that lies outside its frame, where a wasm local
@@ -141,19 +146,36 @@ export class Recorder {
     }
 
     // The heap hook (trace.heap): a block given, zeroed or resized, or about to be
-    // freed or resized. Returns what the hook answers: 0, the allocator may go on.
+    // freed or resized. Returns what the hook answers: 0, the allocator may go on; 1, the
+    // block is not one that may be freed (the checks said so, and the run goes on).
     heapHook(kind, address, size, old) {
-        if (kind === FREEING) {
+        const checker = this.checker;
+        if (kind === FREEING || kind === RESIZING) {
+            if (checker && !checker.freeing(address))
+                return 1;
             const block = this.blocks.get(address);
-            if (block)
+            if (block && kind === FREEING)
                 this.release(block);
         } else if (kind === GIVEN || kind === ZEROED) {
-            this.give(address, size, kind === ZEROED ? 1 : 0);
+            checker?.allocating(false);
+            if (address) {
+                this.give(address, size, kind === ZEROED ? 1 : 0);
+                checker?.given(address, size);
+            }
         } else if (kind === RESIZED) {
+            checker?.allocating(false);
             const before = old ? this.blocks.get(old) : undefined;
+            if (!address) {
+                if (before)
+                    checker?.given(old, before.size);  // refused: the old block stays
+                return 0;
+            }
             if (before)
                 this.release(before);
             this.give(address, size, 0, before && address === old ? Math.min(before.size, size) : 0);
+            checker?.given(address, size);
+        } else {
+            checker?.allocating(kind === ALLOCATING);
         }
         return 0;
     }
@@ -250,6 +272,7 @@ export class Recorder {
     // The line hook: records the step before `site` runs, in the frame at `base`. Each
     // frame of a caller keeps `at`, the site it called from, for the scopes it is in.
     line(base, site) {
+        this.checker?.settle();
         const fn = this.map.sites[site].fn;
         const calling = this.calling;
         this.calling = false;
@@ -447,6 +470,7 @@ export class Recorder {
                 onAttach(memory);
             },
             heap: (kind, address, size, old) => this.heapHook(kind, address, size, old),
+            bounds: () => this.checker?.bounds(),
             // Sites -1 and -2 are no steps: the hook tells where the next step's function
             // holds a variable outside its frame, or that a call begins.
             line: (base, site) => {
@@ -476,23 +500,36 @@ export class Recorder {
 }
 
 // The imports that binaryen's memory instrumentation adds: loads pass through, stores
-// tell `recorder` what they write. A store's address is heard before its value is
-// computed, which may take calls of its own (`x = f()`), so the store is told when its
-// value comes, just before it is made: the addresses wait on a stack meanwhile.
+// tell `recorder` what they write, and with checks each access is checked first. A
+// store's address is heard before its value is computed, which may take calls of its
+// own (`x = f()`), so the store is told when its value comes, just before it is made:
+// the addresses wait on a stack meanwhile.
 function memoryHooks(recorder) {
+    const checker = recorder.checker;
     const pass = (id, value) => value;
     const pending = [];  // address, size of each store whose value is being computed
     const store = (id, value) => {
         const size = pending.pop(), address = pending.pop();
-        if (size !== undefined)
+        if (size !== undefined) {
             recorder.stored(address, size);
+            checker?.storedValue(address, size, value, recorder.written);
+        }
         return value;
     };
+    const loaded = checker ? (id, value) => {
+        checker.loadValue(value);
+        return value;
+    } : pass;
     return {
-        load_ptr: (id, bytes, offset, address) => address,
-        load_val_i32: pass, load_val_i64: pass, load_val_f32: pass, load_val_f64: pass,
+        load_ptr: checker ? (id, bytes, offset, address) => {
+            checker.access(id, address + offset, bytes, false);
+            checker.loaded(address + offset, bytes, recorder.written);
+            return address;
+        } : (id, bytes, offset, address) => address,
+        load_val_i32: loaded, load_val_i64: loaded, load_val_f32: loaded, load_val_f64: loaded,
         memory_grow_pre: pass, memory_grow_post: pass,
         store_ptr: (id, bytes, offset, address) => {
+            checker?.access(id, address + offset, bytes, true);
             pending.push(address + offset, bytes);
             return address;
         },

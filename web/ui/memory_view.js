@@ -348,6 +348,18 @@ function drawArrows(frames) {
     frames.prepend(svg);
 }
 
+// Outlines, in `box`, the smallest object drawn that holds the byte at `address`, or,
+// for bytes past an object's end, the largest that ends just there.
+function outline(box, address) {
+    if (address === null)
+        return;
+    const nodes = [...box.querySelectorAll("[data-address]")].map((node) =>
+        ({ node, start: Number(node.dataset.address), size: Number(node.dataset.size) }));
+    const holding = nodes.filter((n) => n.start <= address && address < n.start + n.size).sort((a, b) => a.size - b.size)[0];
+    const before = nodes.filter((n) => n.start + n.size === address).sort((a, b) => b.size - a.size)[0];
+    (holding ?? before)?.node.classList.add("faulty");
+}
+
 // The drift of a float from n/100, n the number of times it has changed: its exact
 // value less the exact n/100.
 function drift(value, n) {
@@ -606,7 +618,8 @@ export class MemoryView {
             : `next: line ${site.line} of ${file(site)}` +
               (made && step.changed ? `; changed by line ${made.line} of ${file(made)}` : "");
         const stepping = session.stopping !== "live" || !session.following || session.ended;
-        this.say(`${this.parts.step.textContent}; ${this.parts.where.textContent}`, stepping);
+        const found = session.faults.filter((fault) => fault.step === step.number).map((fault) => fault.sentence);
+        this.say([this.parts.step.textContent, this.parts.where.textContent, ...found].join("; "), stepping || found.length > 0);
         const frames = describe(map, step, session.memory);
         const store = describeStore(map, step, session.memory, frames);
         this.parts.frames.replaceChildren(...frames.map((frame, index) => {
@@ -621,6 +634,12 @@ export class MemoryView {
             box.append(list);
             return box;
         }), ...this.store(map, store, session.ended));
+        // The memory errors found at this step: said above the frames, the bytes outlined.
+        const faults = session.faults.filter((fault) => fault.step === step.number);
+        this.parts.frames.prepend(...faults.map((fault) =>
+            element("p", `fault${fault === session.stoppedBy ? " stopped" : ""}`, fault.sentence)));
+        for (const fault of faults)
+            outline(this.parts.frames, fault.address, fault.size);
         this.rove(this.roving);
         // Drawn now, and again once whatever else this frame changes has been laid out.
         drawArrows(this.parts.frames);

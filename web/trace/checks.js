@@ -1,0 +1,301 @@
+// Memory errors, caught where they happen in a traced run: an index past an array's
+// bounds (the trace build checks each index of an array whose size it knows, and its
+// hook says so), a load or store through a null pointer, into a freed heap block or
+// past a block's end, a walk that runs off the end of a variable, a block freed twice,
+// and a value used before anything set it. The recorder's store and load hooks call
+// access() for every access; the sentences say what a learner can act on. Plain
+// JavaScript without the DOM.
+
+const NEAR = 16;    // a walk of steps no larger than this that leaves a variable runs past it
+const LIVE = 1, FREED = 2;  // a heap byte: in a block the program holds, or in one it freed
+
+// The noun for the elements of array type `element` in a sentence: "5 records".
+function elements(map, element, count) {
+    const type = map.types[element];
+    const noun = type.kind === "struct" ? "record" : type.kind === "base" && type.size === 1 && /char/.test(type.encoding)
+        ? "character" : "element";
+    return `${count} ${noun}${count === 1 ? "" : "s"}`;
+}
+
+// The memory error that stopped a run, or that it went on past: `sentence` says it,
+// `address` and `size` are the bytes reached, `site` the statement that ran.
+export class MemoryError extends Error {
+    constructor(fault) {
+        super(fault.sentence);
+        this.fault = fault;
+    }
+}
+
+export class Checker {
+    // `recorder` keeps the frames and the heap's blocks; `report(fault)` hears of each
+    // error and returns true if the run is to stop there (it then throws MemoryError).
+    constructor(map, recorder, report) {
+        this.map = map;
+        this.recorder = recorder;
+        this.report = report;
+        this.layout = map.layout;
+        this.heapState = new Uint8Array(0);  // LIVE or FREED for each heap byte, 0 for none
+        this.freedAt = new Map();            // a freed block's address -> { size, site (where freed) }
+        this.inAllocator = false;            // the allocator's own accesses are not the program's
+        // Each load or store instruction's last two addresses, to find a walk's stride.
+        this.last = new Float64Array(0);
+        this.before = new Float64Array(0);
+        this.object = [];                    // and the variable or block it reached
+        this.pendingLoad = null;             // a load of bytes never set, until its value is seen used
+        this.pendingBounds = false;          // an index past the bounds, until the access it reaches
+        this.origins = new Map();            // bytes copied from ones never set -> the name of those
+        const own = map.globals.filter((g) => g.name);
+        this.globalsSpan = own.length ? [Math.min(...own.map((g) => g.address)),
+                                         Math.max(...own.map((g) => g.address + map.types[g.type].size))] : [0, 0];
+        // Below the data and the stack's bottom (wasm-ld's global base) only a null pointer reaches.
+        this.nullBelow = Math.min(1024, map.layout.data[0]);
+        this.warned = new Set();             // the sites already warned of a value never set
+    }
+
+    // "height_sort.cpp line 23": where the statement that runs lies.
+    where() {
+        const site = this.recorder.lastSite >= 0 ? this.map.sites[this.recorder.lastSite] : null;
+        return site ? `${this.map.files[site.file].split("/").pop()} line ${site.line}` : "at the start";
+    }
+
+    // Reports `fault` with its sentence; throws if the run stops there.
+    fault(kind, sentence, address, size) {
+        const fault = { kind, sentence: `${this.where()}: ${sentence}`, address, size, site: this.recorder.lastSite };
+        if (this.report(fault))
+            throw new MemoryError(fault);
+    }
+
+    // The variables that the running frames and the globals hold: { name, start, size, type }.
+    *variables() {
+        const { map } = this;
+        const frames = this.recorder.frames;
+        for (let i = frames.length - 1; i >= 0; i--)
+            for (const v of map.functions[frames[i].fn].vars)
+                if (v.frame !== undefined && v.type !== null)
+                    yield { name: v.name, start: frames[i].base + v.frame, size: map.types[v.type].size, type: v.type };
+        for (const g of map.globals)
+            if (g.name)
+                yield { name: g.name, start: g.address, size: map.types[g.type].size, type: g.type };
+    }
+
+    // The variable or heap block whose bytes hold `address`, as { name, start, size, type? }.
+    objectAt(address) {
+        for (const v of this.variables())
+            if (address >= v.start && address < v.start + v.size)
+                return v;
+        for (const block of this.recorder.blocks.values())
+            if (address >= block.address && address < block.address + block.size)
+                return { name: `the block of ${block.size} bytes from line ${this.lineOf(block.site)}`, start: block.address,
+                         size: block.size, block: true };
+        return null;
+    }
+
+    lineOf(site) {
+        return site >= 0 ? this.map.sites[site].line : "?";
+    }
+
+    // The trace build's bounds hook: the index about to be used is past its array's
+    // bounds. The access that comes next says which array: the one nearest that does not
+    // hold the bytes reached (an index within the array's bytes is past a row's bounds).
+    bounds() {
+        this.pendingBounds = true;
+    }
+
+    // The access of `size` bytes at `address` that an index past the bounds reached.
+    boundsAt(address, size) {
+        this.pendingBounds = false;
+        const arrays = [...this.variables()].filter((v) => this.map.types[v.type].kind === "array");
+        const distance = (v) => (address < v.start ? v.start - address : address - (v.start + v.size));
+        const nearest = arrays.filter((v) => distance(v) >= 0).sort((a, b) => distance(a) - distance(b))[0];
+        const row = arrays.find((v) => distance(v) < 0);
+        if (!nearest && row) {
+            this.fault("bounds", `an index is past the bounds of a row of \`${row.name}\``, address, size);
+        } else if (nearest) {
+            const type = this.map.types[nearest.type];
+            const element = this.map.types[type.of].size;
+            const index = Math.floor((address - nearest.start) / element);
+            const side = index < 0 ? "before the start of" : "past the end of";
+            this.fault("bounds", `\`${nearest.name}[${index}]\` is ${side} \`${nearest.name}\` ` +
+                                 `(${elements(this.map, type.of, type.count)}, ${type.size} bytes)`, address, size);
+        } else {
+            this.fault("bounds", "an index is past the bounds of its array", address, size);
+        }
+    }
+
+    // A step begins: an index past the bounds that no access followed is said as such,
+    // and a value loaded and not stored is used.
+    settle() {
+        if (this.pendingBounds) {
+            this.pendingBounds = false;
+            this.fault("bounds", "an index is past the bounds of its array", null, 0);
+        }
+        this.used();
+    }
+
+    // The heap hook's part: a block given at `address` (LIVE), freed (FREED), and the
+    // allocator's own accesses between. Returns true if freeing `address` is an error.
+    given(address, size) {
+        this.inAllocator = false;
+        this.state(address + size).fill(LIVE, address, address + size);
+        this.freedAt.delete(address);
+    }
+
+    // Whether the block at `address` may be freed (or resized): false after a report.
+    freeing(address) {
+        const block = this.recorder.blocks.get(address);
+        if (block) {
+            this.state(address + block.size).fill(FREED, address, address + block.size);
+            this.freedAt.set(address, { size: block.size, site: this.recorder.lastSite });
+            this.inAllocator = true;
+            return true;
+        }
+        const freed = this.freedAt.get(address);
+        this.fault("free", freed ? `the block at 0x${address.toString(16)} is freed a second time: ` +
+                                   `line ${this.lineOf(freed.site)} freed it`
+                                 : `0x${address.toString(16)} is freed, but it is not the start of a block that the heap gave`,
+                   address, 1);
+        return false;
+    }
+
+    // The allocator is running (its accesses are its own) or not.
+    allocating(on) {
+        this.inAllocator = on;
+    }
+
+    state(end) {
+        if (end > this.heapState.length) {
+            const grown = new Uint8Array(Math.max(end, this.heapState.length * 2));
+            grown.set(this.heapState);
+            this.heapState = grown;
+        }
+        return this.heapState;
+    }
+
+    // A load (`store` false) or store of `size` bytes at `address` by instruction `id`.
+    access(id, address, size, store) {
+        const verb = store ? "writes" : "reads";
+        if (this.pendingBounds)
+            this.boundsAt(address, size);
+        if (this.pendingLoad && !store)
+            this.used();
+        if (address < this.nullBelow) {
+            const holder = [...this.variables()].find((v) => this.map.types[v.type].kind === "pointer" &&
+                                                             new DataView(this.recorder.bytes().buffer).getUint32(v.start, true) === 0);
+            this.fault("null", `${holder ? `\`*${holder.name}\` ` : ""}${verb} through a null pointer`, address, size);
+            return;
+        }
+        if (address >= this.layout.heap && !this.inAllocator) {
+            const state = this.heapState[address] ?? 0;
+            const endState = this.heapState[address + size - 1] ?? 0;
+            if (state === FREED) {
+                const [start, freed] = [...this.freedAt].find(([at, f]) => address >= at && address < at + f.size) ?? [];
+                this.fault("freed", `${verb} ${size} bytes of a block that line ${this.lineOf(freed?.site ?? -1)} freed` +
+                                    (start !== undefined ? ` (${freed.size} bytes at 0x${start.toString(16)})` : ""), address, size);
+                return;
+            }
+            if (state !== LIVE || endState !== LIVE) {
+                const block = [...this.recorder.blocks.values()].find((b) => address >= b.address && address < b.address + b.size + NEAR) ??
+                              null;
+                this.fault("heap", block ? `${verb} past the end of the block of ${block.size} bytes from line ${this.lineOf(block.site)}`
+                                         : `${verb} ${size} bytes at 0x${address.toString(16)}, where no block of the heap lies`,
+                           address, size);
+                return;
+            }
+        }
+        this.walk(id, address, size, verb);
+    }
+
+    // Whether `address` may lie in a variable or block of the program's: not in the C
+    // library's frames (below the innermost frame) or its globals, where no walk is followed.
+    mayBeOwn(address) {
+        const { layout, recorder } = this;
+        if (address >= layout.heap)
+            return true;
+        if (address >= layout.stack[0] && address < layout.stack[1]) {
+            const inner = recorder.frames[recorder.frames.length - 1];
+            return Boolean(inner) && address >= inner.base + inner.lo;
+        }
+        return address >= this.globalsSpan[0] && address < this.globalsSpan[1];
+    }
+
+    // A walk by one instruction that steps out of the variable it walked through: two
+    // accesses inside it, then one a stride on, outside. Each instruction keeps the
+    // object it last reached, so that an access within it costs no search.
+    walk(id, address, size, verb) {
+        if (id >= this.last.length) {
+            const grow = (old) => {
+                const grown = new Float64Array(Math.max(id + 1, old.length * 2)).fill(-1);
+                grown.set(old);
+                return grown;
+            };
+            this.last = grow(this.last);
+            this.before = grow(this.before);
+            this.object.length = this.last.length;
+        }
+        const a1 = this.last[id], a0 = this.before[id];
+        this.before[id] = a1;
+        this.last[id] = address;
+        const from = this.object[id];
+        if (from && address >= from.start && address + size <= from.start + from.size)
+            return;
+        const stride = address - a1;
+        if (from && a0 >= 0 && a1 - a0 === stride && stride !== 0 && Math.abs(stride) <= NEAR && !from.block &&
+            a0 >= from.start && a0 < from.start + from.size && a1 >= from.start && a1 < from.start + from.size) {
+            const side = stride > 0 ? "past the end of" : "before the start of";
+            this.object[id] = null;
+            this.fault("walk", `${verb} ${side} \`${from.name}\` (${from.size} bytes), walking it ${Math.abs(stride)} ` +
+                               `${Math.abs(stride) === 1 ? "byte" : "bytes"} at a time`, address, size);
+            return;
+        }
+        this.object[id] = this.mayBeOwn(address) ? this.objectAt(address) : null;
+    }
+
+    // A load of `size` bytes at `address` whose value comes next: whether it was never set.
+    loaded(address, size, written) {
+        if (this.inAllocator || address < this.layout.stack[0] || (address >= this.layout.data[0] && address < this.layout.data[1]))
+            return;
+        // Only a load none of whose bytes are set: the C library reads strings a word at
+        // a time, past their NUL into bytes never set, and uses only the string's.
+        for (let k = address; k < address + size; k++)
+            if (written[k] !== 0)
+                return;
+        const v = this.origins.get(address) ?? this.objectAt(address);
+        const name = typeof v === "string" ? v : v ? (v.block ? v.name : `\`${v.name}\``) : `${size} bytes at 0x${address.toString(16)}`;
+        this.pendingLoad = { address, size, name, site: this.recorder.lastSite, value: undefined };
+    }
+
+    // The value of the load waiting: a store of it next copies it (the bytes it goes to
+    // are not set either); anything else uses it.
+    loadValue(value) {
+        if (this.pendingLoad)
+            this.pendingLoad.value = value;
+    }
+
+    // A store of `value` over `size` bytes at `address` just made; `written` the marks.
+    storedValue(address, size, value, written) {
+        const load = this.pendingLoad;
+        if (!load)
+            return;
+        this.pendingLoad = null;
+        if (load.size === size && load.value === value) {
+            written.fill(0, address, address + size);
+            this.origins.set(address, load.name);
+        } else
+            this.usedLoad(load);
+    }
+
+    // The load waiting was used: reported once a line.
+    used() {
+        const load = this.pendingLoad;
+        this.pendingLoad = null;
+        if (load)
+            this.usedLoad(load);
+    }
+
+    usedLoad(load) {
+        if (this.warned.has(load.site))
+            return;
+        this.warned.add(load.site);
+        this.fault("unset", `${load.name} is used before anything set it`, load.address, load.size);
+    }
+}
