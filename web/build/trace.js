@@ -725,9 +725,12 @@ function insertHooks(bytes, list, sites, functions, hook) {
             // hook hears that address first, as site -1.
             const held = functions[site.fn].vars.find((v) => v.local !== undefined);
             const address = held ? [0x20, ...uleb(held.local), 0x41, ...sleb(-1), 0x10, ...uleb(hook)] : [];
-            parts.push(bytes.subarray(code.start + from, code.start + site.address),
+            // A statement that begins a loop begins it at each pass: its hook goes inside
+            // the loop (and any block that begins there), where the loop comes back to.
+            const at = insideBlocks(bytes, code.start + site.address) - code.start;
+            parts.push(bytes.subarray(code.start + from, code.start + at),
                        Uint8Array.from([...address, ...get, 0x41, ...sleb(index), 0x10, ...uleb(hook)]));
-            from = site.address;
+            from = at;
         }
         parts.push(bytes.subarray(code.start + from, code.start + end));
         const length = parts.reduce((sum, part) => sum + part.length, 0);
@@ -750,6 +753,26 @@ function insertHooks(bytes, list, sites, functions, hook) {
         at += part.length;
     }
     return module;
+}
+
+// The offset after the `block` and `loop` instructions that begin at `at`, with their
+// block types (empty, one value type, or a type index).
+function insideBlocks(bytes, at) {
+    while (bytes[at] === 0x02 || bytes[at] === 0x03) {
+        const type = bytes[at + 1];
+        if (type === 0x40 || (type >= 0x7b && type <= 0x7f) || type === 0x70 || type === 0x6f)
+            at += 2;
+        else
+            at = skipSleb(bytes, at + 1);
+    }
+    return at;
+}
+
+// The offset after the signed LEB128 number at `at`.
+function skipSleb(bytes, at) {
+    while (bytes[at] & 0x80)
+        at++;
+    return at + 1;
 }
 
 // The bytes that `parts` hold in all.

@@ -7,6 +7,7 @@
 // JavaScript without the DOM.
 
 const NEAR = 16;    // a walk of steps no larger than this that leaves a variable runs past it
+const PENDING = 8;  // loads of values never set that a step keeps until they are copied or used
 const LIVE = 1, FREED = 2;  // a heap byte: in a block the program holds, or in one it freed
 
 // The noun for the elements of array type `element` in a sentence: "5 records".
@@ -41,8 +42,11 @@ export class Checker {
         this.last = new Float64Array(0);
         this.before = new Float64Array(0);
         this.object = [];                    // and the variable or block it reached
-        this.pendingLoad = null;             // a load of bytes never set, until its value is seen used
+        this.pendingLoads = [];              // loads of bytes never set, until copied or used
+        this.loading = null;                 // the one of them whose value comes next
         this.pendingBounds = false;          // an index past the bounds, until the access it reaches
+        this.pointerLoad = null;             // the pointer variable whose value a load brings
+        this.lastPointer = null;             // { value, name } of the last such load
         this.origins = new Map();            // bytes copied from ones never set -> the name of those
         const own = map.globals.filter((g) => g.name);
         this.globalsSpan = own.length ? [Math.min(...own.map((g) => g.address)),
@@ -101,25 +105,26 @@ export class Checker {
         this.pendingBounds = true;
     }
 
-    // The access of `size` bytes at `address` that an index past the bounds reached.
+    // An access of `size` bytes at `address` while an index past the bounds waits for
+    // the access it reaches: one outside every array, within 16 elements past the end of
+    // one or one element before its start (the nearest). Others (a call's arguments
+    // stored first) pass.
     boundsAt(address, size) {
-        this.pendingBounds = false;
         const arrays = [...this.variables()].filter((v) => this.map.types[v.type].kind === "array");
+        if (arrays.some((v) => address >= v.start && address < v.start + v.size))
+            return;
+        const element = (v) => this.map.types[this.map.types[v.type].of].size;
         const distance = (v) => (address < v.start ? v.start - address : address - (v.start + v.size));
-        const nearest = arrays.filter((v) => distance(v) >= 0).sort((a, b) => distance(a) - distance(b))[0];
-        const row = arrays.find((v) => distance(v) < 0);
-        if (!nearest && row) {
-            this.fault("bounds", `an index is past the bounds of a row of \`${row.name}\``, address, size);
-        } else if (nearest) {
-            const type = this.map.types[nearest.type];
-            const element = this.map.types[type.of].size;
-            const index = Math.floor((address - nearest.start) / element);
-            const side = index < 0 ? "before the start of" : "past the end of";
-            this.fault("bounds", `\`${nearest.name}[${index}]\` is ${side} \`${nearest.name}\` ` +
-                                 `(${elements(this.map, type.of, type.count)}, ${type.size} bytes)`, address, size);
-        } else {
-            this.fault("bounds", "an index is past the bounds of its array", address, size);
-        }
+        const near = arrays.filter((v) => (address < v.start ? distance(v) <= element(v) : distance(v) < 16 * element(v)))
+            .sort((a, b) => distance(a) - distance(b))[0];
+        if (!near)
+            return;
+        this.pendingBounds = false;
+        const type = this.map.types[near.type];
+        const index = Math.floor((address - near.start) / element(near));
+        const side = index < 0 ? "before the start of" : "past the end of";
+        this.fault("bounds", `\`${near.name}[${index}]\` is ${side} \`${near.name}\` ` +
+                             `(${elements(this.map, type.of, type.count)}, ${type.size} bytes)`, address, size);
     }
 
     // A step begins: an index past the bounds that no access followed is said as such,
@@ -176,8 +181,6 @@ export class Checker {
         const verb = store ? "writes" : "reads";
         if (this.pendingBounds)
             this.boundsAt(address, size);
-        if (this.pendingLoad && !store)
-            this.used();
         if (address < this.nullBelow) {
             const holder = [...this.variables()].find((v) => this.map.types[v.type].kind === "pointer" &&
                                                              new DataView(this.recorder.bytes().buffer).getUint32(v.start, true) === 0);
@@ -202,7 +205,29 @@ export class Checker {
                 return;
             }
         }
-        this.walk(id, address, size, verb);
+        const reached = this.walk(id, address, size, verb);
+        if (reached === null)
+            this.between(address, size, verb);
+        // A pointer variable's value loaded whole: an access at it next goes through it.
+        this.pointerLoad = !store && reached && address === reached.start && size === reached.size &&
+                           this.map.types[reached.type]?.kind === "pointer" ? reached : null;
+    }
+
+    // An access through the pointer variable just loaded, in the running frames, that
+    // lies in no variable but begins where an array ends: the pointer is one past the
+    // array's end. (Elsewhere between the variables lie the compiler's own temporaries.)
+    between(address, size, verb) {
+        const frames = this.recorder.frames;
+        const inner = frames[frames.length - 1];
+        const through = this.lastPointer;
+        if (!through || through.value !== address || !inner || address < inner.base + inner.lo ||
+            address < this.layout.stack[0] || address >= this.layout.stack[1] || this.objectAt(address))
+            return;
+        const ended = [...this.variables()].find((v) => v.start + v.size === address && this.map.types[v.type].kind === "array");
+        if (ended)
+            this.fault("between", `\`*${through.name}\` ${verb} just past the end of \`${ended.name}\` ` +
+                                  `(${elements(this.map, this.map.types[ended.type].of, this.map.types[ended.type].count)}, ` +
+                                  `${ended.size} bytes), where no variable lies`, address, size);
     }
 
     // Whether `address` may lie in a variable or block of the program's: not in the C
@@ -220,7 +245,8 @@ export class Checker {
 
     // A walk by one instruction that steps out of the variable it walked through: two
     // accesses inside it, then one a stride on, outside. Each instruction keeps the
-    // object it last reached, so that an access within it costs no search.
+    // object it last reached, so that an access within it costs no search. Returns the
+    // variable or block reached, null for none, undefined where the program's are not.
     walk(id, address, size, verb) {
         if (id >= this.last.length) {
             const grow = (old) => {
@@ -237,7 +263,7 @@ export class Checker {
         this.last[id] = address;
         const from = this.object[id];
         if (from && address >= from.start && address + size <= from.start + from.size)
-            return;
+            return from;
         const stride = address - a1;
         if (from && a0 >= 0 && a1 - a0 === stride && stride !== 0 && Math.abs(stride) <= NEAR && !from.block &&
             a0 >= from.start && a0 < from.start + from.size && a1 >= from.start && a1 < from.start + from.size) {
@@ -245,12 +271,15 @@ export class Checker {
             this.object[id] = null;
             this.fault("walk", `${verb} ${side} \`${from.name}\` (${from.size} bytes), walking it ${Math.abs(stride)} ` +
                                `${Math.abs(stride) === 1 ? "byte" : "bytes"} at a time`, address, size);
-            return;
+            return undefined;
         }
-        this.object[id] = this.mayBeOwn(address) ? this.objectAt(address) : null;
+        const own = this.mayBeOwn(address);
+        this.object[id] = own ? this.objectAt(address) : null;
+        return own ? this.object[id] : undefined;
     }
 
-    // A load of `size` bytes at `address` whose value comes next: whether it was never set.
+    // A load of `size` bytes at `address`, of which none was set: it waits for its value
+    // to be stored as it is (a copy) or for the step to end (a use).
     loaded(address, size, written) {
         if (this.inAllocator || address < this.layout.stack[0] || (address >= this.layout.data[0] && address < this.layout.data[1]))
             return;
@@ -261,33 +290,42 @@ export class Checker {
                 return;
         const v = this.origins.get(address) ?? this.objectAt(address);
         const name = typeof v === "string" ? v : v ? (v.block ? v.name : `\`${v.name}\``) : `${size} bytes at 0x${address.toString(16)}`;
-        this.pendingLoad = { address, size, name, site: this.recorder.lastSite, value: undefined };
+        this.loading = { address, size, name, site: this.recorder.lastSite, value: undefined };
+        if (this.pendingLoads.length < PENDING)
+            this.pendingLoads.push(this.loading);
     }
 
-    // The value of the load waiting: a store of it next copies it (the bytes it goes to
-    // are not set either); anything else uses it.
+    // The value of the load just made.
     loadValue(value) {
-        if (this.pendingLoad)
-            this.pendingLoad.value = value;
+        if (this.loading) {
+            this.loading.value = value;
+            this.loading = null;
+        }
+        if (this.pointerLoad) {
+            this.lastPointer = { value: value >>> 0, name: this.pointerLoad.name };
+            this.pointerLoad = null;
+        }
     }
 
     // A store of `value` over `size` bytes at `address` just made; `written` the marks.
+    // Storing a value never set copies it: the bytes it goes to are not set either.
     storedValue(address, size, value, written) {
-        const load = this.pendingLoad;
-        if (!load)
+        const loads = this.pendingLoads;
+        if (!loads.length)
             return;
-        this.pendingLoad = null;
-        if (load.size === size && load.value === value) {
-            written.fill(0, address, address + size);
-            this.origins.set(address, load.name);
-        } else
-            this.usedLoad(load);
+        const at = loads.findIndex((load) => load.size === size && load.value === value);
+        if (at < 0)
+            return;
+        written.fill(0, address, address + size);
+        this.origins.set(address, loads[at].name);
+        loads.splice(at, 1);
     }
 
-    // The load waiting was used: reported once a line.
+    // The step ends: a value never set that was loaded and not copied was used.
     used() {
-        const load = this.pendingLoad;
-        this.pendingLoad = null;
+        const load = this.pendingLoads[0];
+        this.pendingLoads.length = 0;
+        this.loading = null;
         if (load)
             this.usedLoad(load);
     }

@@ -1,0 +1,101 @@
+// Memory errors in edited programs, each caught where it happens: a table of edits,
+// each built by the page's compiler, run traced with the checks on, and stopped by the
+// error it makes, which must be the one expected, said at its line; and edits that
+// make none. (The shipped programs run under the same checks in trace_cases.)
+// Usage: node memory_errors_test.mjs --site SITE
+import { readFileSync } from "node:fs";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+import { parseArgs } from "node:util";
+import { runProgram } from "../../web/run/wasi.js";
+import { Recorder } from "../../web/trace/recorder.js";
+import { MemoryError } from "../../web/trace/checks.js";
+
+const { values: options } = parseArgs({ options: { site: { type: "string" } } });
+const { build } = await import(pathToFileURL(path.join(options.site, "build/compiler_worker.js")).href);
+const hookSource = readFileSync(path.join(options.site, "build/trace_hook.cpp"), "utf8");
+const header = readFileSync(path.join(options.site, "sources/common/console_io.hpp"), "utf8");
+const wordCopy = readFileSync(path.join(options.site, "sources/strings/word_copy.cpp"), "utf8");
+
+// A program of `body`'s lines inside main, after the headers and `before`; its lines
+// are numbered from 1 at the first header.
+const program = (body, before = []) => ["#include <cstdio>", "#include <cstdlib>", "", ...before,
+                                        "int main()", "{", ...body.map((line) => `    ${line}`), "    return 0;", "}", ""].join("\n");
+const STUDENT = ["struct Student {", "    char name[64];", "    int height;", "    int weight;", "    long amount;", "};", ""];
+
+// Each edit: the error it must stop at (kind, line, sentence), or null for none.
+const cases = [
+    ["index 5 of a 5-element array, written", program(["int a[5] = {1, 2, 3, 4, 5};", "int i = 5;", "a[i] = 0;"]),
+     ["bounds", 8, /: `a\[5\]` is past the end of `a` \(5 elements, 20 bytes\)$/]],
+    ["index 5 of a 5-element array, read", program(["int a[5] = {1, 2, 3, 4, 5};", "int i = 5;", 'std::printf("%d\\n", a[i]);']),
+     ["bounds", 8, /: `a\[5\]` is past the end of `a` \(5 elements, 20 bytes\)$/]],
+    ["index 5 of a table of 5 records", program(["Student table[5] = {};", "int i = 5;", "table[i].height = 170;"], STUDENT),
+     ["bounds", 15, /^edit\.cpp line 15: `table\[5\]` is past the end of `table` \(5 records, 380 bytes\)$/]],
+    ["index -1, before the start", program(["int a[3] = {};", "int i = -1;", "a[i] = 1;"]),
+     ["bounds", 8, /`a\[-1\]` is before the start of `a`/]],
+    ["word_copy's loop without its NUL test runs past str",
+     wordCopy.replace(/while \(\(d\[i\] = s\[i\]\) != '\\0'\)\n(\s*)i\+\+;/, "for (;; i++)\n$1d[i] = s[i];"),
+     // It reads s[128], past word, before it writes d[128], past str.
+     ["walk", 12, /reads past the end of `word` \(128 bytes\), walking it 1 byte at a time$/], "ABC\n", "strings/word_copy.cpp"],
+    ["a pointer one past the end, dereferenced", program(["int a[3] = {1, 2, 3};", "int* p = a + 3;", 'std::printf("%d\\n", *p);']),
+     ["between", 8, /`\*p` reads just past the end of `a` \(3 elements, 12 bytes\)/]],
+    ["a read through a null pointer", program(["int* p = nullptr;", 'std::printf("%d\\n", *p);']),
+     ["null", 7, /`\*p` reads through a null pointer$/]],
+    ["a write through a null pointer", program(["int* p = nullptr;", "*p = 5;"]),
+     ["null", 7, /`\*p` writes through a null pointer$/]],
+    ["a block used after delete", program(["int* p = new int(3);", "delete p;", 'std::printf("%d\\n", *p);']),
+     ["freed", 8, /reads 4 bytes of a block that line 7 freed \(4 bytes at 0x[0-9a-f]+\)$/]],
+    ["a block freed twice", program(["void* p = std::malloc(4);", "std::free(p);", "std::free(p);"]),
+     ["free", 8, /is freed a second time: line 7 freed it$/]],
+    ["a write past a heap block's end", program(["int* p = new int[4];", "p[4] = 1;"]),
+     ["heap", 7, /writes past the end of the block of 16 bytes from line 6$/]],
+    ["an int printed before it is set", program(["int x;", 'std::printf("%d\\n", x);']),
+     ["unset", 7, /`x` is used before anything set it$/]],
+    ["a record with a field not set, copied whole", program(["P p;", "p.a = 1;", "P q = p;", 'std::printf("%d\\n", q.a);'],
+                                                            ["struct P {", "    int a;", "    int b;", "};", ""]), null],
+    ["a pointer walk that stops at the end", program(["int a[4] = {1, 2, 3, 4};", "int sum = 0;",
+                                                      "for (int* p = a; p != a + 4; p++)", "    sum += *p;",
+                                                      'std::printf("%d\\n", sum);']), null],
+];
+
+let failed = 0;
+for (const [name, source, expected, input = "", file = "records/edit.cpp"] of cases) {
+    try {
+        const folder = file.split("/")[0];
+        const result = await build({ id: name, name: path.basename(file, ".cpp"), folder, hookSource, asyncify: false,
+                                     kinds: ["trace"], files: { [file]: source, "common/console_io.hpp": header } });
+        if (!result.ok)
+            throw new Error(`it did not compile:\n${result.diagnostics}`);
+        let fault = null;
+        const recorder = new Recorder(result.map, { keep: 1, checks: () => true });
+        let left = new TextEncoder().encode(input);
+        try {
+            await runProgram(await WebAssembly.compile(result.trace), {
+                read: async (limit) => {
+                    const part = left.subarray(0, limit);
+                    left = left.subarray(part.length);
+                    return part;
+                },
+                readNow: () => null,
+                write: () => undefined,
+                stopped: () => false,
+            }, recorder.hooks(() => undefined));
+        } catch (error) {
+            if (!(error instanceof MemoryError))
+                throw error;
+            fault = error.fault;
+        }
+        const site = fault && fault.site >= 0 ? result.map.sites[fault.site] : null;
+        const got = fault ? [fault.kind, site?.line, fault.sentence] : null;
+        if (!expected && got)
+            throw new Error(`it stopped at ${JSON.stringify(got)}`);
+        if (expected && (!got || got[0] !== expected[0] || got[1] !== expected[1] || !expected[2].test(got[2])))
+            throw new Error(`expected ${expected[0]} at line ${expected[1]} matching ${expected[2]}, got ${JSON.stringify(got)}`);
+        console.log(`ok   ${name}${got ? `: ${got[2]}` : ""}`);
+    } catch (error) {
+        failed++;
+        console.log(`FAIL ${name}: ${error.message}`);
+    }
+}
+console.log(`${cases.length - failed} passed, ${failed} failed`);
+process.exitCode = failed ? 1 : 0;
