@@ -42,6 +42,8 @@ export class Checker {
         this.last = new Float64Array(0);
         this.before = new Float64Array(0);
         this.object = [];                    // and the variable or block it reached
+        this.missed = [];                    // or the address where it reached none
+        this.missedFrames = null;
         this.pendingLoads = [];              // loads of bytes never set, until copied or used
         this.loading = null;                 // the one of them whose value comes next
         this.pendingBounds = false;          // an index past the bounds, until the access it reaches
@@ -69,17 +71,25 @@ export class Checker {
             throw new MemoryError(fault);
     }
 
-    // The variables that the running frames and the globals hold: { name, start, size, type }.
-    *variables() {
-        const { map } = this;
+    // The variables that the running frames and the globals hold, { name, start, size,
+    // type }, the innermost frame's first: made again only when the frames change.
+    variables() {
         const frames = this.recorder.frames;
+        const known = this.varFrames;
+        if (known && known.length === frames.length && frames.every((f, i) => f.fn === known[i].fn && f.base === known[i].base))
+            return this.varList;
+        const { map } = this;
+        const list = [];
         for (let i = frames.length - 1; i >= 0; i--)
             for (const v of map.functions[frames[i].fn].vars)
                 if (v.frame !== undefined && v.type !== null)
-                    yield { name: v.name, start: frames[i].base + v.frame, size: map.types[v.type].size, type: v.type };
+                    list.push({ name: v.name, start: frames[i].base + v.frame, size: map.types[v.type].size, type: v.type });
         for (const g of map.globals)
             if (g.name)
-                yield { name: g.name, start: g.address, size: map.types[g.type].size, type: g.type };
+                list.push({ name: g.name, start: g.address, size: map.types[g.type].size, type: g.type });
+        this.varFrames = frames.map((f) => ({ fn: f.fn, base: f.base }));
+        this.varList = list;
+        return list;
     }
 
     // The variable or heap block whose bytes hold `address`, as { name, start, size, type? }.
@@ -110,7 +120,7 @@ export class Checker {
     // one or one element before its start (the nearest). Others (a call's arguments
     // stored first) pass.
     boundsAt(address, size) {
-        const arrays = [...this.variables()].filter((v) => this.map.types[v.type].kind === "array");
+        const arrays = this.variables().filter((v) => this.map.types[v.type].kind === "array");
         if (arrays.some((v) => address >= v.start && address < v.start + v.size))
             return;
         const element = (v) => this.map.types[this.map.types[v.type].of].size;
@@ -182,7 +192,7 @@ export class Checker {
         if (this.pendingBounds)
             this.boundsAt(address, size);
         if (address < this.nullBelow) {
-            const holder = [...this.variables()].find((v) => this.map.types[v.type].kind === "pointer" &&
+            const holder = this.variables().find((v) => this.map.types[v.type].kind === "pointer" &&
                                                              new DataView(this.recorder.bytes().buffer).getUint32(v.start, true) === 0);
             this.fault("null", `${holder ? `\`*${holder.name}\` ` : ""}${verb} through a null pointer`, address, size);
             return;
@@ -223,7 +233,7 @@ export class Checker {
         if (!through || through.value !== address || !inner || address < inner.base + inner.lo ||
             address < this.layout.stack[0] || address >= this.layout.stack[1] || this.objectAt(address))
             return;
-        const ended = [...this.variables()].find((v) => v.start + v.size === address && this.map.types[v.type].kind === "array");
+        const ended = this.variables().find((v) => v.start + v.size === address && this.map.types[v.type].kind === "array");
         if (ended)
             this.fault("between", `\`*${through.name}\` ${verb} just past the end of \`${ended.name}\` ` +
                                   `(${elements(this.map, this.map.types[ended.type].of, this.map.types[ended.type].count)}, ` +
@@ -273,8 +283,16 @@ export class Checker {
                                `${Math.abs(stride) === 1 ? "byte" : "bytes"} at a time`, address, size);
             return undefined;
         }
+        // An instruction that reaches no variable (a temporary of the compiler's) mostly
+        // reaches the same bytes again: they are not searched again while the frames stay.
+        if (!from && this.missed[id] === address && this.missedFrames === this.varList)
+            return null;
         const own = this.mayBeOwn(address);
         this.object[id] = own ? this.objectAt(address) : null;
+        if (own && !this.object[id]) {
+            this.missed[id] = address;
+            this.missedFrames = this.varList;
+        }
         return own ? this.object[id] : undefined;
     }
 
@@ -323,11 +341,12 @@ export class Checker {
 
     // The step ends: a value never set that was loaded and not copied was used.
     used() {
+        if (!this.pendingLoads.length)
+            return;
         const load = this.pendingLoads[0];
         this.pendingLoads.length = 0;
         this.loading = null;
-        if (load)
-            this.usedLoad(load);
+        this.usedLoad(load);
     }
 
     usedLoad(load) {

@@ -227,18 +227,25 @@ export class Recorder {
     // KEPT), the same objects while unchanged; whether a store reached any.
     globalsStep() {
         let changed = false;
-        this.map.globals.forEach((global, i) => {
-            const size = typeSize(this.map, global.type);
+        const { map, globals } = this;
+        for (let i = 0; i < globals.length; i++) {
+            const global = map.globals[i];
+            const before = globals[i];
+            // Only a global that a store reached since the last step may have changed.
+            if (before && !before.diff && !before.wrote &&
+                (global.address >= this.high || global.address + before.bytes.length <= this.low))
+                continue;
+            const size = typeSize(map, global.type);
             if (size > KEPT || !size)
-                return;
-            const region = this.region(global.address, size, this.globals[i]);
-            if (region !== this.globals[i]) {
+                continue;
+            const region = this.region(global.address, size, before);
+            if (region !== before) {
                 if (!changed)
                     this.globals = this.globals.slice();
                 this.globals[i] = region;
                 changed ||= region.wrote !== null;
             }
-        });
+        }
         return [this.globals, changed];
     }
 
