@@ -49,7 +49,7 @@ export class Checker {
         this.pendingBounds = false;          // an index past the bounds, until the access it reaches
         this.pointerLoad = null;             // the pointer variable whose value a load brings
         this.lastPointer = null;             // { value, name } of the last such load
-        this.origins = new Map();            // bytes copied from ones never set -> the name of those
+        this.origins = new Map();            // bytes copied from ones never set -> { name, object } of those
         const own = map.globals.filter((g) => g.name);
         this.globalsSpan = own.length ? [Math.min(...own.map((g) => g.address)),
                                          Math.max(...own.map((g) => g.address + map.types[g.type].size))] : [0, 0];
@@ -64,11 +64,14 @@ export class Checker {
         return site ? `${this.map.files[site.file].split("/").pop()} line ${site.line}` : "at the start";
     }
 
-    // Reports `fault` with its sentence; throws if the run stops there.
-    fault(kind, sentence, address, size) {
-        const fault = { kind, sentence: `${this.where()}: ${sentence}`, address, size, site: this.recorder.lastSite };
+    // Reports `fault` with its sentence; throws if the run stops there. `object` is the
+    // variable or block it concerns ({ start, size }), if one.
+    fault(kind, sentence, address, size, object = null) {
+        const fault = { kind, sentence: `${this.where()}: ${sentence}`, address, size, site: this.recorder.lastSite,
+                        object: object && { start: object.start, size: object.size } };
         if (this.report(fault))
             throw new MemoryError(fault);
+        return true;
     }
 
     // The variables that the running frames and the globals hold, { name, start, size,
@@ -122,19 +125,19 @@ export class Checker {
     boundsAt(address, size) {
         const arrays = this.variables().filter((v) => this.map.types[v.type].kind === "array");
         if (arrays.some((v) => address >= v.start && address < v.start + v.size))
-            return;
+            return false;
         const element = (v) => this.map.types[this.map.types[v.type].of].size;
         const distance = (v) => (address < v.start ? v.start - address : address - (v.start + v.size));
         const near = arrays.filter((v) => (address < v.start ? distance(v) <= element(v) : distance(v) < 16 * element(v)))
             .sort((a, b) => distance(a) - distance(b))[0];
         if (!near)
-            return;
+            return false;
         this.pendingBounds = false;
         const type = this.map.types[near.type];
         const index = Math.floor((address - near.start) / element(near));
         const side = index < 0 ? "before the start of" : "past the end of";
-        this.fault("bounds", `\`${near.name}[${index}]\` is ${side} \`${near.name}\` ` +
-                             `(${elements(this.map, type.of, type.count)}, ${type.size} bytes)`, address, size);
+        return this.fault("bounds", `\`${near.name}[${index}]\` is ${side} \`${near.name}\` ` +
+                             `(${elements(this.map, type.of, type.count)}, ${type.size} bytes)`, address, size, near);
     }
 
     // A step begins: an index past the bounds that no access followed is said as such,
@@ -189,8 +192,9 @@ export class Checker {
     // A load (`store` false) or store of `size` bytes at `address` by instruction `id`.
     access(id, address, size, store) {
         const verb = store ? "writes" : "reads";
-        if (this.pendingBounds)
-            this.boundsAt(address, size);
+        // One error an access: the checks after the first that it fails are not made.
+        if (this.pendingBounds && this.boundsAt(address, size))
+            return;
         if (address < this.nullBelow) {
             const holder = this.variables().find((v) => this.map.types[v.type].kind === "pointer" &&
                                                              new DataView(this.recorder.bytes().buffer).getUint32(v.start, true) === 0);
@@ -237,7 +241,7 @@ export class Checker {
         if (ended)
             this.fault("between", `\`*${through.name}\` ${verb} just past the end of \`${ended.name}\` ` +
                                   `(${elements(this.map, this.map.types[ended.type].of, this.map.types[ended.type].count)}, ` +
-                                  `${ended.size} bytes), where no variable lies`, address, size);
+                                  `${ended.size} bytes), where no variable lies`, address, size, ended);
     }
 
     // Whether `address` may lie in a variable or block of the program's: not in the C
@@ -280,7 +284,7 @@ export class Checker {
             const side = stride > 0 ? "past the end of" : "before the start of";
             this.object[id] = null;
             this.fault("walk", `${verb} ${side} \`${from.name}\` (${from.size} bytes), walking it ${Math.abs(stride)} ` +
-                               `${Math.abs(stride) === 1 ? "byte" : "bytes"} at a time`, address, size);
+                               `${Math.abs(stride) === 1 ? "byte" : "bytes"} at a time`, address, size, from);
             return undefined;
         }
         // An instruction that reaches no variable (a temporary of the compiler's) mostly
@@ -306,9 +310,11 @@ export class Checker {
         for (let k = address; k < address + size; k++)
             if (written[k] !== 0)
                 return;
-        const v = this.origins.get(address) ?? this.objectAt(address);
-        const name = typeof v === "string" ? v : v ? (v.block ? v.name : `\`${v.name}\``) : `${size} bytes at 0x${address.toString(16)}`;
-        this.loading = { address, size, name, site: this.recorder.lastSite, value: undefined };
+        // Bytes copied from a value never set are named by the variable it came from.
+        const origin = this.origins.get(address);
+        const v = origin?.object ?? this.objectAt(address);
+        const name = origin?.name ?? (v ? (v.block ? v.name : `\`${v.name}\``) : `${size} bytes at 0x${address.toString(16)}`);
+        this.loading = { address, size, name, object: v, site: this.recorder.lastSite, value: undefined };
         if (this.pendingLoads.length < PENDING)
             this.pendingLoads.push(this.loading);
     }
@@ -335,7 +341,7 @@ export class Checker {
         if (at < 0)
             return;
         written.fill(0, address, address + size);
-        this.origins.set(address, loads[at].name);
+        this.origins.set(address, { name: loads[at].name, object: loads[at].object });
         loads.splice(at, 1);
     }
 
@@ -353,6 +359,6 @@ export class Checker {
         if (this.warned.has(load.site))
             return;
         this.warned.add(load.site);
-        this.fault("unset", `${load.name} is used before anything set it`, load.address, load.size);
+        this.fault("unset", `${load.name} is used before anything set it`, load.address, load.size, load.object);
     }
 }

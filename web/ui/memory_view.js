@@ -348,16 +348,18 @@ function drawArrows(frames) {
     frames.prepend(svg);
 }
 
-// Outlines, in `box`, the smallest object drawn that holds the byte at `address`, or,
-// for bytes past an object's end, the largest that ends just there.
-function outline(box, address) {
-    if (address === null)
-        return;
+// Outlines, in `box`, what memory error `fault` reached: the variable or block it
+// concerns, and the smallest object drawn that holds the byte it reached.
+function outline(box, fault) {
     const nodes = [...box.querySelectorAll("[data-address]")].map((node) =>
         ({ node, start: Number(node.dataset.address), size: Number(node.dataset.size) }));
-    const holding = nodes.filter((n) => n.start <= address && address < n.start + n.size).sort((a, b) => a.size - b.size)[0];
-    const before = nodes.filter((n) => n.start + n.size === address).sort((a, b) => b.size - a.size)[0];
-    (holding ?? before)?.node.classList.add("faulty");
+    const object = fault.object && nodes.filter((n) => n.start === fault.object.start && n.size === fault.object.size)
+        .sort((a, b) => b.node.contains(a.node) - a.node.contains(b.node))[0];
+    const address = fault.address;
+    const holding = address === null ? null
+        : nodes.filter((n) => n.start <= address && address < n.start + n.size).sort((a, b) => a.size - b.size)[0];
+    for (const n of [object, holding])
+        n?.node.classList.add("faulty");
 }
 
 // The drift of a float from n/100, n the number of times it has changed: its exact
@@ -634,12 +636,14 @@ export class MemoryView {
             box.append(list);
             return box;
         }), ...this.store(map, store, session.ended));
-        // The memory errors found at this step: said above the frames, the bytes outlined.
+        // The memory errors found so far, above the frames, each with its step (a live
+        // run goes on past a warning); those of the step shown marked, their bytes outlined.
         const faults = session.faults.filter((fault) => fault.step === step.number);
-        this.parts.frames.prepend(...faults.map((fault) =>
-            element("p", `fault${fault === session.stoppedBy ? " stopped" : ""}`, fault.sentence)));
+        this.parts.frames.prepend(...session.faults.map((fault) =>
+            element("p", `fault${fault === session.stoppedBy ? " stopped" : ""}${faults.includes(fault) ? " here" : ""}`,
+                    `${fault === session.stoppedBy ? "stopped" : "warning"} at step ${fault.step}: ${fault.sentence}`)));
         for (const fault of faults)
-            outline(this.parts.frames, fault.address, fault.size);
+            outline(this.parts.frames, fault);
         this.rove(this.roving);
         // Drawn now, and again once whatever else this frame changes has been laid out.
         drawArrows(this.parts.frames);
