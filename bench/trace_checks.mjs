@@ -1,0 +1,35 @@
+// The memory checks' cost in a traced run: float_step's trace build under Node through
+// the page's WASI and recorder, for a few seconds with the checks and without them, in
+// paired rounds, and the steps a second of each. The checks are to keep at least 80% of
+// the steps a second of a run without them.
+// Usage: node bench/trace_checks.mjs SITE [ROUNDS] [SECONDS]
+import { readFileSync } from "node:fs";
+import path from "node:path";
+import { runProgram } from "../web/run/wasi.js";
+import { Recorder } from "../web/trace/recorder.js";
+
+const [site = "build/wasm/web", rounds = "3", seconds = "2"] = process.argv.slice(2);
+const file = path.join(site, "programs/float_step.trace.wasm");
+const map = JSON.parse(readFileSync(file.replace(/\.trace\.wasm$/, ".map.json"), "utf8"));
+const module = await WebAssembly.compile(readFileSync(file));
+
+// The steps a second of one run, stopped after `seconds`.
+async function rate(checks) {
+    const recorder = new Recorder(map, { keep: 1, checks });
+    const started = performance.now();
+    const stop = () => performance.now() - started > Number(seconds) * 1000;
+    await runProgram(module, { read: async () => new Uint8Array(0), readNow: () => null, write: () => undefined, stopped: stop },
+                     recorder.hooks(() => undefined));
+    return recorder.total / ((performance.now() - started) / 1000);
+}
+
+const ratios = [];
+for (let round = 0; round < Number(rounds); round++) {
+    const without = await rate(null);
+    const withChecks = await rate(() => false);
+    ratios.push(withChecks / without);
+    console.log(`round ${round + 1}: ${(without / 1e3).toFixed(0)} k steps/s without the checks, ` +
+                `${(withChecks / 1e3).toFixed(0)} k with them: ${(100 * withChecks / without).toFixed(0)}%`);
+}
+ratios.sort((a, b) => a - b);
+console.log(`median: ${(100 * ratios[Math.floor(ratios.length / 2)]).toFixed(0)}% of the steps a second without the checks`);
