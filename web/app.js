@@ -4,7 +4,10 @@
 // memory view's mode; each program chosen is a step in the browser's history. A
 // program can be edited and run, compiled in the page by a worker; edited programs
 // run in a worker of their own. A link whose fragment holds an edit opens it, and it
-// runs when Run is pressed.
+// runs when Run is pressed. The page speaks Korean or English (i18n/): &lang=ko or
+// &lang=en in the address chooses, as the switch in the header does.
+import { errorMessage, languageQuery, onLanguage, say, sayMessage, startLanguage } from "./i18n/language.js";
+import { Text } from "./i18n/text.js";
 import { Terminal } from "./ui/terminal.js";
 import { MODES, RunFailed, RunSession } from "./run/session.js";
 import { MemoryView } from "./ui/memory_view.js";
@@ -17,6 +20,8 @@ import { EditPanel, programFiles } from "./ui/edit_panel.js";
 import { watchUpdates } from "./ui/updates.js";
 
 const FONT = "Console Mono";  // the site's own font, with Hangul (style.css)
+
+startLanguage();
 
 const runButton = document.getElementById("run");
 const stopButton = document.getElementById("stop");
@@ -36,18 +41,18 @@ const linkMode = new URLSearchParams(location.search).get("mode");
 let mode = MODES.includes(linkMode) ? linkMode : "live";
 modeBox.value = mode;
 
-// What went wrong, in one sentence a person can act on.
+// What went wrong, in one sentence a person can act on: a Text, or an engine's own words.
 function problem(message) {
-    problemLine.textContent = message;
+    sayMessage(problemLine, message);
     problemLine.hidden = !message;
 }
 
-addEventListener("unhandledrejection", (event) => problem(String(event.reason?.message ?? event.reason)));
+addEventListener("unhandledrejection", (event) => problem(errorMessage(event.reason)));
 
 const beep = bell(soundBox);
 
 function showAlerts(count) {
-    alertsLine.textContent = count ? `alerts: ${count}` : "";
+    say(alertsLine, count ? "console.alerts" : null, { count });
     alertsLine.dataset.count = String(count);
 }
 
@@ -61,9 +66,9 @@ const terminal = new Terminal(document.getElementById("terminal"), document.getE
         beep();
     },
     refused: (text) => {
-        noteLine.textContent = text;
+        say(noteLine, text);
         clearTimeout(noteLine.timer);
-        noteLine.timer = setTimeout(() => { noteLine.textContent = ""; }, 4000);
+        noteLine.timer = setTimeout(() => say(noteLine, null), 4000);
     },
 });
 
@@ -75,7 +80,7 @@ const sourceView = new SourceView({
     shippedText,
     changed: () => {
         if (!saveEdits(current.name, sourceView.edits))
-            problem("This edit is too large for the browser's storage: it stays only while the page is open.");
+            problem(new Text("problem.storage"));
         editPanel.showEdited();
     },
     problem,
@@ -100,9 +105,10 @@ const memoryView = new MemoryView({
 }, source);
 memoryView.mode = mode;
 
-// The address of the page for a program in the mode chosen.
+// The address of the page for a program in the mode chosen, in the language that the
+// address names, if it names one.
 function address(name) {
-    return `?program=${name}${mode === "live" ? "" : `&mode=${mode}`}`;
+    return `?program=${name}${mode === "live" ? "" : `&mode=${mode}`}${languageQuery()}`;
 }
 
 modeBox.addEventListener("change", () => {
@@ -114,7 +120,7 @@ modeBox.addEventListener("change", () => {
     markPrograms(programList, current?.name, address);
     // Between off and the traced modes the program is another build: the next run uses it.
     if (run && (before === "off") !== (mode === "off"))
-        memoryNote(`The ${mode === "off" ? "plain" : "traced"} program runs from the next Run on.`);
+        memoryNote(new Text(mode === "off" ? "memory.plainNext" : "memory.tracedNext"));
 });
 
 // Alt+N, Alt+B, Alt+C, Alt+O and Alt+U step wherever the focus is, the terminal included;
@@ -140,8 +146,9 @@ addEventListener("keydown", (event) => {
         control.click();
 }, true);
 
+// The note under the memory view's controls: a Text, or none.
 function memoryNote(text) {
-    document.getElementById("memory-note").textContent = text;
+    say(document.getElementById("memory-note"), text);
 }
 
 // Chooses program `name` and starts it; `shared`, the edit that a link holds, is shown
@@ -149,15 +156,15 @@ function memoryNote(text) {
 async function choose(name, shared = null) {
     const program = programs.get(name);
     if (!program) {
-        problem(`There is no program named "${name}": choose one from the list.`);
+        problem(new Text("problem.noProgram", { name }));
         return;
     }
     problem("");
     await stopRun();
     current = program;
     markPrograms(programList, name, address);
-    document.getElementById("title").textContent = name;
-    document.title = `${name}: fixed-size data console programs`;
+    sayMessage(document.getElementById("title"), name);
+    say(document.querySelector("title"), "page.titleProgram", { name });
     // On a narrow screen the console comes first after the list: bring it into view.
     if (narrow.matches)
         document.getElementById("console").scrollIntoView({ block: "start" });
@@ -165,7 +172,7 @@ async function choose(name, shared = null) {
     editPanel.showEdited();
     editPanel.showDiagnostics("");
     if (shared) {
-        setStatus("shared", `a shared edit of ${name}: press Run to compile and run it`);
+        setStatus("shared", "status.shared", { name });
         runButton.disabled = false;
     } else {
         start();
@@ -185,35 +192,35 @@ async function start() {
     run = thisRun;
     runButton.disabled = true;
     stopButton.disabled = false;
-    setStatus(edited ? "compiling" : "running", edited ? `${name} (edited) is being compiled` : `${name} is running`);
-    noteLine.textContent = "";
+    setStatus(edited ? "compiling" : "running", edited ? "status.compiling" : "status.running", { name });
+    say(noteLine, null);
     showAlerts(0);
     thisRun.done = (async () => {
         await terminal.clear();
         const traced = mode !== "off";
-        memoryNote(traced ? program.traceNote ?? "" : "");
+        memoryNote(traced ? program.traceNote ?? null : null);
         try {
             const built = edited ? await editPanel.build(thisRun, program, traced) : await shipped(program, traced);
             if (built.stopped || thisRun.stopped) {
-                setStatus("stopped", `${name} was stopped`);
+                setStatus("stopped", "status.stopped", { name });
             } else if (built.uncompiled) {
-                setStatus("failed", `${name} did not compile: see the compiler's messages`);
-                memoryView.idle("The edited program did not compile.");
+                setStatus("failed", "status.uncompiled", { name });
+                memoryView.idle(new Text("memory.uncompiled"));
             } else {
                 if (edited)
-                    setStatus("running", `${name} (edited) is running`);
+                    setStatus("running", "status.runningEdited", { name });
                 const result = await runModule(thisRun, built, traced, edited ? null : program.drift);
                 showAlerts(terminal.alerts);
                 if (result.stopped) {
-                    setStatus("stopped", `${name} was stopped`);
+                    setStatus("stopped", "status.stopped", { name });
                 } else {
                     await terminal.settled();  // the last output is shown before the status
-                    setStatus("exited", `exit status ${result.status}`);
+                    setStatus("exited", "status.exited", { status: result.status });
                     statusLine.dataset.status = String(result.status);
                 }
             }
         } catch (error) {
-            setStatus("failed", `${name} failed: ${error.message}`);
+            setStatus("failed", "status.failed", { name, reason: errorMessage(error) });
             if (error instanceof RunFailed && error.where)  // the line where it failed, in its file
                 source.mark(error.where.file, error.where.line, null, true);
         } finally {
@@ -225,9 +232,10 @@ async function start() {
     })();
 }
 
-// The status line: its text, and its state for tests and styles.
-function setStatus(state, text) {
-    statusLine.textContent = text;
+// The status line: its text (a catalogue key with its parameters), and its state for
+// tests and styles.
+function setStatus(state, key, params) {
+    say(statusLine, key, params);
     statusLine.dataset.state = state;
     delete statusLine.dataset.status;
 }
@@ -267,7 +275,7 @@ function runWorker() {
 }
 spareWorker = new Worker("run/run_worker.js", { type: "module" });
 
-const MODE_OFF = "The mode is off: the plain program runs. Choose another mode to see its memory.";
+const MODE_OFF = new Text("memory.off");
 // The memory a shipped program may grow to: WebAssembly's own limit for a 32-bit module.
 const SHIPPED_MEMORY_LIMIT = 2 ** 32;
 
@@ -316,7 +324,7 @@ async function openLink() {
     const files = new Map([...programs.values()].map((program) => [program.name, programFiles(program)]));
     let wrong = null;
     const shared = await readFragment(location.hash, files).catch((error) => {
-        wrong = error instanceof LinkError ? error.message : "The link's edit could not be read: it may have been cut short.";
+        wrong = error instanceof LinkError ? errorMessage(error) : new Text("link.cutShort");
         return null;
     });
     const wanted = shared?.program ?? new URLSearchParams(location.search).get("program");
@@ -334,6 +342,13 @@ addEventListener("hashchange", () => {
 
 watchUpdates(document.getElementById("update"));
 
+// A switch of language draws what the run's state draws again; the catalogue's texts
+// have been drawn already. The run goes on as it was, a prompt still waiting.
+onLanguage(() => {
+    memoryView.redraw();
+    markPrograms(programList, current?.name, address);
+});
+
 try {
     const catalogue = await (await fetchFile("programs.json")).json();
     for (const program of catalogue.subsystems.flatMap((subsystem) => subsystem.programs))
@@ -345,5 +360,5 @@ try {
     });
     await openLink();
 } catch (error) {
-    problem(error.message);
+    problem(errorMessage(error));
 }

@@ -75,13 +75,14 @@ let running = null;  // the session's server and browser
 // Serves the site and launches the browser: { base, browser }, until finish(). Its
 // pages run without the site's service worker, which would precache the whole site
 // while a test times the page, unless `serviceWorkers` is "allow" here or in the
-// options of the context or page that needs it.
+// options of the context or page that needs it; and in English (the locale en-US)
+// unless the context or page is given another locale.
 export async function session({ serviceWorkers = "block" } = {}) {
     const { server, base } = await serve();
     const browser = await launch();
     for (const method of ["newContext", "newPage"]) {
         const original = browser[method].bind(browser);
-        browser[method] = (settings = {}) => original({ serviceWorkers, ...settings });
+        browser[method] = (settings = {}) => original({ serviceWorkers, locale: "en-US", ...settings });
     }
     running = { server, browser };
     return { base, browser };

@@ -2,6 +2,8 @@
 // use, and the builds asked of it. Stop ends a build at once by ending the worker; the
 // next build starts a fresh one, whose files come from the browser's cache. A worker
 // whose compiler failed to load is ended too, so that the next Edit or Run tries again.
+// What it says of a failure is a Text (i18n/text.js), drawn in the page's language.
+import { Text, TextError, isText } from "../i18n/text.js";
 
 // Thrown by a build that stop() ended.
 export class BuildStopped extends Error {
@@ -38,18 +40,18 @@ export class CompilerClient {
                     this.progress(null);
                     resolve();
                 } else if (data.type === "failed" && data.id === undefined) {
-                    this.fail(worker, `the compiler did not load (${data.message}); Run tries again`);
+                    this.fail(worker, new Text("compiler.notLoaded", { reason: data.message }));
                 } else if (data.type === "compiled" || data.type === "failed") {
                     const waiting = this.pending.get(data.id);
                     this.pending.delete(data.id);
                     if (waiting && data.type === "compiled")
                         waiting.resolve(data);
                     else if (waiting)
-                        waiting.reject(new Error(data.message));
+                        waiting.reject(isText(data.message) ? new TextError(data.message) : new Error(data.message));
                 }
             });
             worker.addEventListener("error", (event) =>
-                this.fail(worker, `the compiler's worker failed (${event.message || "it could not be started"}); Run tries again`));
+                this.fail(worker, new Text("compiler.workerFailed", { reason: event.message || new Text("compiler.notStarted") })));
         });
         worker.postMessage({ type: "load" });
         return worker;
@@ -91,11 +93,11 @@ export class CompilerClient {
     }
 
     // Ends `worker` if it is the one in use, as it failed: the builds waiting on it
-    // reject with `message`, and failed() hears of it.
+    // reject with `message` (a Text), and failed() hears of it.
     fail(worker, message) {
         if (this.worker !== worker)
             return;
-        this.end(new Error(message));
+        this.end(new TextError(message));
         this.failed(message);
     }
 

@@ -13,6 +13,7 @@
 // times, memoryLimit } and { type: "failed", id, message }.
 import { traceModule } from "./trace.js";
 import { asyncifyPasses, traceModulePasses } from "./trace_passes.js";
+import { Text, TextError } from "../i18n/text.js";
 // The suite's own flags, as the build writes them from CMake's (flags.js): an edited
 // program is built as the one that ships; MEMORY_LIMIT is what it may grow to.
 import { LANGUAGE, MEMORY_LIMIT, TRACE_LINK, WARNINGS } from "./flags.js";
@@ -115,7 +116,7 @@ async function traceBuild(source, tree, files, hookSource, times) {
         const made = await run([...FLAGS, "-O0", "-c", "trace_hook.cpp", "-o", "trace_hook.o"],
                                { "trace_hook.cpp": hookSource });
         if (made.failed)
-            throw new Error(`the trace hook did not compile: ${made.output}`);
+            throw new TextError(new Text("compiler.hookFailed", { output: made.output }));
         hook = made.files["trace_hook.o"];
     }
     const traced = await run([...FLAGS, ...TRACE, source, "trace_hook.o", "-o", "trace.wasm"],
@@ -150,6 +151,6 @@ if (typeof WorkerGlobalScope !== "undefined") addEventListener("message", async 
             postMessage(result, transfer);
         }
     } catch (error) {
-        postMessage({ type: "failed", id: data.id, message: String(error?.message ?? error) });
+        postMessage({ type: "failed", id: data.id, message: error?.text ?? String(error?.message ?? error) });
     }
 });

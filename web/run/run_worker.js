@@ -25,6 +25,7 @@ import { CREDIT, meets } from "./session.js";
 import { KEEP, Recorder, keepLatest, stopsAt, touches } from "../trace/recorder.js";
 import { faultSentence } from "./faults.js";
 import { MemoryError } from "../trace/checks.js";
+import { Text } from "../i18n/text.js";
 
 const YIELD_MS = 12;       // a live run hears the page's messages this often
 const NEWEST_MS = 100;     // a live run's newest step is sent this often
@@ -181,11 +182,11 @@ async function start({ module, map: traceMap, mode: first, memoryLimit, drift, g
         const where = site ? { file: map.files[site.file], line: site.line } : null;
         const calls = recorder ? recorder.frames.map((frame) => frame.fn) : null;
         if (error instanceof MemoryError) {
-            postMessage({ type: "failed", where, message: error.message, fault: { ...error.fault, step: recorder.total } });
+            postMessage({ type: "failed", where, message: error.fault.sentence, fault: { ...error.fault, step: recorder.total } });
             return;
         }
         postMessage({ type: "failed", where, message: full
-            ? `it used all the memory it may have, ${memoryLimit / 2 ** 20} MiB, and was stopped`
+            ? new Text("fault.memoryFull", { limit: memoryLimit / 2 ** 20 })
             : faultSentence(error, { output, where, calls }) });
     }
 }

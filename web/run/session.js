@@ -13,6 +13,7 @@
 // or the person goes back, it sends every step that it has not. No DOM: the memory view
 // draws what a session holds, and the tests drive one under Node with a fake worker.
 import { KEEP, keepLatest } from "../trace/recorder.js";
+import { Text, isText } from "../i18n/text.js";
 
 // Modes, as links name them: off (the plain program, no view), live (the view follows
 // the run), change (stop at each step that changes memory), line (stop at each line).
@@ -30,10 +31,13 @@ export function meets(map, target, step) {
     return site.line === target.line && map.files[site.file] === target.file;
 }
 
-// What ended a run that failed: the message, and the { file, line } of its last step.
+// What ended a run that failed: the message (a Text, `text`, if the page's catalogues
+// say it; the engine's own words if not), and the { file, line } of its last step.
 export class RunFailed extends Error {
     constructor(message, where, fault = null) {
-        super(message);
+        super(String(isText(message) ? new Text(message.key, message.params) : message));
+        if (isText(message))
+            this.text = message;
         this.where = where;
         this.fault = fault;  // the memory error that stopped it (checks.js), if one did
     }
@@ -87,7 +91,7 @@ export class RunSession {
         worker.addEventListener("message", ({ data }) => this.receive(data));
         worker.addEventListener("error", (event) => {
             this.finish();
-            this.settle(null, new RunFailed(event.message ?? "the program's worker failed", null));
+            this.settle(null, new RunFailed(event.message ?? new Text("fault.worker"), null));
         });
         worker.postMessage({ type: "start", module, map, mode, memoryLimit, drift, goOn });
     }

@@ -1,6 +1,7 @@
 // The site's files that a run needs, fetched once and kept: the catalogue, each
 // program's modules, maps and sources. A failure says which file and what to do. No
 // DOM: a page and its workers may use it alike.
+import { Text, TextError } from "../i18n/text.js";
 
 const modules = new Map();  // compiled programs, by path
 const maps = new Map();     // trace maps, by program
@@ -12,10 +13,10 @@ export async function fetchFile(path) {
     try {
         response = await fetch(path);
     } catch {
-        throw new Error(`could not load ${path}: the server did not answer; is it still running?`);
+        throw new TextError(new Text("site.noAnswer", { path }));
     }
     if (!response.ok)
-        throw new Error(`could not load ${path} (${response.status}); rebuild the site or serve the folder it was built in`);
+        throw new TextError(new Text("site.status", { path, status: response.status }));
     return response;
 }
 
@@ -27,7 +28,7 @@ export async function programModule(name, traced) {
         try {
             modules.set(path, await WebAssembly.compile(bytes));
         } catch {
-            throw new Error(`${path} is not a WebAssembly program; rebuild the site`);
+            throw new TextError(new Text("site.notWasm", { path }));
         }
     }
     return modules.get(path);

@@ -6,6 +6,7 @@
 // A module built without asyncify (an edited program, compiled in the page) waits
 // through the browser's JavaScript Promise Integration instead, where it has it.
 import { missingSentence } from "./faults.js";
+import { Text, TextError } from "../i18n/text.js";
 
 const ERRNO_SUCCESS = 0;
 const ERRNO_BADF = 8;
@@ -48,7 +49,7 @@ class Stopped {}
 export async function runProgram(module, terminal, trace = null) {
     const asyncify = WebAssembly.Module.exports(module).some((e) => e.name === "asyncify_start_unwind");
     if (!asyncify && typeof WebAssembly.Suspending !== "function")
-        throw new Error("this browser cannot pause a program that is not built with asyncify");
+        throw new TextError(new Text("fault.noPause"));
     let exports;
     let memory;
     let rewinding = false;
@@ -214,7 +215,7 @@ export async function runProgram(module, terminal, trace = null) {
         .filter((wanted) => wanted.kind === "function" && !imports[wanted.module]?.[wanted.name])
         .map((wanted) => `${wanted.module}.${wanted.name}`);
     if (missing.length)
-        throw new Error(missingSentence(missing));
+        throw new TextError(missingSentence(missing));
     const instance = await WebAssembly.instantiate(module, imports);
     exports = instance.exports;
     memory = exports.memory;

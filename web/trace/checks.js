@@ -3,8 +3,10 @@
 // hook says so), a load or store through a null pointer, into a freed heap block or
 // past a block's end, a walk that runs off the end of a variable, a block freed twice,
 // and a value used before anything set it. The recorder's store and load hooks call
-// access() for every access; the sentences say what a learner can act on. Plain
-// JavaScript without the DOM.
+// access() for every access; the sentences say what a learner can act on, as Texts of
+// the page's catalogues (i18n/), drawn in the page's language. Plain JavaScript without
+// the DOM.
+import { Text } from "../i18n/text.js";
 
 const NEAR = 16;    // a walk of steps no larger than this that leaves a variable runs past it
 const PENDING = 8;  // loads of values never set that a step keeps until they are copied or used
@@ -13,16 +15,22 @@ const LIVE = 1, FREED = 2;  // a heap byte: in a block the program holds, or in 
 // The noun for the elements of array type `element` in a sentence: "5 records".
 function elements(map, element, count) {
     const type = map.types[element];
-    const noun = type.kind === "struct" ? "record" : type.kind === "base" && type.size === 1 && /char/.test(type.encoding)
-        ? "character" : "element";
-    return `${count} ${noun}${count === 1 ? "" : "s"}`;
+    const [one, many] = type.kind === "struct" ? ["check.record", "check.records"]
+        : type.kind === "base" && type.size === 1 && /char/.test(type.encoding) ? ["check.character", "check.characters"]
+            : ["check.element", "check.elements"];
+    return new Text(count === 1 ? one : many, { count });
+}
+
+// The verb of a load or a store.
+function verbOf(store) {
+    return new Text(store ? "check.writes" : "check.reads");
 }
 
 // The memory error that stopped a run, or that it went on past: `sentence` says it,
 // `address` and `size` are the bytes reached, `site` the statement that ran.
 export class MemoryError extends Error {
     constructor(fault) {
-        super(fault.sentence);
+        super(String(fault.sentence));
         this.fault = fault;
     }
 }
@@ -61,13 +69,15 @@ export class Checker {
     // "height_sort.cpp line 23": where the statement that runs lies.
     where() {
         const site = this.recorder.lastSite >= 0 ? this.map.sites[this.recorder.lastSite] : null;
-        return site ? `${this.map.files[site.file].split("/").pop()} line ${site.line}` : "at the start";
+        return site ? new Text("check.where", { file: this.map.files[site.file].split("/").pop(), line: site.line })
+            : new Text("check.atStart");
     }
 
     // Reports `fault` with its sentence; throws if the run stops there. `object` is the
     // variable or block it concerns ({ start, size }), if one.
     fault(kind, sentence, address, size, object = null) {
-        const fault = { kind, sentence: `${this.where()}: ${sentence}`, address, size, site: this.recorder.lastSite,
+        const fault = { kind, sentence: new Text("check.fault", { where: this.where(), sentence }), address, size,
+                        site: this.recorder.lastSite,
                         object: object && { start: object.start, size: object.size } };
         if (this.report(fault))
             throw new MemoryError(fault);
@@ -102,7 +112,7 @@ export class Checker {
                 return v;
         for (const block of this.recorder.blocks.values())
             if (address >= block.address && address < block.address + block.size)
-                return { name: `the block of ${block.size} bytes from line ${this.lineOf(block.site)}`, start: block.address,
+                return { name: new Text("check.block", { size: block.size, line: this.lineOf(block.site) }), start: block.address,
                          size: block.size, block: true };
         return null;
     }
@@ -135,9 +145,8 @@ export class Checker {
         this.pendingBounds = false;
         const type = this.map.types[near.type];
         const index = Math.floor((address - near.start) / element(near));
-        const side = index < 0 ? "before the start of" : "past the end of";
-        return this.fault("bounds", `\`${near.name}[${index}]\` is ${side} \`${near.name}\` ` +
-                             `(${elements(this.map, type.of, type.count)}, ${type.size} bytes)`, address, size, near);
+        return this.fault("bounds", new Text(index < 0 ? "check.beforeStart" : "check.pastEnd", {
+            name: near.name, index, elements: elements(this.map, type.of, type.count), size: type.size }), address, size, near);
     }
 
     // A step begins: an index past the bounds that no access followed is said as such,
@@ -145,7 +154,7 @@ export class Checker {
     settle() {
         if (this.pendingBounds) {
             this.pendingBounds = false;
-            this.fault("bounds", "an index is past the bounds of its array", null, 0);
+            this.fault("bounds", new Text("check.bounds"), null, 0);
         }
         this.used();
     }
@@ -168,9 +177,8 @@ export class Checker {
             return true;
         }
         const freed = this.freedAt.get(address);
-        this.fault("free", freed ? `the block at 0x${address.toString(16)} is freed a second time: ` +
-                                   `line ${this.lineOf(freed.site)} freed it`
-                                 : `0x${address.toString(16)} is freed, but it is not the start of a block that the heap gave`,
+        this.fault("free", freed ? new Text("check.freedTwice", { address: `0x${address.toString(16)}`, line: this.lineOf(freed.site) })
+                                 : new Text("check.notBlock", { address: `0x${address.toString(16)}` }),
                    address, 1);
         return false;
     }
@@ -191,14 +199,15 @@ export class Checker {
 
     // A load (`store` false) or store of `size` bytes at `address` by instruction `id`.
     access(id, address, size, store) {
-        const verb = store ? "writes" : "reads";
+        const verb = verbOf(store);
         // One error an access: the checks after the first that it fails are not made.
         if (this.pendingBounds && this.boundsAt(address, size))
             return;
         if (address < this.nullBelow) {
             const holder = this.variables().find((v) => this.map.types[v.type].kind === "pointer" &&
                                                              new DataView(this.recorder.bytes().buffer).getUint32(v.start, true) === 0);
-            this.fault("null", `${holder ? `\`*${holder.name}\` ` : ""}${verb} through a null pointer`, address, size);
+            this.fault("null", holder ? new Text("check.nullThrough", { name: holder.name, verb }) : new Text("check.null", { verb }),
+                       address, size);
             return;
         }
         if (address >= this.layout.heap && !this.inAllocator) {
@@ -206,15 +215,17 @@ export class Checker {
             const endState = this.heapState[address + size - 1] ?? 0;
             if (state === FREED) {
                 const [start, freed] = [...this.freedAt].find(([at, f]) => address >= at && address < at + f.size) ?? [];
-                this.fault("freed", `${verb} ${size} bytes of a block that line ${this.lineOf(freed?.site ?? -1)} freed` +
-                                    (start !== undefined ? ` (${freed.size} bytes at 0x${start.toString(16)})` : ""), address, size);
+                const line = this.lineOf(freed?.site ?? -1);
+                this.fault("freed", start !== undefined
+                    ? new Text("check.freedBlockAt", { verb, size, line, blockSize: freed.size, address: `0x${start.toString(16)}` })
+                    : new Text("check.freedBlock", { verb, size, line }), address, size);
                 return;
             }
             if (state !== LIVE || endState !== LIVE) {
                 const block = [...this.recorder.blocks.values()].find((b) => address >= b.address && address < b.address + b.size + NEAR) ??
                               null;
-                this.fault("heap", block ? `${verb} past the end of the block of ${block.size} bytes from line ${this.lineOf(block.site)}`
-                                         : `${verb} ${size} bytes at 0x${address.toString(16)}, where no block of the heap lies`,
+                this.fault("heap", block ? new Text("check.pastBlock", { verb, size: block.size, line: this.lineOf(block.site) })
+                                         : new Text("check.noBlock", { verb, size, address: `0x${address.toString(16)}` }),
                            address, size);
                 return;
             }
@@ -239,9 +250,9 @@ export class Checker {
             return;
         const ended = this.variables().find((v) => v.start + v.size === address && this.map.types[v.type].kind === "array");
         if (ended)
-            this.fault("between", `\`*${through.name}\` ${verb} just past the end of \`${ended.name}\` ` +
-                                  `(${elements(this.map, this.map.types[ended.type].of, this.map.types[ended.type].count)}, ` +
-                                  `${ended.size} bytes), where no variable lies`, address, size, ended);
+            this.fault("between", new Text("check.between", {
+                name: through.name, verb, array: ended.name, size: ended.size,
+                elements: elements(this.map, this.map.types[ended.type].of, this.map.types[ended.type].count) }), address, size, ended);
     }
 
     // Whether `address` may lie in a variable or block of the program's: not in the C
@@ -281,10 +292,10 @@ export class Checker {
         const stride = address - a1;
         if (from && a0 >= 0 && a1 - a0 === stride && stride !== 0 && Math.abs(stride) <= NEAR && !from.block &&
             a0 >= from.start && a0 < from.start + from.size && a1 >= from.start && a1 < from.start + from.size) {
-            const side = stride > 0 ? "past the end of" : "before the start of";
             this.object[id] = null;
-            this.fault("walk", `${verb} ${side} \`${from.name}\` (${from.size} bytes), walking it ${Math.abs(stride)} ` +
-                               `${Math.abs(stride) === 1 ? "byte" : "bytes"} at a time`, address, size, from);
+            const steps = new Text(Math.abs(stride) === 1 ? "check.byte" : "check.bytes", { count: Math.abs(stride) });
+            this.fault("walk", new Text(stride > 0 ? "check.walkPast" : "check.walkBefore", { verb, name: from.name, size: from.size, steps }),
+                       address, size, from);
             return undefined;
         }
         // An instruction that reaches no variable (a temporary of the compiler's) mostly
@@ -313,7 +324,8 @@ export class Checker {
         // Bytes copied from a value never set are named by the variable it came from.
         const origin = this.origins.get(address);
         const v = origin?.object ?? this.objectAt(address);
-        const name = origin?.name ?? (v ? (v.block ? v.name : `\`${v.name}\``) : `${size} bytes at 0x${address.toString(16)}`);
+        const name = origin?.name ?? (v ? (v.block ? v.name : `\`${v.name}\``)
+            : new Text("check.bytesAt", { size, address: `0x${address.toString(16)}` }));
         this.loading = { address, size, name, object: v, site: this.recorder.lastSite, value: undefined };
         if (this.pendingLoads.length < PENDING)
             this.pendingLoads.push(this.loading);
@@ -359,6 +371,6 @@ export class Checker {
         if (this.warned.has(load.site))
             return;
         this.warned.add(load.site);
-        this.fault("unset", `${load.name} is used before anything set it`, load.address, load.size, load.object);
+        this.fault("unset", new Text("check.unset", { name: load.name }), load.address, load.size, load.object);
     }
 }

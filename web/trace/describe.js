@@ -320,7 +320,8 @@ export function exactDecimal(value) {
 
 // Where a pointer leads, as { text, target, string, freed, nowhere }: a variable of a
 // frame shown ("main: table[1]"), a global ("buffer[12]"), a heap block ("block at
-// 0x11490 +4", `freed` if the step shows it freed), a string in constant data (its text,
+// 0x11490 +4", `freed` if the step shows it freed, and `block`, { address, offset, freed },
+// for the page to name it in its language), a string in constant data (its text,
 // and `string`, its bytes), null, or nowhere the step knows (`nowhere`, its address).
 // `target` is { cells, address, size, base? }: the id of the cells drawn for what it
 // reaches, the object reached, and for a frame's variable, the frame's base. A string literal is an unnamed global to some compilers.
@@ -352,6 +353,7 @@ function pointerTarget(map, step, address, type, memory) {
     if (block)
         return { text: `${block.freed ? "freed " : ""}block at 0x${block.address.toString(16)}` +
                        (address > block.address ? ` +${address - block.address}` : ""),
+                 block: { address: block.address, offset: address - block.address, freed: Boolean(block.freed) },
                  freed: Boolean(block.freed), target: reached(cellsId.block(block.address)) };
     // Only constant data never changes: any other bytes in memory now may be what a
     // later step wrote, not what this step's pointer reached.

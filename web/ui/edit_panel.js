@@ -4,6 +4,7 @@
 import { BuildStopped, CompilerClient } from "../build/compiler_client.js";
 import { fetchFile } from "../run/site.js";
 import { saveEdits, shareFragment } from "./edits.js";
+import { say } from "../i18n/language.js";
 
 const SHARED_HEADER = "common/console_io.hpp";
 
@@ -65,10 +66,11 @@ export class EditPanel {
             return;
         this.parts.loadingBar.max = total;
         this.parts.loadingBar.value = Math.min(done, total);
-        this.parts.loadingText.textContent = `${(done / 2 ** 20).toFixed(1)} of ${(total / 2 ** 20).toFixed(1)} MiB`;
+        say(this.parts.loadingText, "compiler.progress", { done: (done / 2 ** 20).toFixed(1), total: (total / 2 ** 20).toFixed(1) });
     }
 
-    // Clang's messages, each "file:line:col:" a button that takes the editor there.
+    // Clang's messages, each "file:line:col:" a button that takes the editor there. They
+    // are clang's own English (the pre's lang), whatever the page's language.
     showDiagnostics(text) {
         const pre = this.parts.diagnostics.querySelector("pre");
         pre.replaceChildren();
@@ -95,7 +97,7 @@ export class EditPanel {
         await shown;
         const on = this.sourceView.editing;
         this.parts.edit.setAttribute("aria-pressed", String(on));
-        this.parts.edit.textContent = on ? "Done" : "Edit";
+        say(this.parts.edit, on ? "edit.done" : "edit.edit");
         if (on)
             this.compiler.start();  // the compiler comes while the person edits
     }

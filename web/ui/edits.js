@@ -1,6 +1,7 @@
 // A person's edits of a program's files: kept per program in the browser's
 // localStorage, and carried by a link: the files, deflated and in base64url, in the
 // URL's fragment.
+import { Text, TextError } from "../i18n/text.js";
 
 const STORE = "fixed-data-console:edits:";  // + program name -> { path: text }
 const SHARE = "#edit=";
@@ -11,8 +12,12 @@ export const SHARE_FILES = 4;
 export const SHARE_FILE_BYTES = 256 * 1024;
 const SHARE_BYTES = SHARE_FILES * SHARE_FILE_BYTES * 2;  // the JSON, escapes included
 
-// What went wrong with a link's edit, in a sentence the page shows as it is.
-export class LinkError extends Error {}
+// What went wrong with a link's edit, in a sentence the page shows as it is: a Text.
+export class LinkError extends TextError {
+    constructor(key, params) {
+        super(new Text(key, params));
+    }
+}
 
 // The files of `name` that differ from what ships, { path: text }, or null.
 export function loadEdits(name) {
@@ -51,7 +56,7 @@ function fromBase64Url(text) {
     try {
         binary = atob(text.replace(/-/g, "+").replace(/_/g, "/"));
     } catch {
-        throw new LinkError("The link's edit could not be read: it is not base64url text; it may have been cut short.");
+        throw new LinkError("link.notBase64");
     }
     return Uint8Array.from(binary, (c) => c.charCodeAt(0));
 }
@@ -70,15 +75,14 @@ async function inflate(bytes, limit) {
             length += value.length;
             if (length > limit) {
                 reader.cancel().catch(() => {});
-                throw new LinkError(`The link's edit is too large: this page opens edits of at most ${SHARE_FILES} files ` +
-                                    `of ${SHARE_FILE_BYTES / 1024} KiB each.`);
+                throw new LinkError("link.tooLarge", { files: SHARE_FILES, size: SHARE_FILE_BYTES / 1024 });
             }
             parts.push(value);
         }
     } catch (error) {
         if (error instanceof LinkError)
             throw error;
-        throw new LinkError("The link's edit could not be read: it may have been cut short.");
+        throw new LinkError("link.cutShort");
     }
     const out = new Uint8Array(length);
     let at = 0;
@@ -111,20 +115,20 @@ export async function readFragment(hash, programs) {
     try {
         shared = JSON.parse(new TextDecoder("utf-8", { fatal: true }).decode(json));
     } catch {
-        throw new LinkError("The link's edit could not be read: it is not an edit this page wrote.");
+        throw new LinkError("link.notOurs");
     }
     const paths = typeof shared?.program === "string" ? programs.get(shared.program) : undefined;
     if (!paths)
-        throw new LinkError("The link's edit is not of a program of this page.");
+        throw new LinkError("link.notProgram");
     if (typeof shared.files !== "object" || shared.files === null || Array.isArray(shared.files))
-        throw new LinkError("The link's edit holds no files.");
+        throw new LinkError("link.noFiles");
     for (const [path, text] of Object.entries(shared.files)) {
         if (!paths.includes(path))
-            throw new LinkError(`The link's edit holds ${JSON.stringify(path.slice(0, 80))}, which is not a file of ${shared.program}.`);
+            throw new LinkError("link.notFile", { path: JSON.stringify(path.slice(0, 80)), program: shared.program });
         if (typeof text !== "string")
-            throw new LinkError(`The link's edit of ${path} is not text.`);
+            throw new LinkError("link.notText", { path });
         if (new TextEncoder().encode(text).length > SHARE_FILE_BYTES)
-            throw new LinkError(`The link's edit of ${path} is larger than ${SHARE_FILE_BYTES / 1024} KiB.`);
+            throw new LinkError("link.fileTooLarge", { path, size: SHARE_FILE_BYTES / 1024 });
     }
     return { program: shared.program, files: shared.files };
 }

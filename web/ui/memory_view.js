@@ -3,6 +3,7 @@
 // the buttons that step through it. The run keeps the steps and decides where the
 // program stops, and which step is shown; this draws.
 import { bytesOf, describe, describeStore } from "../trace/describe.js";
+import { say, t } from "../i18n/language.js";
 
 
 // A new element: tag.class, with text or children.
@@ -50,7 +51,7 @@ function section(className, title, label, ...content) {
 
 // "· 76 bytes at 0x1f2a0": an object's size and address.
 function extent(size, address) {
-    return `· ${size} ${size === 1 ? "byte" : "bytes"} at 0x${address.toString(16)}`;
+    return t(size === 1 ? "memory.extentOne" : "memory.extent", { size, address: `0x${address.toString(16)}` });
 }
 
 // Bytes as two hex digits each.
@@ -64,7 +65,11 @@ function hexBytes(bytes) {
 function scalarCell(view, value, drift, compact) {
     if (value.kind === "pointer") {
         // A pointer into a frame shown is a link to the cells it reaches.
-        const text = value.nowhere ? `→ ${value.text}, where no variable, block or string lies` : `→ ${value.text}`;
+        // A pointer into a heap block is named by the block, in the page's language.
+        const named = value.block ? t(value.block.freed ? "memory.freedBlockAt" : "memory.blockAt",
+                                      { address: `0x${value.block.address.toString(16)}` }) +
+            (value.block.offset ? ` +${value.block.offset}` : "") : value.text;
+        const text = value.nowhere ? `→ ${t("memory.nowhere", { text: named })}` : `→ ${named}`;
         const cell = element(value.target ? "a" : "span",
                              `cell pointer${markClasses(value)}${value.freed ? " dangling" : ""}${value.nowhere ? " nowhere" : ""}`, text);
         if (value.target) {
@@ -77,30 +82,30 @@ function scalarCell(view, value, drift, compact) {
         if (!value.string)
             return cell;
         // A string in constant data shows as its characters; its bytes on request.
-        return element("span", "string-pointer", [cell, view.disclosure(`string-${value.to}`, "bytes",
+        return element("span", "string-pointer", [cell, view.disclosure(`string-${value.to}`, t("memory.bytes"),
                                                                      () => element("code", "hex", hexBytes(value.string)))]);
     }
     const cell = element("span", `cell${markClasses(value)}`, value.text);
     if (!value.set)
-        cell.title = "not set";
+        cell.title = t("memory.notSet");
     if (value.kind !== "float")
         return cell;
     if (compact) {
-        cell.title = `${value.exact}\n${value.sign} ${value.exponent} ${value.mantissa}${value.set ? "" : "\nnot set"}`;
+        cell.title = `${value.exact}\n${value.sign} ${value.exponent} ${value.mantissa}${value.set ? "" : `\n${t("memory.notSet")}`}`;
         return cell;
     }
     const parts = element("dl", "float", [
-        element("dt", "", "exact"), element("dd", "", value.exact),
-        element("dt", "", "bits"), element("dd", "bits", [
+        element("dt", "", t("float.exact")), element("dd", "", value.exact),
+        element("dt", "", t("float.bits")), element("dd", "bits", [
             element("span", "sign", value.sign), " ", element("span", "exponent", value.exponent), " ",
             element("span", "mantissa", value.mantissa)]),
-        element("dt", "sign", "sign"), element("dd", "", `${value.sign} (${value.sign === "1" ? "−" : "+"})`),
-        element("dt", "exponent", "exponent"), element("dd", "", exponentText(value)),
-        element("dt", "mantissa", "significand"),
-        element("dd", "", `${value.subnormal ? "0" : "1"}.${value.mantissa} in binary`),
+        element("dt", "sign", t("float.sign")), element("dd", "", `${value.sign} (${value.sign === "1" ? "−" : "+"})`),
+        element("dt", "exponent", t("float.exponent")), element("dd", "", exponentText(value)),
+        element("dt", "mantissa", t("float.significand")),
+        element("dd", "", t("float.binary", { lead: value.subnormal ? "0" : "1", mantissa: value.mantissa })),
     ]);
     if (value.gap !== null)
-        parts.append(element("dt", "", "gap"), element("dd", "gap", gapText(value, drift)));
+        parts.append(element("dt", "", t("float.gap")), element("dd", "gap", gapText(value, drift)));
     if (drift)
         parts.append(element("dt", "", `x − ${drift.n}/100`), element("dd", "", drift.text));
     return element("div", "float-value", [cell, parts]);
@@ -115,28 +120,27 @@ function power(n) {
 // A float's exponent field and the power of two it scales the significand by.
 function exponentText(value) {
     if (value.power === null)
-        return `${value.exponent}: all ones, so infinity or not a number`;
-    return `${value.exponent} = ${power(value.power)}${value.subnormal ? ", subnormal (or zero): no leading 1" : ""}`;
+        return t("float.allOnes", { exponent: value.exponent });
+    return t(value.subnormal ? "float.subnormal" : "float.power", { exponent: value.exponent, power: power(value.power) });
 }
 
 // The spacing of floats at a float's value, in a sentence: a sum that moves it by less
 // than half of it rounds back to it, which is where float_step's x stops.
 function gapText(value, drift) {
     const gap = 2 ** value.gap;
-    const sum = drift ? "adding 0.01 changes this value only while 0.01 exceeds"
-        : "adding to this value changes it only when what is added exceeds";
-    return `the next ${value.mantissa.length === 23 ? "float" : "double"} is ${power(value.gap)} ` +
-        `(${gap.toPrecision(3)}) away: ${sum} half that gap, ${(gap / 2).toPrecision(3)}`;
+    return t("float.next", { type: value.mantissa.length === 23 ? "float" : "double", power: power(value.gap),
+                             gap: gap.toPrecision(3), sum: t(drift ? "float.sumDrift" : "float.sumAny"),
+                             half: (gap / 2).toPrecision(3) });
 }
 
 // The text of a char buffer for a screen reader: its string, and how many bytes follow.
 function bufferText(value) {
     if (value.cells.every((cell) => !cell.set))
-        return `${value.size} bytes, not set`;
+        return t("memory.bufferUnset", { size: value.size });
     const string = value.cells.filter((cell) => !cell.after && !cell.nul).map((cell) => cell.text).join("");
     const nul = value.cells.some((cell) => cell.nul);
     const after = value.cells.filter((cell) => cell.after).length;
-    return nul ? `"${string}", then the NUL and ${after} bytes after it` : `"${string}", with no NUL`;
+    return t(nul ? "memory.bufferNul" : "memory.bufferNoNul", { text: string, after });
 }
 
 // A char buffer: its bytes as cells, 16 to a row, a UTF-8 character across its bytes.
@@ -157,7 +161,7 @@ function byteGrid(view, value, compact) {
                              cell.text);
         if (cell.size > 1)
             node.style.gridColumn = `span ${cell.size}`;
-        node.title = `[${cell.index}]${cell.set ? "" : " not set"}`;
+        node.title = cell.set ? `[${cell.index}]` : t("memory.indexNotSet", { index: `[${cell.index}]` });
         grid.append(language(placed(node, cell), cell.text));
     }
     if (!compact || !rest)
@@ -165,7 +169,7 @@ function byteGrid(view, value, compact) {
     const toggle = element("button", "cell after more", folded ? `+${rest}` : "−");
     toggle.type = "button";
     toggle.setAttribute("aria-expanded", String(!folded));
-    toggle.setAttribute("aria-label", folded ? `show the ${rest} bytes after the NUL` : "hide the bytes after the NUL");
+    toggle.setAttribute("aria-label", folded ? t("memory.showAfter", { count: rest }) : t("memory.hideAfter"));
     toggle.dataset.toggle = key;
     return element("span", "buffer", [grid, toggle]);
 }
@@ -222,10 +226,10 @@ function recordTable(view, records) {
         if (column.gap === undefined)
             return element("th", "", [records[0].fields[column.field].name, " ", element("span", "offset", `+${column.offset}`)]);
         const gap = records[0].padding[column.gap];
-        return element("th", "padding", [element("span", "visually-hidden", `${gap.size} bytes of padding at `),
+        return element("th", "padding", [element("span", "visually-hidden", t("memory.paddingAt", { size: gap.size })),
                                           element("span", "offset", `+${column.offset}`)]);
     };
-    table.append(element("tr", "", [...(many ? [element("th", "", [element("span", "visually-hidden", "index")])] : []),
+    table.append(element("tr", "", [...(many ? [element("th", "", [element("span", "visually-hidden", t("memory.index"))])] : []),
                                     ...columns.map(heading)]));
     records.forEach((record, i) => table.append(placed(element("tr", "", [
         ...(many ? [element("th", "", `[${i}]`)] : []),
@@ -239,10 +243,10 @@ function recordTable(view, records) {
 function paddingCells(gap) {
     const cells = element("span", "padding-bytes");
     cells.setAttribute("role", "img");
-    cells.setAttribute("aria-label", `${gap.size} bytes of padding`);
+    cells.setAttribute("aria-label", t("memory.padding", { size: gap.size }));
     for (let k = 0; k < gap.size; k++)
         cells.append(element("span", "cell padding", "·"));
-    cells.title = `padding, ${gap.size} bytes no field uses`;
+    cells.title = t("memory.paddingTitle", { size: gap.size });
     return placed(cells, gap);
 }
 
@@ -251,7 +255,7 @@ function paddingCells(gap) {
 function byteStrip(v, bytes) {
     const strip = element("div", "byte-strip");
     strip.setAttribute("role", "group");
-    strip.setAttribute("aria-label", `the ${bytes.length} bytes of ${v.name}, lowest address first`);
+    strip.setAttribute("aria-label", t("memory.strip", { count: bytes.length, name: v.name }));
     let group = null;
     for (const b of bytes) {
         if (b.row !== undefined)
@@ -259,12 +263,14 @@ function byteStrip(v, bytes) {
         if (b.first) {
             group = element("span", b.padding ? "leaf padding" : "leaf");
             group.setAttribute("role", "group");
-            group.setAttribute("aria-label", b.padding ? `${b.leaf.trim()}` : `${v.name}${b.leaf}`);
+            // describe.js names a padding byte's leaf "PATH padding", PATH the record's.
+            group.setAttribute("aria-label", b.padding ? t("memory.leafPadding", { path: b.leaf.replace(/ padding$/, "") }).trim()
+                : `${v.name}${b.leaf}`);
             strip.append(group);
         }
         const cell = element("span", `cell byte${markClasses(b)}${b.padding ? " padding" : ""}`,
                              b.byte.toString(16).padStart(2, "0"));
-        cell.title = `+${b.offset}${b.set ? "" : " not set"}`;
+        cell.title = b.set ? `+${b.offset}` : t("memory.offsetNotSet", { offset: `+${b.offset}` });
         group.append(cell);
     }
     return strip;
@@ -274,10 +280,10 @@ function byteStrip(v, bytes) {
 function rawStrip(value) {
     const strip = element("div", "byte-strip raw");
     strip.setAttribute("role", "group");
-    strip.setAttribute("aria-label", `${value.size} bytes, lowest address first`);
+    strip.setAttribute("aria-label", t("memory.rawStrip", { size: value.size }));
     value.cells.forEach((b, k) => {
         const cell = element("span", `cell byte${markClasses(b)}`, b.byte.toString(16).padStart(2, "0"));
-        cell.title = `+${k}${b.set ? "" : " not set"}`;
+        cell.title = b.set ? `+${k}` : t("memory.offsetNotSet", { offset: `+${k}` });
         strip.append(placed(cell, b));
     });
     return strip;
@@ -439,7 +445,7 @@ export class MemoryView {
             this.roving = switches[to].dataset.bytes;
             this.rove(this.roving).focus();
         });
-        this.idle("Choose a program.");
+        this.idle("memory.choose");
     }
 
     // Makes the bytes switch `key` (else the first) the one that Tab reaches: the
@@ -462,10 +468,10 @@ export class MemoryView {
         return element("span", "disclosure", [button, ...(open ? [content()] : [])]);
     }
 
-    // No traced run: the view says why.
+    // No traced run: the view says why, `text` a Text or a catalogue key.
     idle(text) {
         this.session = null;
-        this.parts.frames.replaceChildren(element("p", "empty", text));
+        this.parts.frames.replaceChildren(say(element("p", "empty"), text));
         this.parts.step.textContent = "";
         this.parts.where.textContent = "";
         this.parts.said.textContent = "";
@@ -478,7 +484,7 @@ export class MemoryView {
     begin(session) {
         this.session = session;
         this.said = { at: 0 };
-        this.parts.frames.replaceChildren(element("p", "empty", "The program starts."));
+        this.parts.frames.replaceChildren(say(element("p", "empty"), "memory.starts"));
         this.parts.step.textContent = "";
         this.parts.where.textContent = "";
         this.buttons();
@@ -530,12 +536,12 @@ export class MemoryView {
     // cells (or its bytes, when switched), as a term and its description.
     variable(map, v, key, shift = null) {
         const asBytes = this.opened.has(key);
-        const toggle = element("button", "bytes-switch", "bytes");
+        const toggle = element("button", "bytes-switch", t("memory.bytes"));
         toggle.type = "button";
         toggle.dataset.bytes = key;
         toggle.tabIndex = -1;
         toggle.setAttribute("aria-pressed", String(asBytes));
-        toggle.setAttribute("aria-label", `${v.name} as bytes`);
+        toggle.setAttribute("aria-label", t("memory.asBytes", { name: v.name }));
         const place = element("span", "place", [element("span", "extent", extent(v.size, v.address)), toggle]);
         const cells = element("dd", "", [place, asBytes ? byteStrip(v, bytesOf(map, v)) : draw(this, v.value, shift)]);
         cells.id = v.cells;
@@ -554,35 +560,39 @@ export class MemoryView {
                     list.append(...this.variable(map, g, `bytes-global-${g.name}`));
                 else if (g.value) {  // drawn when asked for: a live run draws ten steps a second
                     const cells = element("dd", "", [element("span", "place", [element("span", "extent", extent(g.size, g.address))]),
-                                                     this.disclosure(`global-${g.name}`, `show ${g.name}`, () => draw(this, g.value))]);
+                                                     this.disclosure(`global-${g.name}`, t("memory.showGlobal", { name: g.name }), () => draw(this, g.value))]);
                     cells.id = g.cells;
                     list.append(element("dt", "", [element("code", "", `${g.type} ${g.name}`)]), cells);
                 }
                 else
                     list.append(element("dt", "", [element("code", "", `${g.type} ${g.name}`)]),
                                 element("dd", "", [element("span", "place", [element("span", "extent", extent(g.size, g.address))]),
-                                                   element("span", "note", "too large to copy at each step: not drawn")]));
+                                                   element("span", "note", t("memory.tooLarge"))]));
             }
-            panels.push(section("frame store", "globals", "the globals", list));
+            panels.push(section("frame store", t("memory.globals"), t("memory.globalsLabel"), list));
         }
         if (heap.length) {
             const list = element("dl", "vars");
             const file = (site) => map.files[map.sites[site].file].split("/").pop();
             for (const block of heap) {
-                const from = block.site >= 0 ? `, from line ${map.sites[block.site].line} of ${file(block.site)}` : "";
+                const place = block.site >= 0
+                    ? t("memory.blockFrom", { extent: extent(block.size, block.address), line: map.sites[block.site].line,
+                                              file: file(block.site) })
+                    : extent(block.size, block.address);
                 const cells = element("dd", block.freed ? "freed" : "", [
-                    element("span", "place", [element("span", "extent", `${extent(block.size, block.address)}${from}`)]),
-                    block.freed ? element("span", "note", "freed at this step") : draw(this, block.value)]);
+                    element("span", "place", [element("span", "extent", place)]),
+                    block.freed ? element("span", "note", t("memory.freedHere")) : draw(this, block.value)]);
                 cells.id = block.cells;
-                list.append(element("dt", "", [element("code", "", block.type ?? "block")]), cells);
+                list.append(element("dt", "", [element("code", "", block.type ?? t("memory.block"))]), cells);
             }
-            const box = section("frame store heap", "heap", "the heap", list);
+            const box = section("frame store heap", t("memory.heap"), t("memory.heapLabel"), list);
             const kept = heap.filter((block) => !block.freed);
             if (ended && kept.length) {
                 const leaks = element("ul", "leaks", kept.map((block) => element("li", "", block.site >= 0
-                    ? `${block.size} ${block.size === 1 ? "byte" : "bytes"} from line ${map.sites[block.site].line} of ${file(block.site)}`
-                    : `${block.size} ${block.size === 1 ? "byte" : "bytes"}`)));
-                box.append(element("p", "note", "Never freed:"), leaks);
+                    ? t(block.size === 1 ? "memory.leakFromOne" : "memory.leakFrom",
+                        { size: block.size, line: map.sites[block.site].line, file: file(block.site) })
+                    : t(block.size === 1 ? "memory.leakOne" : "memory.leak", { size: block.size }))));
+                box.append(element("p", "note", t("memory.neverFreed")), leaks);
             }
             panels.push(box);
         }
@@ -594,9 +604,15 @@ export class MemoryView {
                 cells.id = c.cells;
                 list.append(element("dt", "", [language(element("code", "", c.text), c.text)]), cells);
             }
-            panels.push(section("frame store", "constant data", "the strings in constant data", list));
+            panels.push(section("frame store", t("memory.constants"), t("memory.constantsLabel"), list));
         }
         return panels;
+    }
+
+    // Draws the step shown again, in the page's language now.
+    redraw() {
+        if (this.session?.shown)
+            this.show();
     }
 
     // Draws the step shown: its frames, where it is, and the source lines marked.
@@ -610,29 +626,30 @@ export class MemoryView {
         const change = session.mode === "change";
         const number = change ? step.change : step.number;
         const total = change ? session.changes : session.total;
-        this.parts.step.textContent = `step ${number} of ${total}` +
-            (session.oldest ? `, the oldest kept: the steps before it are let go` : "");
+        this.parts.step.textContent = t(session.oldest ? "memory.stepOldest" : "memory.step", { number, total });
         const site = map.sites[step.site];
         const made = step.from >= 0 ? map.sites[step.from] : null;
         const file = (s) => map.files[s.file].split("/").pop();
         this.parts.where.textContent = session.waiting && step === session.newest && !session.ended
-            ? `waiting for input, line ${site.line} of ${file(site)}`
-            : `next: line ${site.line} of ${file(site)}` +
-              (made && step.changed ? `; changed by line ${made.line} of ${file(made)}` : "");
+            ? t("memory.waiting", { line: site.line, file: file(site) })
+            : made && step.changed
+                ? t("memory.nextChanged", { line: site.line, file: file(site), madeLine: made.line, madeFile: file(made) })
+                : t("memory.nextLine", { line: site.line, file: file(site) });
         const stepping = session.stopping !== "live" || !session.following || session.ended;
-        const found = session.faults.filter((fault) => fault.step === step.number).map((fault) => fault.sentence);
-        this.say([this.parts.step.textContent, this.parts.where.textContent, ...found].join("; "), stepping || found.length > 0);
+        const found = session.faults.filter((fault) => fault.step === step.number).map((fault) => t(fault.sentence));
+        this.say([t("memory.said", { step: this.parts.step.textContent, where: this.parts.where.textContent }), ...found].join("; "),
+                 stepping || found.length > 0);
         const frames = describe(map, step, session.memory);
         const store = describeStore(map, step, session.memory, frames);
         this.parts.frames.replaceChildren(...frames.map((frame, index) => {
-            const box = section("frame", frame.name, `${frame.name}'s frame`);
+            const box = section("frame", frame.name, t("memory.frame", { name: frame.name }));
             const list = element("dl", "vars");
             for (const v of frame.vars) {
                 const shift = session.drift === v.name && index === 0 && step.n !== undefined;
                 list.append(...this.variable(map, v, `bytes-${frame.base}-${v.name}`, shift ? drift(v.value, step.n) : null));
             }
             if (!frame.vars.length)
-                list.append(element("dd", "empty", "no variables here"));
+                list.append(element("dd", "empty", t("memory.noVars")));
             box.append(list);
             return box;
         }), ...this.store(map, store, session.ended));
@@ -641,7 +658,8 @@ export class MemoryView {
         const faults = session.faults.filter((fault) => fault.step === step.number);
         this.parts.frames.prepend(...session.faults.map((fault) =>
             element("p", `fault${fault === session.stoppedBy ? " stopped" : ""}${faults.includes(fault) ? " here" : ""}`,
-                    `${fault === session.stoppedBy ? "stopped" : "warning"} at step ${fault.step}: ${fault.sentence}`)));
+                    t(fault === session.stoppedBy ? "memory.faultStopped" : "memory.faultWarning",
+                      { step: fault.step, sentence: fault.sentence }))));
         for (const fault of faults)
             outline(this.parts.frames, fault);
         this.rove(this.roving);

@@ -1,13 +1,15 @@
 // The list of programs, by subsystem, as links to their own addresses: a click chooses
 // the program without leaving the page, and the chosen one is marked for a screen
-// reader as the current page.
+// reader as the current page. The catalogue names each subsystem's title and each
+// program's description by its key in the page's catalogues (i18n/).
+import { say } from "../i18n/language.js";
 
 // Fills `nav` with the catalogue's `subsystems`; `address(name)` is a program's link,
 // `chosen(name)` hears of a click.
 export function showPrograms(nav, subsystems, address, chosen) {
     for (const subsystem of subsystems) {
         const heading = document.createElement("h2");
-        heading.textContent = subsystem.title;
+        say(heading, subsystem.title);
         const list = document.createElement("ul");
         for (const program of subsystem.programs) {
             const item = document.createElement("li");
@@ -16,7 +18,7 @@ export function showPrograms(nav, subsystems, address, chosen) {
             link.dataset.program = program.name;
             link.innerHTML = "<strong></strong><span></span>";
             link.querySelector("strong").textContent = program.name;
-            link.querySelector("span").textContent = program.shows;
+            say(link.querySelector("span"), program.shows);
             link.addEventListener("click", (event) => {
                 event.preventDefault();
                 chosen(program.name);

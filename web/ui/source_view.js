@@ -6,6 +6,27 @@
 // number is a button that runs it to that line; one number is in the Tab order, and
 // the arrow keys, Home and End move among them.
 import { createEditor } from "./code_editor.js";
+import { errorMessage, label, t } from "../i18n/language.js";
+
+// A run of Korean in a line: from a Hangul letter to the last one before a quote or
+// the line's end, the spaces and signs between included.
+const KOREAN = /[\u1100-\u11ff\u3130-\u318f\uac00-\ud7a3](?:[^"\n]*[\u1100-\u11ff\u3130-\u318f\uac00-\ud7a3])?/gu;
+
+// A line's text with each run of Korean in a span of lang="ko", so that a screen reader
+// reads the programs' Korean texts as Korean whatever the page's language.
+function withKorean(text) {
+    const parts = [];
+    let at = 0;
+    for (const found of text.matchAll(KOREAN)) {
+        const span = document.createElement("span");
+        span.lang = "ko";
+        span.textContent = found[0];
+        parts.push(text.slice(at, found.index), span);
+        at = found.index + found[0].length;
+    }
+    parts.push(text.slice(at));
+    return parts.filter((part) => part !== "");
+}
 
 export class SourceView {
     // `parts`: { files (the tab list), code (the read-only panel), editor (its box) };
@@ -150,10 +171,12 @@ export class SourceView {
         for (const tab of this.tabs()) {
             const edited = tab.dataset.path in this.#edits;
             tab.classList.toggle("edited", edited);
-            if (edited)
-                tab.setAttribute("aria-label", `${tab.textContent}, edited`);
-            else
+            if (edited) {
+                label(tab, "aria-label", "source.editedTab", { name: tab.textContent });
+            } else {
                 tab.removeAttribute("aria-label");
+                tab.removeAttribute("data-i18n-aria-label");
+            }
         }
     }
 
@@ -182,12 +205,12 @@ export class SourceView {
                 number.className = "number";
                 number.tabIndex = -1;
                 number.dataset.n = String(index + 1);
-                number.setAttribute("aria-label", `Run to line ${index + 1}`);
-                line.append(number, text);
+                label(number, "aria-label", "source.runTo", { line: index + 1 });
+                line.append(number, ...withKorean(text));
                 code.append(line);
             });
         } catch (error) {
-            this.problem(error.message);
+            this.problem(errorMessage(error));
         }
         panel.replaceChildren(code);
         panel.dataset.path = path;
@@ -332,7 +355,7 @@ export class SourceView {
     // heard while `files` is the chosen program's.
     addFile(files, editor, path, text, shipped) {
         const entry = { path, state: null, marked: null };
-        entry.state = editor.state(text, `Edit ${path}`, (state, docChanged) => {
+        entry.state = editor.state(text, t("source.editor", { path }), (state, docChanged) => {
             entry.state = state;
             if (docChanged && files === this.files)
                 this.edited(path, state.doc.toString(), shipped);

@@ -21,6 +21,7 @@ import { Terminal as XTerm } from "../vendor/xterm.js";
 import { FitAddon } from "../vendor/addon-fit.js";
 import { LINE_LIMIT, LineEditor } from "./line_editor.js";
 import * as layout from "./line_layout.js";
+import { Text } from "../i18n/text.js";
 
 const IN_FLIGHT = 64 * 1024;     // bytes handed to xterm.js and not yet parsed
 const PIECE = 16 * 1024;         // the most handed over at once
@@ -76,8 +77,8 @@ class Log {
         return line;
     }
 
-    // Gives `line` its text, in Korean for a screen reader's voice if it has Hangul (the
-    // page is in English).
+    // Gives `line` its text, in Korean for a screen reader's voice if it has Hangul,
+    // whatever the page's language.
     set(line, text) {
         line.textContent = text;
         if (HANGUL.test(text))
@@ -124,7 +125,7 @@ export class Terminal {
     // `events` are called as
     //   interrupt()      for Ctrl-C without a selection;
     //   alerts(count)    at most once a frame while alerts come, with the count so far;
-    //   refused(text)    when typed or pasted text does not fit in the line.
+    //   refused(text)    when typed or pasted text does not fit in the line (a Text).
     constructor(box, log, fontFamily, events) {
         this.box = box;
         this.log = new Log(log);
@@ -353,7 +354,7 @@ export class Terminal {
 
     refuse() {
         this.flash();
-        this.events.refused?.(`The line is full: a line holds at most ${LINE_LIMIT} bytes.`);
+        this.events.refused?.(new Text("console.full", { limit: LINE_LIMIT }));
     }
 
     // Gives `text` to the program and the log.

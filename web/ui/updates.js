@@ -4,6 +4,7 @@
 // has now (files.json), so that any new build is a new worker, even one whose sw.js is
 // unchanged. A new worker waits while the page is open; the update line says so, and
 // its button lets it take over and reloads the page with the new build.
+import { say } from "../i18n/language.js";
 
 // Registers the worker of the server's build and shows in `line` when a newer one
 // waits; it never throws (offline, the worker that serves the page stays).
@@ -34,17 +35,17 @@ export async function watchUpdates(line) {
         const button = document.createElement("button");
         button.type = "button";
         button.id = "update-now";
-        button.textContent = "Load the new version";
+        say(button, "update.load");
         button.addEventListener("click", () => {
             const waiting = registration.waiting;
             if (!waiting)
                 return;
             reloading = true;
             button.disabled = true;
-            button.textContent = "Loading…";
+            say(button, "update.loading");
             waiting.postMessage({ type: "skipWaiting" });
         });
-        line.replaceChildren("A new version of this site is ready. ", button);
+        say(line, "update.ready", { button });
         line.hidden = false;
     };
 
