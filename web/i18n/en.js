@@ -16,7 +16,7 @@ export default {
     "language.en": "English",
 
     // The list of programs, from programs.json
-    "programs.label": "Programs",
+    "page.programs": "Programs",
     "subsystem.records": "Record table",
     "subsystem.arrays": "Integer arrays",
     "subsystem.strings": "Strings",

@@ -16,7 +16,7 @@ export default {
     "language.en": "English",
 
     // 프로그램 목록 (programs.json)
-    "programs.label": "프로그램",
+    "page.programs": "프로그램",
     "subsystem.records": "레코드 테이블",
     "subsystem.arrays": "정수 배열",
     "subsystem.strings": "문자열",
@@ -130,7 +130,7 @@ export default {
     "memory.frame": "{name}의 프레임",
     "memory.noVars": "여기에는 변수가 없습니다",
     "memory.bytes": "바이트",
-    "memory.asBytes": "{name}을(를) 바이트로",
+    "memory.asBytes": "{name}의 바이트",
     "memory.extentOne": "· {size}바이트, 주소 {address}",
     "memory.extent": "· {size}바이트, 주소 {address}",
     "memory.notSet": "설정되지 않음",
