@@ -27,6 +27,15 @@ const ELSEWHERE = {
     "memory.extentOne": "a variable of one byte",
     "float.allOnes": "an infinite float",
     "float.subnormal": "a subnormal float",
+    "memory.nowhere": "a pointer to where nothing lies (memory_view_test.mjs)",
+    "memory.freedBlockAt": "a pointer to a freed block (memory_view_test.mjs)",
+    "memory.freedHere": "the step that frees a block (memory_view_test.mjs)",
+    "memory.showGlobal": "a global larger than the view draws at each step",
+    "memory.tooLarge": "a global too large to copy at each step",
+    "memory.leakOne": "a block of one byte never freed",
+    "memory.rawStrip": "a block that no pointer types (memory_view_test.mjs)",
+    "memory.leakFromOne": "a block of one byte never freed",
+    "memory.leak": "a block never freed that no line made",
     "update.ready": "a new build of the site (offline_test.mjs)",
     "update.load": "a new build of the site (offline_test.mjs)",
     "update.loading": "a new build of the site (offline_test.mjs)",
@@ -69,7 +78,7 @@ function pageTexts(page) {
     return page.evaluate(() => {
         const language = document.documentElement.lang;
         const OWN = "#terminal, #log, #code, #editor, #diagnostics pre";
-        const VALUES = "dt code, h3, .cell, th, .row-start, .index, .offset, .hex";
+        const VALUES = "dt code, h3, .cell:not(.pointer), th, .row-start, .index, .offset, .hex";
         const foreign = (element) => element.closest(`[lang]:not(html):not([lang="${language}"])`);
         const nodes = [];
         const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
@@ -193,7 +202,7 @@ async function tour(language) {
         same(await status(page), "stopped", "float_step stopped");
         await shown("float_step stopped");
         await page.click("#run");
-        await waitFor("the plain run", async () => (await page.locator("#status").getAttribute("data-state")) === "running");
+        await page.locator('#frames [data-i18n="memory.off"]').waitFor();
         await shown("float_step running in mode off");
         await page.locator("#mode").selectOption("live");
         await waitFor("the note of the next run", () => page.locator("#memory-note").innerText());
@@ -228,9 +237,11 @@ async function tour(language) {
         same(await status(page, 180000), "failed", "the broken edit's run");
         await waitFor("clang's messages", async () => !(await page.locator("#diagnostics").isHidden()));
         await shown("an edit that does not compile");
-        // A record with padding, a buffer with no NUL, a double on its own, and a function
-        // without variables that the program fails in.
-        await replaceSource(page, source.replace("int main()\n{\n", `static void fail()
+        // A record with padding, a buffer with no NUL, a double on its own, a global, a
+        // block never freed, and a function without variables that the program fails in.
+        await replaceSource(page, source.replace("int main()\n{\n", `static int calls = 0;
+
+static void fail()
 {
     __builtin_trap();
 }
@@ -240,7 +251,9 @@ int main()
     struct Padded { char c; double d; } padded = { 'a', 0.5 };
     char letters[3] = { 'a', 'b', 'c' };
     double half = 0.5;
-    std::printf("%c%g%c%g\\n", padded.c, padded.d, letters[2], half);
+    char* kept = new char[4]{ 'z' };
+    calls++;
+    std::printf("%c%g%c%g%c%d\\n", padded.c, padded.d, letters[2], half, kept[0], calls);
     if (std::getchar() == 'x')
         fail();
 `));
