@@ -37,7 +37,7 @@ DOCUMENTS = {
     "linux": ["README.md", "LICENSE", "THIRD-PARTY.md", "licenses/gcc-runtime.txt"],
     "windows": ["README.txt", "LICENSE.txt", "THIRD-PARTY.txt", "licenses/gcc-runtime.txt",
                 "licenses/mingw-w64.txt"],
-    "web": ["README.txt", "LICENSE.txt", "THIRD-PARTY.txt", "licenses/wasi-libc.txt",
+    "web": ["README.txt", "README.ko.txt", "LICENSE.txt", "THIRD-PARTY.txt", "licenses/wasi-libc.txt",
             "vendor/xterm-LICENSE.txt", "vendor/addon-fit-LICENSE.txt", "fonts/console-mono-LICENSE.txt",
             "vendor/clang/LICENSE-llvm.txt", "vendor/clang/LICENSE-wasi-libc.txt",
             "vendor/clang/LICENSE-yowasp.txt", "vendor/clang/LICENSE-nanotar.txt", "vendor/binaryen/LICENSE.txt",
@@ -375,7 +375,7 @@ class Checker:
             self.expect(False, f"{what} holds the site's list of files, files.json: {error}")
             return
         held = {name[len(top) + 1:] for name in names} - {"files.json"}
-        own = {"README.txt", "LICENSE.txt", "THIRD-PARTY.txt"}  # the package's, not the site's
+        own = {"README.txt", "README.ko.txt", "LICENSE.txt", "THIRD-PARTY.txt"}  # the package's, not the site's
         own |= {name for name in held if name.startswith("licenses/")}
         missing, unlisted = sorted(listed - held), sorted(held - listed - own)
         self.expect(not missing, f"{what} holds every file that files.json lists"
