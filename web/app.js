@@ -346,6 +346,7 @@ watchUpdates(document.getElementById("update"));
 // have been drawn already. The run goes on as it was, a prompt still waiting.
 onLanguage(() => {
     memoryView.redraw();
+    sourceView.relabel();
     markPrograms(programList, current?.name, address);
 });
 

@@ -91,7 +91,7 @@ function pageTexts(page) {
         }
         const attributes = [];
         for (const element of document.body.querySelectorAll("[aria-label], [title]"))
-            if (!foreign(element) && !element.closest("#editor"))
+            if (!foreign(element))
                 for (const name of ["aria-label", "title"])
                     if (element.hasAttribute(name))
                         attributes.push(element.getAttribute(name).trim());
@@ -133,7 +133,7 @@ async function look(page, language, seen, where) {
         const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
         for (let node = walker.nextNode(); node; node = walker.nextNode()) {
             const parent = node.parentElement;
-            if (hangul.test(node.textContent) && !parent.closest("script, .xterm-rows, .xterm-accessibility, #editor") &&
+            if (hangul.test(node.textContent) && !parent.closest("script, .xterm-rows, .xterm-accessibility") &&
                 !parent.closest("[data-i18n], [data-i18n-aria-label]") && parent.closest("[lang]:not(html)")?.lang !== "ko")
                 found.push(node.textContent.slice(0, 40));
         }
@@ -319,6 +319,16 @@ await check("the switch changes every text at once while a program waits for inp
             same(await page.locator("#status").getAttribute("data-state"), "running", "the program still running");
             await look(page, language, new Set(), `switched to ${language}`);
         }
+        // The editor's file is named again in the language switched to.
+        await page.click("#edit");
+        const content = page.locator(".cm-content");
+        await content.waitFor();
+        for (const [language, name] of [["en", "English"], ["ko", "한국어"]]) {
+            await page.getByRole("button", { name, exact: true }).click();
+            same(await content.getAttribute("aria-label"),
+                 CATALOGUES[language]["source.editor"].replace("{path}", "console/hand_choice.cpp"), "the editor's name");
+        }
+        await page.click("#edit");
         await page.click("#terminal");
         await page.keyboard.type("0\r");
         same(await status(page), 0, "the exit status after the answer");

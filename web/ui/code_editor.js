@@ -1,13 +1,14 @@
 // The code editor: a program's files changed in the page. CodeMirror 6 (copied into
 // the site, loaded when Edit is first pressed) edits them with C++ highlighting, line
 // numbers and undo. One editor shows every file: each file has a state of its own (its
-// text, cursor, undo history and marked lines), swapped in when the file is shown.
+// text, cursor, undo history and marked lines), swapped in when the file is shown. The
+// programs' Korean texts are marked as Korean, whatever the page's language.
 let kit = null;  // the editor's modules and what is made from them, loaded on first use
 
 // The modules, the page's highlighting and the field of marked lines, made once.
 async function load() {
     const [{ EditorView, basicSetup }, { cpp }, { HighlightStyle, syntaxHighlighting }, { tags },
-           { EditorState, StateEffect, StateField }, { Decoration }] =
+           { EditorState, StateEffect, StateField }, { Decoration, MatchDecorator, ViewPlugin }] =
         await Promise.all([import("../vendor/modules/codemirror.js"),
                            import("../vendor/modules/codemirror__lang-cpp.js"),
                            import("../vendor/modules/codemirror__language.js"),
@@ -38,8 +39,20 @@ async function load() {
         },
         provide: (field) => EditorView.decorations.from(field),
     });
+    // Each run of Korean, from a Hangul letter to the last before a quote or the line's
+    // end, in an element of lang="ko", so that a screen reader reads it as Korean.
+    const korean = new MatchDecorator({
+        regexp: /[\u1100-\u11ff\u3130-\u318f\uac00-\ud7a3](?:[^"\n]*[\u1100-\u11ff\u3130-\u318f\uac00-\ud7a3])?/gu,
+        decoration: Decoration.mark({ attributes: { lang: "ko" } }),
+    });
+    const koreanMarks = ViewPlugin.define((view) => ({
+        decorations: korean.createDeco(view),
+        update(update) {
+            this.decorations = korean.updateDeco(update, this.decorations);
+        },
+    }), { decorations: (plugin) => plugin.decorations });
     return { EditorView, EditorState, Decoration, setMarks,
-             extensions: [basicSetup, cpp(), syntaxHighlighting(highlight), marks] };
+             extensions: [basicSetup, cpp(), syntaxHighlighting(highlight), marks, koreanMarks] };
 }
 
 // A CodeMirror editor in `parent`, to show the states that its state() makes.
@@ -48,17 +61,21 @@ export async function createEditor(parent) {
     const { EditorView, EditorState, Decoration, setMarks, extensions } = kit;
     const view = new EditorView({ parent });
     return {
-        // A file's own state: `text`, named `label` for a screen reader; `updated(state,
-        // docChanged)` hears of each change of it, its text's or not.
+        // A file's own state: `text`, named `label()` for a screen reader (asked again by
+        // relabel()); `updated(state, docChanged)` hears of each change of it, its text's or not.
         state(text, label, updated) {
             return EditorState.create({
                 doc: text,
                 extensions: [
                     extensions,
-                    EditorView.contentAttributes.of({ "aria-label": label }),
+                    EditorView.contentAttributes.of(() => ({ "aria-label": label() })),
                     EditorView.updateListener.of((update) => updated(update.state, update.docChanged)),
                 ],
             });
+        },
+        // Names the file shown again, as its label() says now (the page's language changed).
+        relabel() {
+            view.dispatch({});
         },
         // Shows `state`, measured afresh if it is shown already (the editor may have been hidden).
         show(state) {

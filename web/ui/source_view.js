@@ -314,6 +314,11 @@ export class SourceView {
         }
     }
 
+    // Names the editor's file again, in the page's language now.
+    relabel() {
+        this.editor?.relabel();
+    }
+
     // { path, line } of the editor's cursor while the person edits, else null.
     cursor() {
         return this.editing && this.editor && this.inEditor ? { path: this.inEditor.path, line: this.editor.cursorLine() } : null;
@@ -355,7 +360,7 @@ export class SourceView {
     // heard while `files` is the chosen program's.
     addFile(files, editor, path, text, shipped) {
         const entry = { path, state: null, marked: null };
-        entry.state = editor.state(text, t("source.editor", { path }), (state, docChanged) => {
+        entry.state = editor.state(text, () => t("source.editor", { path }), (state, docChanged) => {
             entry.state = state;
             if (docChanged && files === this.files)
                 this.edited(path, state.doc.toString(), shipped);
