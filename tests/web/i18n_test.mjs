@@ -24,6 +24,7 @@ const ELSEWHERE = {
     "problem.storage": "an edit larger than the browser's storage",
     "console.full": "a line typed past its limit (terminal_test.mjs)",
     "memory.stepOldest": "a run of more steps than the page keeps",
+    "memory.starts": "a run before its first step, for a moment",
     "memory.extentOne": "a variable of one byte",
     "float.allOnes": "an infinite float",
     "float.subnormal": "a subnormal float",
