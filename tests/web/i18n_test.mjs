@@ -28,6 +28,7 @@ const ELSEWHERE = {
     "memory.extentOne": "a variable of one byte",
     "float.allOnes": "an infinite float",
     "float.subnormal": "a subnormal float",
+
     "memory.nowhere": "a pointer to where nothing lies (memory_view_test.mjs)",
     "memory.freedBlockAt": "a pointer to a freed block (memory_view_test.mjs)",
     "memory.freedHere": "the step that frees a block (memory_view_test.mjs)",
@@ -59,6 +60,10 @@ const ELSEWHERE = {
     "link.tooLarge": "a link's edit too large (links_test.mjs)",
     "link.cutShort": "a link's edit cut short (links_test.mjs)",
 };
+// The other memory errors that a traced run catches: the shipped programs make none.
+for (const key of Object.keys(CATALOGUES.en))
+    if (key.startsWith("check."))
+        ELSEWHERE[key] ??= "a memory error caught in a traced run";
 // A fault's sentence follows "NAME failed: " (compiler_test.mjs and faults_test.mjs);
 // one is brought about below, the others are named here.
 for (const key of Object.keys(CATALOGUES.en))
@@ -274,6 +279,14 @@ int main()
         await page.goto(link);
         await waitFor("the shared edit", async () => (await page.locator("#status").getAttribute("data-state")) === "shared");
         await shown("a shared edit waiting for Run");
+        await page.click("#reset");
+        // A memory error that the traced run catches: an index past the end of an array.
+        await replaceSource(page, "#include <cstdio>\n\nint main()\n{\n    int counts[3] = { 1, 2, 3 };\n" +
+                                  "    int i = 3;\n    std::printf(\"%d\\n\", counts[i]);\n}\n");
+        await page.click("#run");
+        same(await status(page, 120000), "failed", "the run past an array's end");
+        await waitFor("the memory error in the view", () => page.locator("#frames p.fault").count());
+        await shown("a memory error caught");
         await page.click("#reset");
         await page.goto(`${base}/index.html?program=no_such_program`);
         await waitFor("the problem", async () => (await page.locator("#problem").innerText()) !== "");
