@@ -107,7 +107,8 @@ function pageTexts(page) {
 
 // Checks the page as it stands in `language`: no text of the other catalogue's that
 // differs from this one's, and each Hangul text of the programs in an element marked
-// Korean. Adds the keys whose texts it shows to `seen`.
+// Korean (but for xterm.js's own rows and measures, hidden from screen readers, which
+// read the log). Adds the keys whose texts it shows to `seen`.
 async function look(page, language, seen, where) {
     const { language: shown, nodes, attributes, title } = await pageTexts(page);
     same(shown, language, `the document's language (${where})`);
@@ -139,7 +140,7 @@ async function look(page, language, seen, where) {
         const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
         for (let node = walker.nextNode(); node; node = walker.nextNode()) {
             const parent = node.parentElement;
-            if (hangul.test(node.textContent) && !parent.closest("script, .xterm-rows, .xterm-accessibility") &&
+            if (hangul.test(node.textContent) && !parent.closest("script, #terminal") &&
                 !parent.closest("[data-i18n], [data-i18n-aria-label]") && parent.closest("[lang]:not(html)")?.lang !== "ko")
                 found.push(node.textContent.slice(0, 40));
         }
