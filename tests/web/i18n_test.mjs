@@ -38,6 +38,19 @@ const ELSEWHERE = {
     "memory.rawStrip": "a block that no pointer types (memory_view_test.mjs)",
     "memory.leakFromOne": "a block of one byte never freed",
     "memory.leak": "a block never freed that no line made",
+    "editor.currentMatch": "what CodeMirror says to a screen reader as it finds and replaces",
+    "editor.onLine": "what CodeMirror says to a screen reader as it finds and replaces",
+    "editor.replacedOn": "what CodeMirror says to a screen reader as it finds and replaces",
+    "editor.replacedCount": "what CodeMirror says to a screen reader as it finds and replaces",
+    "editor.goToLine": "the editor's panel for going to a line",
+    "editor.go": "the editor's panel for going to a line",
+    "editor.foldedCode": "a fold in the editor",
+    "editor.unfoldCode": "a fold in the editor",
+    "editor.foldedLines": "what CodeMirror says to a screen reader of a fold",
+    "editor.unfoldedLines": "what CodeMirror says to a screen reader of a fold",
+    "editor.completions": "the editor's completions",
+    "editor.selectionDeleted": "what CodeMirror says to a screen reader of a deletion",
+    "editor.controlCharacter": "a control character in the editor",
     "update.ready": "a new build of the site (offline_test.mjs)",
     "update.load": "a new build of the site (offline_test.mjs)",
     "update.loading": "a new build of the site (offline_test.mjs)",
@@ -77,13 +90,13 @@ function fragments(template) {
 }
 
 // The page's own texts as they stand: its text nodes (without the programs' own: the
-// terminal, the log, the source, the editor, clang's messages, and the memory view's
+// terminal, the log, the source, the editor's text and numbers, clang's messages, the memory view's
 // names and values), the attributes that name things for a screen reader, its title;
 // and whatever of them lies in an element of another language set apart.
 function pageTexts(page) {
     return page.evaluate(() => {
         const language = document.documentElement.lang;
-        const OWN = "#terminal, #log, #code, #editor, #diagnostics pre";
+        const OWN = "#terminal, #log, #code, #editor .cm-content, #editor .cm-gutters, #diagnostics pre";
         const VALUES = "dt code, h3, .cell:not(.pointer), th, .row-start, .index, .offset, .hex";
         const foreign = (element) => element.closest(`[lang]:not(html):not([lang="${language}"])`);
         const nodes = [];
@@ -238,6 +251,11 @@ async function tour(language) {
         await waitFor("the compiler's download", async () => !(await page.locator("#loading").isHidden()) ||
             (await page.locator(".cm-content").count()) > 0);
         await shown("the editor open, the compiler coming");
+        await page.locator(".cm-content").click();
+        await page.keyboard.press("Control+f");
+        await page.locator(".cm-search").waitFor();
+        await shown("the editor's search");
+        await page.keyboard.press("Escape");
         const source = shipped("strings/word_copy.cpp");
         await replaceSource(page, `${source}\nint broken(\n`);
         await page.click("#run");

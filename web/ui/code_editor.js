@@ -2,13 +2,16 @@
 // the site, loaded when Edit is first pressed) edits them with C++ highlighting, line
 // numbers and undo. One editor shows every file: each file has a state of its own (its
 // text, cursor, undo history and marked lines), swapped in when the file is shown. The
-// programs' Korean texts are marked as Korean, whatever the page's language.
+// programs' Korean texts are marked as Korean, whatever the page's language; the
+// editor's own texts (its search panel, its folds) are the page's, from its catalogues.
+import { t } from "../i18n/language.js";
+
 let kit = null;  // the editor's modules and what is made from them, loaded on first use
 
 // The modules, the page's highlighting and the field of marked lines, made once.
 async function load() {
     const [{ EditorView, basicSetup }, { cpp }, { HighlightStyle, syntaxHighlighting }, { tags },
-           { EditorState, StateEffect, StateField }, { Decoration, MatchDecorator, ViewPlugin }] =
+           { Compartment, EditorState, StateEffect, StateField }, { Decoration, MatchDecorator, ViewPlugin }] =
         await Promise.all([import("../vendor/modules/codemirror.js"),
                            import("../vendor/modules/codemirror__lang-cpp.js"),
                            import("../vendor/modules/codemirror__language.js"),
@@ -51,14 +54,37 @@ async function load() {
             this.decorations = korean.updateDeco(update, this.decorations);
         },
     }), { decorations: (plugin) => plugin.decorations });
-    return { EditorView, EditorState, Decoration, setMarks,
+    return { EditorView, EditorState, Decoration, setMarks, language: new Compartment(),
              extensions: [basicSetup, cpp(), syntaxHighlighting(highlight), marks, koreanMarks] };
+}
+
+// CodeMirror's own texts, by the phrase it asks for, and their keys in the catalogues.
+const PHRASES = {
+    "Find": "editor.find", "Replace": "editor.replace", "next": "editor.next", "previous": "editor.previous",
+    "all": "editor.all", "match case": "editor.matchCase", "regexp": "editor.regexp", "by word": "editor.byWord",
+    "replace": "editor.replaceOne", "replace all": "editor.replaceAll", "close": "editor.close",
+    "current match": "editor.currentMatch", "on line": "editor.onLine", "replaced match on line $": "editor.replacedOn",
+    "replaced $ matches": "editor.replacedCount", "Go to line": "editor.goToLine", "go": "editor.go",
+    "Fold line": "editor.fold", "Unfold line": "editor.unfold", "folded code": "editor.foldedCode",
+    "unfold": "editor.unfoldCode", "Folded lines": "editor.foldedLines", "Unfolded lines": "editor.unfoldedLines",
+    "Completions": "editor.completions", "Selection deleted": "editor.selectionDeleted",
+    "Control character": "editor.controlCharacter",
+};
+
+// The editor's own texts in the page's language, as CodeMirror takes them.
+function phrases(EditorState) {
+    return EditorState.phrases.of(Object.fromEntries(Object.entries(PHRASES).map(([phrase, key]) => [phrase, t(key)])));
 }
 
 // A CodeMirror editor in `parent`, to show the states that its state() makes.
 export async function createEditor(parent) {
     kit ??= await load();
-    const { EditorView, EditorState, Decoration, setMarks, extensions } = kit;
+    const { EditorView, EditorState, Decoration, setMarks, language, extensions } = kit;
+    // The state shown, its own texts in the page's language now.
+    const speak = () => {
+        if (view.state.phrase("Find") !== t("editor.find"))
+            view.dispatch({ effects: language.reconfigure(phrases(EditorState)) });
+    };
     const view = new EditorView({ parent });
     return {
         // A file's own state: `text`, named `label()` for a screen reader (asked again by
@@ -68,13 +94,16 @@ export async function createEditor(parent) {
                 doc: text,
                 extensions: [
                     extensions,
+                    language.of(phrases(EditorState)),
                     EditorView.contentAttributes.of(() => ({ "aria-label": label() })),
                     EditorView.updateListener.of((update) => updated(update.state, update.docChanged)),
                 ],
             });
         },
-        // Names the file shown again, as its label() says now (the page's language changed).
+        // Names the file shown again, as its label() says now, and says the editor's own
+        // texts in the page's language (it changed).
         relabel() {
+            speak();
             view.dispatch({});
         },
         // Shows `state`, measured afresh if it is shown already (the editor may have been hidden).
@@ -83,6 +112,7 @@ export async function createEditor(parent) {
                 view.requestMeasure();
             else
                 view.setState(state);
+            speak();
         },
         // Marks line `next` (about to run) and line `made` (the last change) of the file
         // shown, either null for none; a line past the file's end is not marked.
