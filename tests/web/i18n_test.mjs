@@ -36,6 +36,7 @@ const ELSEWHERE = {
     "memory.tooLarge": "a global too large to copy at each step",
     "memory.leakOne": "a block of one byte never freed",
     "memory.rawStrip": "a block that no pointer types (memory_view_test.mjs)",
+    "memory.faultWarning": "a memory error that the run goes on past (memory_errors_view_test.mjs)",
     "memory.leakFromOne": "a block of one byte never freed",
     "memory.leak": "a block never freed that no line made",
     "editor.currentMatch": "what CodeMirror says to a screen reader as it finds and replaces",
