@@ -235,9 +235,13 @@ class Checker:
                         f"{program}{self.args.exe_suffix} is stripped")
 
     def cases(self, bin_dir, what, suffix=None, launcher=None, extra=()):
+        # As many cases side by side as there are cores (the test runs alone in its step);
+        # run_cases.py runs those that time the program one at a time.
+        jobs = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 1
         command = [sys.executable, os.path.join(HERE, "run_cases.py"), "--bin-dir", bin_dir,
                    "--exe-suffix", suffix or self.args.exe_suffix, "--charset", self.args.charset,
-                   "--newline", self.args.newline, f"--launcher={launcher or self.args.launcher}", *extra]
+                   "--newline", self.args.newline, f"--launcher={launcher or self.args.launcher}",
+                   f"--jobs={jobs}", *extra]
         done = subprocess.run(command, capture_output=True, text=True)
         if done.returncode:
             print(done.stdout[-4000:])

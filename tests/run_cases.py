@@ -5,6 +5,7 @@ The charset, the line end and a launcher (such as wine for a Windows build) are
 parameters, so the same cases serve every build.
 """
 import argparse
+import concurrent.futures
 import os
 import select
 import shlex
@@ -264,6 +265,26 @@ RUNNERS = {
 }
 
 
+def timed(case):
+    """True for a case that times the program (a limit of its own, a reader gone, lines
+    read against a deadline): it runs alone, with no other case beside it."""
+    return getattr(case, "limit", None) is not None or isinstance(case, (C.ReaderGone, C.Lines))
+
+
+def run_case(setup, args, case):
+    """Runs one case: its problem (None if it passed, "skip: ..." if skipped) and the seconds it took."""
+    started = time.monotonic()
+    try:
+        if (args.max_lines is not None and isinstance(case, C.Lines)
+                and case.first + len(case.lines) > args.max_lines):
+            problem = f"skip: reads past line {args.max_lines}"
+        else:
+            problem = RUNNERS[type(case)](setup, case)
+    except subprocess.TimeoutExpired:
+        problem = "did not end within the time limit"
+    return problem, time.monotonic() - started
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--bin-dir", required=True)
@@ -278,6 +299,9 @@ def main():
     parser.add_argument("--max-lines", type=int, default=None,
                         help="skip the cases that read past this line of an endless program "
                              "(a slower build, such as the page's trace build, would not get there in time)")
+    parser.add_argument("--jobs", type=int, default=1,
+                        help="how many cases run side by side; the cases that time the program "
+                             "still run one at a time, after the others")
     args = parser.parse_args()
     signal.signal(signal.SIGPIPE, signal.SIG_IGN)
 
@@ -286,18 +310,21 @@ def main():
     if not selected:
         print("no cases selected")
         return 1
+    # With --jobs, the untimed cases run side by side first; each case's result is
+    # printed in the table's order, whichever ran first.
+    outcomes = {}
+    if args.jobs > 1:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+            side_by_side = {pool.submit(run_case, setup, args, case): index
+                            for index, case in enumerate(selected) if not timed(case)}
+            for future in concurrent.futures.as_completed(side_by_side):
+                outcomes[side_by_side[future]] = future.result()
+    for index, case in enumerate(selected):
+        if index not in outcomes:
+            outcomes[index] = run_case(setup, args, case)
     passed = failed = skipped = 0
-    for case in selected:
-        started = time.monotonic()
-        try:
-            if (args.max_lines is not None and isinstance(case, C.Lines)
-                    and case.first + len(case.lines) > args.max_lines):
-                problem = f"skip: reads past line {args.max_lines}"
-            else:
-                problem = RUNNERS[type(case)](setup, case)
-        except subprocess.TimeoutExpired:
-            problem = "did not end within the time limit"
-        took = time.monotonic() - started
+    for index, case in enumerate(selected):
+        problem, took = outcomes[index]
         label = f"{case.program}: {case.name}"
         if problem and problem.startswith("skip:"):
             skipped += 1

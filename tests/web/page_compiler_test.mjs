@@ -5,6 +5,7 @@
 // Usage: node page_compiler_test.mjs --site SITE --out DIR --python PYTHON
 import { spawnSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { availableParallelism } from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
@@ -74,8 +75,10 @@ for (const [name, input, variable, expected] of [
                 (ok ? "" : `, not ${JSON.stringify(expected)}`));
 }
 
+// The cases side by side, one a core (run_cases.py runs those that time the program alone).
 const cases = spawnSync(options.python, [path.join(root, "tests/run_cases.py"), "--bin-dir", options.out,
                                          "--exe-suffix", ".wasm", "--charset", "UTF-8", "--newline", "LF",
+                                         "--jobs", String(availableParallelism()),
                                          `--launcher=${process.execPath} --no-warnings ${path.join(root, "tests/wasi_run.mjs")}`],
                         { stdio: "inherit" });
 process.exitCode = failed || cases.status !== 0 ? 1 : 0;
