@@ -88,6 +88,15 @@ export async function session({ serviceWorkers = "block" } = {}) {
     return { base, browser };
 }
 
+// A new page of `browser` at `viewport`, and the errors it raises, collected as they
+// come: { page, errors }.
+export async function watchedPage(browser, viewport = { width: 1400, height: 900 }) {
+    const page = await browser.newPage({ viewport });
+    const errors = [];
+    page.on("pageerror", (error) => errors.push(error.message));
+    return { page, errors };
+}
+
 // Closes the session's browser and server, prints the tally and sets the exit code.
 export async function finish() {
     if (running) {

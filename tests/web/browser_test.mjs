@@ -10,9 +10,7 @@ import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from "no
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import {
-    ASK, HAND, answer, asked, check, compiled as compiledIn, finish, focused, launch, loadCases, open,
-    options, phone, replaceSource as replaceIn, rerun, runEdited as runIn, same, screen, session, shipped,
-    shows, status, takesEffect, timerDelays, violations, waitFor,
+    ASK, HAND, answer, asked, check, compiled as compiledIn, finish, focused, launch, loadCases, open, options, phone, replaceSource as replaceIn, rerun, runEdited as runIn, same, screen, session, shipped, shows, status, takesEffect, timerDelays, violations, waitFor, watchedPage,
 } from "./browser.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -120,9 +118,7 @@ async function pasteAndMeasure(page, text) {
 const cases = loadCases();
 const { base, browser } = await session();
 try {
-    const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
-    const errors = [];
-    page.on("pageerror", (error) => errors.push(error.message));
+    const { page, errors } = await watchedPage(browser);
 
     for (const testCase of cases) {
         await check(`${testCase.program}: ${testCase.name}, typed in the page`, async () => {

@@ -34,7 +34,7 @@ import { fileURLToPath, pathToFileURL } from "node:url";
 import { parseArgs, promisify } from "node:util";
 import { runProgram } from "../../web/run/wasi.js";
 import { Recorder } from "../../web/trace/recorder.js";
-import { describe } from "../../web/trace/describe.js";
+import { byteText, describe } from "../../web/trace/describe.js";
 
 const { values: options } = parseArgs({ options: {
     site: { type: "string" }, gdb: { type: "string" }, cxx: { type: "string" }, python: { type: "string" },
@@ -196,15 +196,6 @@ const traceKey = (map, step) => {
 };
 // The innermost function and its line alone.
 const innermost = (key) => key.replace(/^(.* > )?/, "");
-
-// A byte as the view writes it (trace/describe.js): printable ASCII, \0, or escaped.
-function byteText(byte) {
-    if (byte === 0)
-        return "\\0";
-    if (byte >= 0x20 && byte < 0x7f)
-        return String.fromCharCode(byte);
-    return { 0x07: "\\a", 0x09: "\\t", 0x0a: "\\n", 0x0d: "\\r" }[byte] ?? `\\x${byte.toString(16).padStart(2, "0")}`;
-}
 
 // The bytes of the view's char cells: [{ byte, set }], a UTF-8 cell as its bytes.
 function cellBytes(cells) {

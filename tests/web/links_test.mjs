@@ -4,12 +4,10 @@
 //
 // Usage: node links_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
 import { deflateSync } from "node:zlib";
-import { check, finish, open, replaceSource, same, session, status, timerDelays, waitFor } from "./browser.mjs";
+import { check, finish, open, replaceSource, same, session, status, timerDelays, waitFor, watchedPage } from "./browser.mjs";
 
 const { base, browser } = await session();
-const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
-const errors = [];
-page.on("pageerror", (error) => errors.push(error.message));
+const { page, errors } = await watchedPage(browser);
 
 // The fragment of a link to `value`, as the page's Share writes one.
 const fragment = (value) => `#edit=${deflateSync(Buffer.from(typeof value === "string" ? value : JSON.stringify(value)))

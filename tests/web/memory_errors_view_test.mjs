@@ -6,12 +6,10 @@
 //
 // Usage: node memory_errors_view_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
 import path from "node:path";
-import { check, compiled, finish, open, options, replaceSource, same, session, status, waitFor } from "./browser.mjs";
+import { check, compiled, finish, open, options, replaceSource, same, session, status, waitFor, watchedPage } from "./browser.mjs";
 
 const { base, browser } = await session();
-const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
-const errors = [];
-page.on("pageerror", (error) => errors.push(error.message));
+const { page, errors } = await watchedPage(browser);
 
 const TABLE = ["struct Student {", "    char name[64];", "    int height;", "    int weight;", "    long amount;", "};", "",
                "int main()", "{", "    Student table[5] = {};", "    for (int i = 0; i <= 5; i++)", "        table[i].height = 170;",

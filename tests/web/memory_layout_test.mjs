@@ -5,13 +5,11 @@
 // Usage: node memory_layout_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
 import path from "node:path";
 import {
-    check, compiled, finish, open, options, replaceSource, same, session, status, stepper, waitFor,
+    check, compiled, finish, open, options, replaceSource, same, session, status, stepper, waitFor, watchedPage,
 } from "./browser.mjs";
 
 const { base, browser } = await session();
-const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
-const errors = [];
-page.on("pageerror", (error) => errors.push(error.message));
+const { page, errors } = await watchedPage(browser);
 
 const { stepShown, running, next } = stepper(page);
 const frame = (fn) => page.locator(`#frames section[aria-label="${fn}'s frame"]`);

@@ -3,14 +3,10 @@
 //
 // Usage: node memory_view_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
 import path from "node:path";
-import {
-    HAND, answer, check, finish, open, options, same, session, status, stepper, waitFor,
-} from "./browser.mjs";
+import { HAND, answer, check, finish, open, options, same, session, status, stepper, waitFor, watchedPage } from "./browser.mjs";
 
 const { base, browser } = await session();
-const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
-const errors = [];
-page.on("pageerror", (error) => errors.push(error.message));
+const { page, errors } = await watchedPage(browser);
 
 const { stepShown, running, next } = stepper(page);
 // The element of the variable `name` in the frame of `fn`, as a locator.

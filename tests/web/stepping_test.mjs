@@ -3,12 +3,10 @@
 // ran past.
 //
 // Usage: node stepping_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
-import { check, finish, open, same, session, status, stepper, waitFor } from "./browser.mjs";
+import { check, finish, open, same, session, status, stepper, waitFor, watchedPage } from "./browser.mjs";
 
 const { base, browser } = await session();
-const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
-const errors = [];
-page.on("pageerror", (error) => errors.push(error.message));
+const { page, errors } = await watchedPage(browser);
 
 const { stepShown } = stepper(page);
 const frameNames = () => page.locator("#frames section.frame:not(.store) h3").allInnerTexts();

@@ -6,15 +6,12 @@
 // Usage: node terminal_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
 import path from "node:path";
 import {
-    HAND, answer, asked, check, compiled, finish, open, options, replaceSource, same, screen,
-    session, shipped, shows, status, waitFor,
+    HAND, answer, asked, check, compiled, finish, open, options, replaceSource, same, screen, session, shipped, shows, status, waitFor, watchedPage,
 } from "./browser.mjs";
 
 const { base, browser } = await session();
 try {
-    const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
-    const errors = [];
-    page.on("pageerror", (error) => errors.push(error.message));
+    const { page, errors } = await watchedPage(browser);
 
     // 7 is refused and asked again, 2 is taken; typed in one burst, before or after the
     // first prompt, as shipped and as edited (compiled once, then run from the same

@@ -159,8 +159,8 @@ export class Checker {
         this.used();
     }
 
-    // The heap hook's part: a block given at `address` (LIVE), freed (FREED), and the
-    // allocator's own accesses between. Returns true if freeing `address` is an error.
+    // The heap hook's part: the block of `size` bytes at `address` is given (its bytes
+    // LIVE), and the allocator's own accesses have ended.
     given(address, size) {
         this.inAllocator = false;
         this.state(address + size).fill(LIVE, address, address + size);

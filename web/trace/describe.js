@@ -122,7 +122,7 @@ function rawBytes(entry) {
 }
 
 // A byte's text: printable ASCII as itself, NUL as \0, others escaped.
-function byteText(byte) {
+export function byteText(byte) {
     if (byte === 0)
         return "\\0";
     if (byte >= 0x20 && byte < 0x7f)

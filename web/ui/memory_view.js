@@ -54,6 +54,15 @@ function extent(size, address) {
     return t(size === 1 ? "memory.extentOne" : "memory.extent", { size, address: `0x${address.toString(16)}` });
 }
 
+// An object of the view as a term and its description: `term`, then its place (`where`:
+// its extent's text, then any controls) over `content`; `id` names its cells, which
+// pointers link to.
+function described(term, id, [text, ...controls], content, className = "") {
+    const cells = element("dd", className, [element("span", "place", [element("span", "extent", text), ...controls]), ...content]);
+    cells.id = id;
+    return [element("dt", "", [term]), cells];
+}
+
 // Bytes as two hex digits each.
 function hexBytes(bytes) {
     return [...bytes].map((byte) => byte.toString(16).padStart(2, "0")).join(" ");
@@ -542,10 +551,8 @@ export class MemoryView {
         toggle.tabIndex = -1;
         toggle.setAttribute("aria-pressed", String(asBytes));
         toggle.setAttribute("aria-label", t("memory.asBytes", { name: v.name }));
-        const place = element("span", "place", [element("span", "extent", extent(v.size, v.address)), toggle]);
-        const cells = element("dd", "", [place, asBytes ? byteStrip(v, bytesOf(map, v)) : draw(this, v.value, shift)]);
-        cells.id = v.cells;
-        return [element("dt", "", [element("code", "", `${v.type} ${v.name}`)]), cells];
+        return described(element("code", "", `${v.type} ${v.name}`), v.cells, [extent(v.size, v.address), toggle],
+                         [asBytes ? byteStrip(v, bytesOf(map, v)) : draw(this, v.value, shift)]);
     }
 
     // The panels of what lies outside the frames (describeStore's): the globals, the
@@ -558,16 +565,10 @@ export class MemoryView {
             for (const g of globals) {
                 if (g.value && g.size <= FOLDED)
                     list.append(...this.variable(map, g, `bytes-global-${g.name}`));
-                else if (g.value) {  // drawn when asked for: a live run draws ten steps a second
-                    const cells = element("dd", "", [element("span", "place", [element("span", "extent", extent(g.size, g.address))]),
-                                                     this.disclosure(`global-${g.name}`, t("memory.showGlobal", { name: g.name }), () => draw(this, g.value))]);
-                    cells.id = g.cells;
-                    list.append(element("dt", "", [element("code", "", `${g.type} ${g.name}`)]), cells);
-                }
-                else
-                    list.append(element("dt", "", [element("code", "", `${g.type} ${g.name}`)]),
-                                element("dd", "", [element("span", "place", [element("span", "extent", extent(g.size, g.address))]),
-                                                   element("span", "note", t("memory.tooLarge"))]));
+                else  // drawn when asked for (a live run draws ten steps a second), or not kept
+                    list.append(...described(element("code", "", `${g.type} ${g.name}`), g.cells, [extent(g.size, g.address)], [
+                        g.value ? this.disclosure(`global-${g.name}`, t("memory.showGlobal", { name: g.name }), () => draw(this, g.value))
+                                : element("span", "note", t("memory.tooLarge"))]));
             }
             panels.push(section("frame store", t("memory.globals"), t("memory.globalsLabel"), list));
         }
@@ -579,11 +580,9 @@ export class MemoryView {
                     ? t("memory.blockFrom", { extent: extent(block.size, block.address), line: map.sites[block.site].line,
                                               file: file(block.site) })
                     : extent(block.size, block.address);
-                const cells = element("dd", block.freed ? "freed" : "", [
-                    element("span", "place", [element("span", "extent", place)]),
-                    block.freed ? element("span", "note", t("memory.freedHere")) : draw(this, block.value)]);
-                cells.id = block.cells;
-                list.append(element("dt", "", [element("code", "", block.type ?? t("memory.block"))]), cells);
+                list.append(...described(element("code", "", block.type ?? t("memory.block")), block.cells, [place],
+                                         [block.freed ? element("span", "note", t("memory.freedHere")) : draw(this, block.value)],
+                                         block.freed ? "freed" : ""));
             }
             const box = section("frame store heap", t("memory.heap"), t("memory.heapLabel"), list);
             const kept = heap.filter((block) => !block.freed);
@@ -599,10 +598,8 @@ export class MemoryView {
         if (constants.length) {
             const list = element("dl", "vars");
             for (const c of constants) {
-                const cells = element("dd", "", [element("span", "place", [element("span", "extent", extent(c.size, c.address))]),
-                                                 draw(this, c.value)]);
-                cells.id = c.cells;
-                list.append(element("dt", "", [language(element("code", "", c.text), c.text)]), cells);
+                list.append(...described(language(element("code", "", c.text), c.text), c.cells, [extent(c.size, c.address)],
+                                         [draw(this, c.value)]));
             }
             panels.push(section("frame store", t("memory.constants"), t("memory.constantsLabel"), list));
         }
