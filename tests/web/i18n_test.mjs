@@ -374,6 +374,31 @@ await check("the switch changes every text at once while a program waits for inp
     }
 });
 
+// A live run waiting for input is said at most once a second; a switch of language is
+// said at once all the same, however soon after the last, and a switch straight back
+// leaves the first language's sentence in the region.
+await check("a switch and a switch straight back are said to a screen reader in the language switched to", async () => {
+    const context = await browser.newContext({ locale: "ko-KR" });
+    const page = await context.newPage();
+    try {
+        await open(page, base, "hand_choice", "live");
+        await answer(page, HAND, "");
+        const waiting = (language) => {
+            const [step, where] = [CATALOGUES[language]["memory.step"], CATALOGUES[language]["memory.waiting"]];
+            return (text) => made(CATALOGUES[language]["memory.said"].replace("{step}", step).replace("{where}", where), text);
+        };
+        await waitFor("the wait said in Korean", async () => waiting("ko")(await page.locator("#step-said").innerText()));
+        for (const [language, name] of [["en", "English"], ["ko", "한국어"], ["en", "English"], ["ko", "한국어"]]) {
+            await page.getByRole("button", { name, exact: true }).click();
+            const said = await page.locator("#step-said").innerText();
+            if (!waiting(language)(said))
+                throw new Error(`after the switch to ${language} the screen reader's region reads ${JSON.stringify(said)}`);
+        }
+    } finally {
+        await context.close();
+    }
+});
+
 await check("the choice outlives a reload; a link's lang= chooses, and the program list's links keep it", async () => {
     const context = await browser.newContext({ locale: "en-US" });
     const page = await context.newPage();

@@ -483,7 +483,7 @@ export class MemoryView {
         this.parts.frames.replaceChildren(say(element("p", "empty"), text));
         this.parts.step.textContent = "";
         this.parts.where.textContent = "";
-        this.parts.said.textContent = "";
+        this.hush();
         this.buttons();
     }
 
@@ -492,7 +492,7 @@ export class MemoryView {
     // a live run's progress on the next frame, once however often it went on meanwhile.
     begin(session) {
         this.session = session;
-        this.said = { at: 0 };
+        this.hush();
         this.parts.frames.replaceChildren(say(element("p", "empty"), "memory.starts"));
         this.parts.step.textContent = "";
         this.parts.where.textContent = "";
@@ -531,12 +531,25 @@ export class MemoryView {
         this.source.steerable(Boolean(can?.line));
     }
 
+    // Ends what the screen reader was to hear of the run before, said or held back.
+    hush() {
+        clearTimeout(this.said?.later);
+        this.said = { at: 0, later: 0 };
+        this.parts.said.textContent = "";
+    }
+
     // Says the step to a screen reader: each step where the person steps, and at most
-    // once a second while the run goes on by itself.
+    // once a second while the run goes on by itself. A text held back by that second is
+    // said at its end, so the last state is always the one heard.
     say(text, stepping) {
         const now = performance.now();
-        if (!stepping && now - this.said.at < 1000)
+        clearTimeout(this.said.later);
+        this.said.later = 0;
+        const wait = this.said.at + 1000 - now;
+        if (!stepping && wait > 0) {
+            this.said.later = setTimeout(() => this.say(text, true), wait);
             return;
+        }
         this.said.at = now;
         this.parts.said.textContent = text;
     }
@@ -606,14 +619,16 @@ export class MemoryView {
         return panels;
     }
 
-    // Draws the step shown again, in the page's language now.
+    // Draws the step shown again, in the page's language now, and says it at once in
+    // that language.
     redraw() {
         if (this.session?.shown)
-            this.show();
+            this.show(true);
     }
 
-    // Draws the step shown: its frames, where it is, and the source lines marked.
-    show() {
+    // Draws the step shown: its frames, where it is, and the source lines marked;
+    // `anew` says it to a screen reader even within a live run's calm second.
+    show(anew = false) {
         const session = this.session;
         const step = session?.shown;
         this.buttons();
@@ -635,7 +650,7 @@ export class MemoryView {
         const stepping = session.stopping !== "live" || !session.following || session.ended;
         const found = session.faults.filter((fault) => fault.step === step.number).map((fault) => t(fault.sentence));
         this.say([t("memory.said", { step: this.parts.step.textContent, where: this.parts.where.textContent }), ...found].join("; "),
-                 stepping || found.length > 0);
+                 anew || stepping || found.length > 0);
         const frames = describe(map, step, session.memory);
         const store = describeStore(map, step, session.memory, frames);
         this.parts.frames.replaceChildren(...frames.map((frame, index) => {
