@@ -34,26 +34,41 @@ class Dialogue:
     status: int = 0
 
 
+# A program counts as having stopped writing where it made no more write calls than
+# this beyond its run on an input that ends it at once: a loop that went on writing
+# would make one a block of output, hundreds of thousands. A launcher such as Wine
+# makes calls of its own, which differ a little from one run to the next.
+WRITE_SLACK = 2000
+
+
 @dataclass
 class FullDisk:
     """With standard output on /dev/full, where every write fails, the program must end
-    with status 1, within `limit` seconds where one is given. An `endless` stdin is
-    written again and again for as long as the program reads."""
+    with status 1. An `endless` stdin is written again and again for as long as the
+    program reads: a program that went on asking would never end. Where `alike` is
+    given, the run must make no more write calls than a run on that input, give or take
+    WRITE_SLACK: the program stopped writing once its output had failed."""
     program: str
     stdin: Text = ""
     name: str = "output on a full disk ends with status 1"
-    limit: Optional[float] = None
     endless: bool = False
+    alike: Optional[Text] = None
 
 
 @dataclass
 class CharDevice:
     """With standard output on /dev/null, a character device, the program must end with
-    status 0 within `limit` seconds."""
+    status 0, having written `more` bytes more than on the `alike` input, in at least
+    BLOCK_BYTES bytes a write call on average: a C runtime that took the device for a
+    console would make one call a byte."""
     program: str
     name: str
     stdin: Text
-    limit: float
+    alike: Text
+    more: int
+
+
+BLOCK_BYTES = 100
 
 
 @dataclass
@@ -68,7 +83,8 @@ class Lines:
 @dataclass
 class ReaderGone:
     """The reader closes the pipe after some output; with SIGPIPE ignored the program
-    must end within a second with status 1."""
+    must end with status 1, making no more than WRITE_SLACK write calls after the
+    reader went."""
     program: str
     name: str = "ends with status 1 once its reader has gone"
     read_bytes: int = 1 << 20
@@ -155,8 +171,7 @@ ARRAYS = [
     Run("array_copy", "the last answer ends at the end of input", "1 2 3 4 5",
         v1_prompts(5) + COPY_MESSAGE + v2_lines([1, 2, 3, 4, 5])),
     FullDisk("array_copy", "1 2 3 4 5\n"),
-    FullDisk("array_copy", "x ", "endless bad answers stop once output has failed",
-             limit=1, endless=True),
+    FullDisk("array_copy", "x ", "endless bad answers stop once output has failed", endless=True),
 
     Run("array_average", "1 to 5", "1\n2\n3\n4\n5\n", v_prompts(5) + mean("3.0")),
     Run("array_average", "a mean of 1.2, answers on one line", "1 1 1 1 2\n",
@@ -306,8 +321,7 @@ CONSOLE = [
     Run("hand_choice", "input ends before a valid answer", "7\n", HAND * 2, 1),
     Run("hand_choice", "input ends inside a bad answer", "7 paper", HAND * 2, 1),
     FullDisk("hand_choice", "1\n"),
-    FullDisk("hand_choice", "x\n", "endless bad answers stop once output has failed",
-             limit=1, endless=True),
+    FullDisk("hand_choice", "x\n", "endless bad answers stop once output has failed", endless=True),
 
     Run("alert_repeat", "three alerts", "3\n", [ALERT, b"\a\a\a"]),
     Run("alert_repeat", "no alert for 0", "0\n", ALERT),
@@ -316,10 +330,10 @@ CONSOLE = [
     Run("alert_repeat", "a count beyond int asks again", "3000000000 1\n", [ALERT * 2, b"\a"]),
     Run("alert_repeat", "input ends before an answer", "", ALERT, 1),
     FullDisk("alert_repeat", "3\n"),
-    FullDisk("alert_repeat", "2147483647\n", "the loop stops once output has failed", limit=1),
+    FullDisk("alert_repeat", "2147483647\n", "the loop stops once output has failed", alike="0\n"),
     ReaderGone("alert_repeat", stdin="2147483647\n"),
     CharDevice("alert_repeat", "a million alerts to a character device go out in blocks",
-               "1000000\n", limit=1),
+               "1000000\n", alike="0\n", more=1000000),
 
     Lines("float_step", "lines 1 to 103: 1.0 is passed, never met", 1, FLOAT_START),
     Lines("float_step", "from line 22918664 on x stays 262144", 22918663,

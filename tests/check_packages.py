@@ -236,16 +236,21 @@ class Checker:
 
     def cases(self, bin_dir, what, suffix=None, launcher=None, extra=()):
         # As many cases side by side as there are cores (the test runs alone in its step);
-        # run_cases.py runs those that time the program one at a time.
+        # run_cases.py runs those that read an endless program's lines one at a time.
         jobs = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 1
         command = [sys.executable, os.path.join(HERE, "run_cases.py"), "--bin-dir", bin_dir,
                    "--exe-suffix", suffix or self.args.exe_suffix, "--charset", self.args.charset,
                    "--newline", self.args.newline, f"--launcher={launcher or self.args.launcher}",
                    f"--jobs={jobs}", *extra]
         done = subprocess.run(command, capture_output=True, text=True)
-        if done.returncode:
+        # Past --max-lines a case is skipped (status 77), as the build's own tests report too.
+        passed = done.returncode == 0 or (done.returncode == 77 and "--max-lines" in extra)
+        if not passed:
             print(done.stdout[-4000:])
-        self.expect(done.returncode == 0, f"the case table passes against {what}: "
+        for line in done.stdout.splitlines():
+            if line.startswith("SKIP "):
+                print(f"{line} [{what}]")
+        self.expect(passed, f"the case table passes against {what}: "
                     + (done.stdout.strip().splitlines() or ["no output"])[-1])
 
     def dependencies(self, bin_dir):
@@ -365,7 +370,7 @@ class Checker:
             node = shlex.split(self.args.launcher)[0]
             self.cases(bin_dir, f"the trace modules of {os.path.basename(path)}", ".trace.wasm",
                        f"{node} --no-warnings {os.path.join(HERE, 'trace_run.mjs')}",
-                       ["--max-lines", "100000", "--slower", "10"])
+                       ["--max-lines", "100000"])
 
     def site_listing(self, folder, top, names, what):
         """files.json, as the build wrote it: it lists every file of the site that the

@@ -2,7 +2,9 @@
 """Runs the end-to-end cases of tests/cases.py against built programs.
 
 The charset, the line end and a launcher (such as wine for a Windows build) are
-parameters, so the same cases serve every build.
+parameters, so the same cases serve every build. It ends with status 0 if every case
+passed, 1 if one failed, and 77 (CTest's SKIP_RETURN_CODE in tests/CMakeLists.txt) if
+none failed but some could not run here, each named with its reason on a SKIP line.
 """
 import argparse
 import concurrent.futures
@@ -18,7 +20,8 @@ import time
 
 import cases as C
 
-TIMEOUT = 20  # seconds for any one program run
+TIMEOUT = 20  # seconds for any one program run: a guard against a hang
+SKIPPED = 77  # the exit status when every case that ran passed but some could not run
 
 
 def to_bytes(text, charset):
@@ -39,7 +42,6 @@ class Setup:
         self.crlf = args.newline == "CRLF"
         self.launcher = shlex.split(args.launcher) if args.launcher else []
         self.suffix = args.exe_suffix
-        self.slower = args.slower
         # A launcher such as Wine may speak on standard error; the programs never do.
         self.quiet_stderr = not self.launcher
 
@@ -150,45 +152,93 @@ def feed_endlessly(proc, data):
     threading.Thread(target=feed, daemon=True).start()
 
 
-def run_to_device(setup, case, device, status):
-    """Runs the program with standard output on `device`, within the case's time limit
-    (plus a launcher's start) where it has one."""
-    if not os.path.exists(device):
-        return f"skip: no {device} here"
-    limit = getattr(case, "limit", None)
-    if limit is None:
-        limit = TIMEOUT
-    elif setup.launcher:
-        limit = limit * setup.slower + 2  # a launcher such as Wine takes its time to start
-    endless = getattr(case, "endless", False)
+def io_counts(pid):
+    """The write calls that process `pid` has made and the bytes they wrote, from Linux's
+    /proc/PID/io (a process that has ended and is not yet waited for still has it)."""
+    with open(f"/proc/{pid}/io", encoding="ascii") as counts:
+        fields = dict(line.split(": ") for line in counts.read().splitlines())
+    return int(fields["syscw"]), int(fields["wchar"])
+
+
+def wait_counted(proc, timeout):
+    """Waits for the program's end, no longer than `timeout` (a guard against a hang):
+    its status and its io_counts at its end."""
+    # The counts go with the process once it is waited for: wait first without reaping.
+    done = threading.Thread(target=os.waitid, args=(os.P_PID, proc.pid, os.WEXITED | os.WNOWAIT), daemon=True)
+    done.start()
+    done.join(timeout)
+    if done.is_alive():
+        raise subprocess.TimeoutExpired(proc.args, timeout)
+    counts = io_counts(proc.pid)
+    return proc.wait(), counts
+
+
+def run_to_device(setup, case, device, stdin=None):
+    """Runs the program with standard output on `device`: its status and io_counts."""
+    stdin = case.stdin if stdin is None else stdin
     with open(device, "wb") as sink, tempfile.TemporaryFile() as errors:
         proc = subprocess.Popen(setup.command(case.program), stdin=subprocess.PIPE,
                                 stdout=sink, stderr=errors)
         try:
-            if endless:
-                feed_endlessly(proc, setup.encode(case.stdin) * 1024)
+            if getattr(case, "endless", False):
+                feed_endlessly(proc, setup.encode(stdin) * 1024)
             else:
                 try:
-                    proc.stdin.write(setup.encode(case.stdin))
+                    proc.stdin.write(setup.encode(stdin))
                     proc.stdin.close()
                 except BrokenPipeError:
                     pass
             try:
-                returncode = proc.wait(timeout=limit)
+                status, counts = wait_counted(proc, TIMEOUT)
             except subprocess.TimeoutExpired:
-                return f"still running after {limit} s"
+                return None, None, f"still running after {TIMEOUT} s"
         finally:
             proc.kill()
             proc.wait()
-        return combine(check_status(returncode, status), check_stderr(setup, errors))
+        return status, counts, check_stderr(setup, errors)
+
+
+def unavailable(*paths):
+    """A skip naming the first of `paths` that this machine lacks, or None."""
+    missing = next((path for path in paths if not os.path.exists(path)), None)
+    return missing and f"skip: no {missing} here"
 
 
 def run_full_disk(setup, case):
-    return run_to_device(setup, case, "/dev/full", 1)
+    skip = unavailable("/dev/full", *(["/proc/self/io"] if case.alike is not None else []))
+    if skip:
+        return skip
+    status, counts, problem = run_to_device(setup, case, "/dev/full")
+    if status is None or case.alike is None:
+        return combine(problem, status is not None and check_status(status, 1))
+    _, alike, alike_problem = run_to_device(setup, case, "/dev/full", case.alike)
+    if alike is None:
+        return f"on {show(setup.encode(case.alike))}: {alike_problem}"
+    more = counts[0] - alike[0]
+    return combine(problem, check_status(status, 1),
+                   None if more <= C.WRITE_SLACK else
+                   f"{counts[0]} write calls, {more} more than on {show(setup.encode(case.alike))}: "
+                   "it wrote on after its output had failed")
 
 
 def run_char_device(setup, case):
-    return run_to_device(setup, case, "/dev/null", 0)
+    skip = unavailable("/dev/null", "/proc/self/io")
+    if skip:
+        return skip
+    status, counts, problem = run_to_device(setup, case, "/dev/null")
+    if status is None:
+        return problem
+    _, alike, alike_problem = run_to_device(setup, case, "/dev/null", case.alike)
+    if alike is None:
+        return f"on {show(setup.encode(case.alike))}: {alike_problem}"
+    calls, wrote = counts[0] - alike[0], counts[1] - alike[1]
+    if wrote < case.more:
+        # Then the counts are not the program's own: a launcher ran it in another process.
+        return f"the counts show {wrote} bytes more written than on {show(setup.encode(case.alike))}, not {case.more}"
+    return combine(problem, check_status(status, 0),
+                   None if calls * C.BLOCK_BYTES <= wrote else
+                   f"{wrote} bytes in {calls} write calls more than on {show(setup.encode(case.alike))}, "
+                   f"fewer than {C.BLOCK_BYTES} bytes a call")
 
 
 def run_lines(setup, case):
@@ -227,6 +277,9 @@ def run_lines(setup, case):
 
 
 def run_reader_gone(setup, case):
+    skip = unavailable("/proc/self/io")
+    if skip:
+        return skip
     # Python ignores SIGPIPE; keeping that in the child makes a write to the closed pipe
     # fail instead of killing the program, as on platforms without SIGPIPE.
     with tempfile.TemporaryFile() as errors:
@@ -241,18 +294,18 @@ def run_reader_gone(setup, case):
                 if not chunk:
                     return "output ended while it was being read"
                 got += len(chunk)
+            before = io_counts(proc.pid)
             proc.stdout.close()
-            closed = time.monotonic()
             try:
-                status = proc.wait(timeout=5)
+                status, after = wait_counted(proc, TIMEOUT)
             except subprocess.TimeoutExpired:
-                return "still running 5 seconds after its reader went"
-            took = time.monotonic() - closed
+                return f"still running {TIMEOUT} s after its reader went"
         finally:
             proc.kill()
             proc.wait()
+        more = after[0] - before[0]
         return combine(check_status(status, 1), check_stderr(setup, errors),
-                       None if took < 1 else f"took {took:.2f} s to end after its reader went")
+                       None if more <= C.WRITE_SLACK else f"{more} write calls after its reader went")
 
 
 RUNNERS = {
@@ -265,10 +318,11 @@ RUNNERS = {
 }
 
 
-def timed(case):
-    """True for a case that times the program (a limit of its own, a reader gone, lines
-    read against a deadline): it runs alone, with no other case beside it."""
-    return getattr(case, "limit", None) is not None or isinstance(case, (C.ReaderGone, C.Lines))
+def alone(case):
+    """True for a case that reads millions of lines of an endless program: it runs with
+    no other case beside it, so that its deadline, a guard against a hang, stays far
+    beyond the time it takes on a busy machine."""
+    return isinstance(case, C.Lines)
 
 
 def run_case(setup, args, case):
@@ -293,15 +347,12 @@ def main():
     parser.add_argument("--launcher", default="", help="command that runs a program, e.g. wine")
     parser.add_argument("--exe-suffix", default="")
     parser.add_argument("--program", action="append", help="run only this program's cases")
-    parser.add_argument("--slower", type=float, default=1,
-                        help="how many times slower the build is than the plain programs, for the "
-                             "cases' time limits (the page's trace build calls out at every line)")
     parser.add_argument("--max-lines", type=int, default=None,
                         help="skip the cases that read past this line of an endless program "
                              "(a slower build, such as the page's trace build, would not get there in time)")
     parser.add_argument("--jobs", type=int, default=1,
-                        help="how many cases run side by side; the cases that time the program "
-                             "still run one at a time, after the others")
+                        help="how many cases run side by side; the cases that read an endless "
+                             "program's lines still run one at a time, after the others")
     args = parser.parse_args()
     signal.signal(signal.SIGPIPE, signal.SIG_IGN)
 
@@ -316,7 +367,7 @@ def main():
     if args.jobs > 1:
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             side_by_side = {pool.submit(run_case, setup, args, case): index
-                            for index, case in enumerate(selected) if not timed(case)}
+                            for index, case in enumerate(selected) if not alone(case)}
             for future in concurrent.futures.as_completed(side_by_side):
                 outcomes[side_by_side[future]] = future.result()
     for index, case in enumerate(selected):
@@ -336,7 +387,7 @@ def main():
             passed += 1
             print(f"ok   {label} ({took:.2f} s)")
     print(f"{passed} passed, {failed} failed, {skipped} skipped")
-    return 1 if failed else 0
+    return 1 if failed else SKIPPED if skipped else 0
 
 
 if __name__ == "__main__":
