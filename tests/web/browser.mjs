@@ -143,9 +143,11 @@ export function same(actual, expected, what) {
 }
 
 // Polls `test` every 50 ms until it gives something true, which it returns; throws
-// after `limit` ms.
-export async function waitFor(what, test, limit = 10000) {
-    const deadline = Date.now() + limit;
+// after `limit` ms, and never sooner than HANG: the limit guards against a hang, and a
+// shared, busy machine may take many times the usual time.
+export const HANG = 30000;
+export async function waitFor(what, test, limit = HANG) {
+    const deadline = Date.now() + Math.max(limit, HANG);
     for (;;) {
         const value = await test();
         if (value)
