@@ -1,8 +1,9 @@
 // The page's compiler builds the suite as the wasm preset does: every program is
 // compiled under Node with the page's own compiler worker module (build() of
 // compiler_worker.js in the built site, with the same flags), and the case table runs
-// against the modules it made, under Node's WASI.
-// Usage: node page_compiler_test.mjs --site SITE --out DIR --python PYTHON
+// against the modules it made, under Node's WASI. With --folder, only the programs in
+// that folder, so that the folders' builds can run side by side.
+// Usage: node page_compiler_test.mjs --site SITE --out DIR --python PYTHON [--folder FOLDER]
 import { spawnSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { availableParallelism } from "node:os";
@@ -11,7 +12,7 @@ import { fileURLToPath, pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 
 const { values: options } = parseArgs({ options: {
-    site: { type: "string" }, out: { type: "string" }, python: { type: "string" },
+    site: { type: "string" }, out: { type: "string" }, python: { type: "string" }, folder: { type: "string" },
 } });
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
@@ -22,7 +23,11 @@ mkdirSync(options.out, { recursive: true });
 
 let failed = 0;
 const traces = new Map();  // the page's trace builds, by program
-for (const program of catalogue.subsystems.flatMap((subsystem) => subsystem.programs)) {
+const programs = catalogue.subsystems.flatMap((subsystem) => subsystem.programs)
+    .filter((program) => !options.folder || program.folder === options.folder);
+if (!programs.length)
+    throw new Error(`the catalogue has no program in ${options.folder}`);
+for (const program of programs) {
     const files = {};
     for (const file of [`${program.folder}/${program.name}.cpp`, "common/console_io.hpp", ...(program.headers ?? [])])
         files[file] = readFileSync(path.join(root, file), "utf8");
@@ -48,7 +53,7 @@ const { describe } = await import(pathToFileURL(path.join(options.site, "trace/d
 for (const [name, input, variable, expected] of [
     ["string_forms", "", "ptr", '"123"'],
     ["hand_choice", "0\n", "hands", '"가위" "바위" "보"'],
-]) {
+].filter(([name]) => programs.some((program) => program.name === name))) {
     const { trace, map } = traces.get(name) ?? {};
     if (!trace) {
         failed++;
@@ -79,6 +84,7 @@ for (const [name, input, variable, expected] of [
 const cases = spawnSync(options.python, [path.join(root, "tests/run_cases.py"), "--bin-dir", options.out,
                                          "--exe-suffix", ".wasm", "--charset", "UTF-8", "--newline", "LF",
                                          "--jobs", String(availableParallelism()),
+                                         ...programs.flatMap((program) => ["--program", program.name]),
                                          `--launcher=${process.execPath} --no-warnings ${path.join(root, "tests/wasi_run.mjs")}`],
                         { stdio: "inherit" });
 process.exitCode = failed || cases.status !== 0 ? 1 : 0;
