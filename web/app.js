@@ -19,7 +19,7 @@ import { LinkError, loadEdits, readFragment, saveEdits } from "./ui/edits.js";
 import { EditPanel, programFiles } from "./ui/edit_panel.js";
 import { watchUpdates } from "./ui/updates.js";
 
-const FONT = "Console Mono";  // the site's own font, with Hangul (style.css)
+const FONT = "Console Mono";  // the site's own font, with Hangul (style/base.css)
 
 startLanguage();
 

@@ -18,7 +18,7 @@ async function load() {
                            import("../vendor/modules/lezer__highlight.js"),
                            import("../vendor/modules/codemirror__state.js"),
                            import("../vendor/modules/codemirror__view.js")]);
-    // The page's own colours for the tokens (style.css), legible in light and dark.
+    // The page's own colours for the tokens (style/editor.css), legible in light and dark.
     const highlight = HighlightStyle.define([
         { tag: [tags.keyword, tags.controlKeyword, tags.operatorKeyword, tags.modifier], class: "tok-keyword" },
         { tag: [tags.comment, tags.lineComment, tags.blockComment], class: "tok-comment" },
