@@ -4,7 +4,7 @@
 //
 // Usage: node compiler_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
 import {
-    check, compiled, finish, open, replaceSource, runEdited, same, session, shows, status, takesEffect, waitFor,
+    check, finish, open, replaceSource, runEdited, same, session, shows, status, waitFor,
 } from "./browser.mjs";
 
 const { base, browser } = await session();
@@ -34,25 +34,23 @@ async function openShipped(program) {
     await open(page, base, program, "live");
 }
 
-await check("compiler: Stop ends a long edit's build within half a second, and another program then runs", async () => {
+await check("compiler: Stop ends a long edit's build, and another program then runs", async () => {
     await openShipped("chain_assign");
     await status(page);
     await replaceSource(page, longEdit(300));
     await page.click("#run");
     await waitFor("the build", async () => (await page.locator("#status").getAttribute("data-state")) === "compiling");
     await page.waitForTimeout(1000);
-    const took = await takesEffect(page, () => page.click("#stop"), "stopped");
-    console.log(`     Stop during the build: ${took} ms`);
-    // Ending a worker that holds the compiler's memory takes the browser a moment more
-    // than ending a program's.
-    if (took > 500)
-        throw new Error(`Stop took ${took} ms during the build`);
+    same(await page.locator("#status").getAttribute("data-state"), "compiling", "the state a second into the build");
+    // How soon it ends the build, against a program's run, is bench/page_responses.mjs's.
+    await page.click("#stop");
+    same(await status(page), "stopped", "the build's end");
     await page.click("#run");
     await waitFor("the build again", async () => (await page.locator("#status").getAttribute("data-state")) === "compiling");
     await page.click("[data-program=word_table]");
     same(await status(page), 0, "word_table's exit status");
     same(await page.locator("#title").innerText(), "word_table", "the title");
-    await waitFor("word_table's output", async () => (await page.locator(".xterm-rows").innerText()).includes("s[0] = \"Turbo\""), 5000)
+    await waitFor("word_table's output", async () => (await page.locator(".xterm-rows").innerText()).includes("s[0] = \"Turbo\""), 30000)
         .catch(async () => { throw new Error(`the terminal shows ${JSON.stringify(await page.locator(".xterm-rows").innerText())}`); });
     await page.click("[data-program=chain_assign]");
     await page.click("#reset");
@@ -70,7 +68,7 @@ await check("compiler: abort() in an edit is said in a learner's words, its line
          "chain_assign failed: it called abort() (line 7 of arrays/chain_assign.cpp), which ends a program at once",
          "the status line");
     await shows(page, ["before"]);
-    await waitFor("the line marked", async () => (await page.locator("#code .line.next").getAttribute("data-line")) === "7", 3000);
+    await waitFor("the line marked", async () => (await page.locator("#code .line.next").getAttribute("data-line")) === "7", 30000);
     await page.click("#reset");
 });
 

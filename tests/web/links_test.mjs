@@ -4,7 +4,7 @@
 //
 // Usage: node links_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
 import { deflateSync } from "node:zlib";
-import { check, finish, open, replaceSource, same, session, status, timerDelays, waitFor, watchedPage } from "./browser.mjs";
+import { check, finish, open, replaceSource, same, session, status, waitFor, watchedPage } from "./browser.mjs";
 
 const { base, browser } = await session();
 const { page, errors } = await watchedPage(browser);
@@ -16,24 +16,21 @@ const problemShown = () => page.locator("#problem").innerText();
 // Opens `hash` on word_copy's address and waits for the page to say what is wrong.
 const openLink = async (hash) => {
     await page.goto(`${base}/index.html?program=word_copy${hash}`);
-    await waitFor("a sentence on the link", async () => (await problemShown()) !== "", 5000);
+    await waitFor("a sentence on the link", async () => (await problemShown()) !== "", 30000);
     return problemShown();
 };
 
-await check("links: an edit that inflates past its bound is refused at once, the page responsive", async () => {
+await check("links: an edit that inflates past its bound is refused, and the page goes on working", async () => {
     const huge = { program: "word_copy", files: { "strings/word_copy.cpp": "x\n".repeat(5_000_000) } };
     const hash = fragment(huge);
     if (hash.length > 40000)
         throw new Error(`the test's link is ${hash.length} characters, not a small one`);
-    const started = Date.now();
     same(await openLink(hash), "The link's edit is too large: this page opens edits of at most 4 files of 256 KiB each.",
          "the sentence");
-    if (Date.now() - started > 3000)
-        throw new Error(`the page took ${Date.now() - started} ms to refuse it`);
-    const late = (await timerDelays(page, 50, 10)).pop();
-    if (late > 100)
-        throw new Error(`a timer waited ${late.toFixed(0)} ms longer after the link`);
     same(await page.locator("#edited").isHidden(), true, "no edit taken from it");
+    // How soon it refuses, and how late its timers fire after, are bench/page_responses.mjs's.
+    await page.click("[data-program=chain_assign]");
+    same(await status(page), 0, "chain_assign's exit status, run after the link");
 });
 
 await check("links: a malformed edit is named in one sentence that stays", async () => {
@@ -57,7 +54,7 @@ await check("links: a link to an edit opened in a tab already on the page opens 
     same(await status(page), 0, "word_table's exit status");
     const edit = { program: "word_table", files: { "strings/word_table.cpp": "int main()\n{\n}\n" } };
     await page.evaluate((hash) => { location.href = `${location.pathname}${location.search}${hash}`; }, fragment(edit));
-    await waitFor("the shared edit", async () => (await page.locator("#status").getAttribute("data-state")) === "shared", 5000);
+    await waitFor("the shared edit", async () => (await page.locator("#status").getAttribute("data-state")) === "shared", 30000);
     same(await page.locator("#edited").isHidden(), false, "the program marked as edited");
 });
 

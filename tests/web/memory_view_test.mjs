@@ -110,28 +110,50 @@ await check("memory view: the view says the program waits for input, and where",
         throw new Error("the note stays after the answer");
 });
 
-await check("memory view: a screen reader hears the step once a second while running, each step when stepping", async () => {
-    const said = async (act, ms) => {
-        await page.evaluate(() => {
-            window.saidCount = 0;
-            window.saidWatch?.disconnect();
-            window.saidWatch = new MutationObserver(() => window.saidCount++);
-            window.saidWatch.observe(document.getElementById("step-said"), { childList: true, characterData: true, subtree: true });
-        });
-        await act();
-        await page.waitForTimeout(ms);
-        return page.evaluate(() => window.saidCount);
-    };
+await check("memory view: a screen reader hears a live run's step now and then, not at every step, and each step when stepping", async () => {
     await open(page, base, "float_step");
     await waitFor("steps", async () => /step \d{4,}/.test(await stepShown()));
-    const live = await said(async () => {}, 3000);
-    if (live > 4)
-        throw new Error(`${live} announcements in 3 s of a live run`);
+    // The visible counter (drawn ten times a second) and the region a screen reader
+    // hears, read together 25 times, a fifth of a second or more apart: five seconds.
+    const readings = await page.evaluate(() => new Promise((resolve) => {
+        const taken = [];
+        const take = () => {
+            taken.push({ step: document.getElementById("step").textContent, said: document.getElementById("step-said").textContent });
+            if (taken.length < 25)
+                setTimeout(take, 200);
+            else
+                resolve(taken);
+        };
+        take();
+    }));
+    const told = readings.map((reading) => reading.said);
+    // The region may be silent at first; once it speaks, it says a step.
+    const odd = told.slice(told.findIndex(Boolean)).find((text) => !/^step \d+[^;]*; \S/.test(text));
+    if (odd !== undefined)
+        throw new Error(`the region says ${JSON.stringify(odd)}, not a step`);
+    if (new Set(told.filter(Boolean)).size < 2)
+        throw new Error(`in five seconds of the run the region said ${JSON.stringify([...new Set(told)])}`);
+    // The counter goes on at most readings; the region holds its text across several.
+    let moved = 0, held = 0, longest = 0;
+    for (let i = 1; i < readings.length; i++) {
+        const counted = readings[i].step !== readings[i - 1].step;
+        moved += counted ? 1 : 0;
+        held = told[i] !== told[i - 1] ? 0 : held + (counted ? 1 : 0);
+        longest = Math.max(longest, held);
+    }
+    if (moved < readings.length / 2)
+        throw new Error(`the counter went on at ${moved} of ${readings.length - 1} readings`);
+    if (longest < 2)
+        throw new Error(`the region's text changed with the counter: ${JSON.stringify(readings)}`);
     await page.selectOption("#mode", "line");
-    await page.waitForTimeout(300);
-    const stepping = await said(async () => { for (let i = 0; i < 3; i++) await next(); }, 200);
-    if (stepping < 3)
-        throw new Error(`${stepping} announcements for 3 steps`);
+    await waitFor("the run held at a line", async () => page.locator("#next").isEnabled());
+    for (let i = 0; i < 3; i++) {
+        await next();
+        // The step is said as it is drawn, not a moment after.
+        const [shown, text] = await page.evaluate(() => ["step", "step-said"].map((id) => document.getElementById(id).textContent));
+        if (!text.startsWith(`${shown}; `))
+            throw new Error(`at ${shown} the region says ${JSON.stringify(text)}`);
+    }
     same(await page.locator("#step").getAttribute("aria-live"), null, "the visible counter is not a live region");
     await page.click("#stop");
     await status(page);

@@ -1,8 +1,9 @@
 // The trace build, shipped and edited: no module keeps a bulk copy or fill that its
 // store hooks would not see; an edited height_sort with only a comment added changes
 // memory at as many steps as the shipped one; and a long edit (a thousand functions,
-// each called from main) is compiled, traced and run to its end in time that grows
-// with it, where asyncify's clean-up once took minutes.
+// each called from main) is compiled, traced and run to its end. That its time grows
+// with the edit's length, where asyncify's clean-up once took minutes, is
+// bench/page_responses.mjs's to measure.
 // Usage: node trace_build_test.mjs --site SITE --npm NPM_DIR
 import { readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
@@ -18,7 +19,6 @@ const binaryen = (await import(pathToFileURL(path.join(options.npm, "node_module
 const hookSource = readFileSync(path.join(options.site, "build/trace_hook.cpp"), "utf8");
 const header = readFileSync(path.join(options.site, "sources/common/console_io.hpp"), "utf8");
 const LONG_FUNCTIONS = 1000;
-const LONG_SECONDS = 40;  // the build took 80 s before, the run takes a few
 
 let failed = 0;
 async function check(name, body) {
@@ -193,7 +193,7 @@ int main()
         throw new Error(`at the end the heap holds ${end.map((block) => `${block.type} from line ${line(block.site)}`).join(", ")}`);
 });
 
-await check(`a long edit of ${LONG_FUNCTIONS} functions is traced and run within ${LONG_SECONDS} s`, async () => {
+await check(`a long edit of ${LONG_FUNCTIONS} functions is traced and run to its end`, async () => {
     let source = "#include <cstdio>\n\n";
     for (let i = 0; i < LONG_FUNCTIONS; i++)
         source += `static int step${i}(int x)\n{\n    int y = x + ${i};\n    return y % 1000;\n}\n\n`;
@@ -216,8 +216,6 @@ await check(`a long edit of ${LONG_FUNCTIONS} functions is traced and run within
     // Every statement a step: each call of a function at least two, main one a call.
     if (run.steps < 3 * LONG_FUNCTIONS)
         throw new Error(`only ${run.steps} steps`);
-    if (seconds > LONG_SECONDS)
-        throw new Error(`it took ${seconds.toFixed(1)} s`);
     const times = Object.entries(built.times).map(([name, ms]) => `${name} ${(ms / 1000).toFixed(1)}`).join(", ");
     return ` (${seconds.toFixed(1)} s: ${times}, run ${(seconds - built.seconds).toFixed(1)}; ${run.steps} steps)`;
 });
