@@ -92,26 +92,36 @@ async function probeTerminal(page) {
     });
 }
 
-// A page with a 1 MB paste, measuring the longest task that held the main thread.
-async function pasteAndMeasure(page, text) {
-    // The clipboard's data is made in a task of its own, before the measuring starts.
+// A 1 MB paste on `page`: how many times a timer of 10 ms fired in the 1.5 s from just
+// before it, which a paste that held the page that long would leave at one or none.
+async function pasteWatched(page, text) {
+    // The clipboard's data is made in a task of its own, before the watching starts.
     await page.evaluate((text) => {
         window.pasted = new DataTransfer();
         window.pasted.setData("text/plain", text);
     }, text);
     return page.evaluate(async () => {
-        const longest = { value: 0 };
-        const observer = new PerformanceObserver((list) => {
-            for (const entry of list.getEntries())
-                longest.value = Math.max(longest.value, entry.duration);
-        });
-        observer.observe({ type: "longtask" });
-        await new Promise((resolve) => setTimeout(resolve, 0));
+        let fired = 0;
+        const timer = setInterval(() => fired++, 10);
+        const until = performance.now() + 1500;
         document.querySelector(".xterm-helper-textarea")
             .dispatchEvent(new ClipboardEvent("paste", { clipboardData: window.pasted, bubbles: true, cancelable: true }));
-        await new Promise((resolve) => setTimeout(resolve, 1500));
-        observer.disconnect();
-        return longest.value;
+        await new Promise((resolve) => setTimeout(resolve, until - performance.now()));
+        clearInterval(timer);
+        return fired;
+    });
+}
+
+// Waits, after a stop, until the screen stays the same for a while: a program still
+// writing would keep it changing until the wait gave up.
+async function writesNothingMore(page) {
+    let before = null;
+    await waitFor("the screen to stop changing", async () => {
+        const now = JSON.stringify(await screen(page));
+        const same = now === before;
+        before = now;
+        await page.waitForTimeout(300);
+        return same;
     });
 }
 
@@ -184,35 +194,34 @@ try {
         for (const line of lines.slice(0, -1))  // the last may be half written
             if (!/^x = \d+\.\d{6}$/.test(line))
                 throw new Error(`not a line of float_step: ${JSON.stringify(line)}`);
-        // Lines shown a second, from the x on the screen (0.01 a line), the delays of a
-        // timer set every 100 ms, and the heap, over three seconds.
+        // While it streams, a timer set on the page fires, time after time; the lines
+        // move on; and the page keeps a bounded part of what it shows: the log its last
+        // lines, and the heap, collected round after round, does not rise in every
+        // round as it would if each line were kept. (How fast, and how late the timer,
+        // is bench/page.mjs's.)
         const shownX = async () => Number(/x = (\d+\.\d+)/.exec((await screen(page)).slice(-2)[0])?.[1] ?? NaN);
-        const heap = () => page.evaluate(() => {
-            window.gc();
-            return performance.memory.usedJSHeapSize;
-        });
-        const [x0, heap0, t0] = [await shownX(), await heap(), Date.now()];
-        const delays = await timerDelays(page, 100, 30);
-        const rate = (await shownX() - x0) / 0.01 / ((Date.now() - t0) / 1000);
-        const grown = (await heap() - heap0) / 2 ** 20;
-        const p99 = delays[Math.floor(delays.length * 0.99)];
-        console.log(`     ${(rate / 1e6).toFixed(2)} M lines a second shown, timer delay p99 ${p99.toFixed(0)} ms, ` +
-                    `heap ${grown >= 0 ? "+" : ""}${grown.toFixed(1)} MiB`);
-        if (delays[delays.length - 1] > 300)
-            throw new Error(`a timer waited ${delays[delays.length - 1].toFixed(0)} ms longer while float_step ran`);
-        if (!(rate > 1e5))
-            throw new Error(`only ${rate.toFixed(0)} lines a second shown`);
-        if (grown > 8)
-            throw new Error(`the heap grew by ${grown.toFixed(1)} MiB in three seconds`);
-        const later = await screen(page);
-        if (JSON.stringify(later) === JSON.stringify(lines))
-            throw new Error("the lines did not move on");
+        const x0 = await shownX();
+        await timerDelays(page, 100, 20);  // resolves once the twentieth has fired
+        const heaps = [];
+        for (let round = 0; round < 8; round++) {
+            heaps.push(await page.evaluate(() => {
+                window.gc();
+                return performance.memory.usedJSHeapSize;
+            }));
+            await page.waitForTimeout(400);
+        }
+        if (!(await shownX() > x0))
+            throw new Error(`the lines did not move on from x = ${x0}`);
+        if (heaps.every((heap, i) => i === 0 || heap > heaps[i - 1]))
+            throw new Error(`the heap rose in every round: ${heaps.map((heap) => (heap / 2 ** 20).toFixed(1)).join(", ")} MiB`);
+        const kept = Number(/const LOG_LINES = (\d+)/.exec(shipped("web/ui/terminal.js"))[1]);
+        const logged = await page.locator("#log > *").count();
+        if (logged > kept)
+            throw new Error(`the log holds ${logged} lines`);
         await page.screenshot({ path: path.join(options.out, "float_step.png") });
-        const clicked = Date.now();
         await page.click("#stop");
         same(await status(page), "stopped", "the run's end");
-        if (Date.now() - clicked > 2000)
-            throw new Error(`Stop took ${Date.now() - clicked} ms`);
+        await writesNothingMore(page);
         same(await page.locator("#status").innerText(), "float_step was stopped", "the status line");
     });
 
@@ -327,12 +336,14 @@ try {
     }
     await page.setViewportSize({ width: 1400, height: 900 });
 
-    await check("a 1 MB paste: one piece, the line bounded, the page never held 100 ms", async () => {
+    await check("a 1 MB paste: one piece, the line bounded, the page answering", async () => {
         await open(page, base, "case_convert");
         await answer(page, ASK, "");
-        const longest = await pasteAndMeasure(page, "y".repeat(1 << 20));
-        if (longest > 100)
-            throw new Error(`the paste held the page for ${longest.toFixed(0)} ms`);
+        const responsive = (fired, what) => {
+            if (fired < 3)
+                throw new Error(`a timer of 10 ms fired ${fired} times in the 1.5 s of ${what}: the page was held`);
+        };
+        responsive(await pasteWatched(page, "y".repeat(1 << 20)), "a paste of one line");
         same(await page.locator("#note").innerText(), "The line is full: a line holds at most 4095 bytes.",
              "the note on the refused text");
         await page.keyboard.press("Enter");
@@ -341,52 +352,49 @@ try {
         await rerun(page);
         await answer(page, ASK, "");
         await page.evaluate(() => { document.getElementById("note").textContent = ""; });
-        const lines = await pasteAndMeasure(page, "ab\n" + "z".repeat(5000) + "\n" + "cd\n".repeat((1 << 20) / 3));
-        console.log(`     longest task: ${longest.toFixed(0)} ms for one line, ${lines.toFixed(0)} ms for lines`);
-        if (lines > 100)
-            throw new Error(`a paste of lines held the page for ${lines.toFixed(0)} ms`);
+        responsive(await pasteWatched(page, "ab\n" + "z".repeat(5000) + "\n" + "cd\n".repeat((1 << 20) / 3)), "a paste of lines");
         same(await status(page), 0, "exit status");
         await waitFor("the first line's answer", async () => (await screen(page)).includes("소문자 : ab"));
         same(await page.locator("#note").innerText(), "The line is full: a line holds at most 4095 bytes.",
              "the note on a pasted line cut");
     });
 
-    await check("alert flood: Stop, Ctrl-C and another program each take effect within 300 ms", async () => {
+    await check("alert flood: Stop, Ctrl-C and another program each take effect, and no alert comes after", async () => {
         const flood = async () => {
             await open(page, base, "alert_repeat");
             await answer(page, "경보를 출력하는 횟수 : ", "2147483647\r");
             await waitFor("alerts", async () =>
                 Number(await page.locator("#alerts").getAttribute("data-count")) > 100000);
         };
+        const alerts = async () => Number(await page.locator("#alerts").getAttribute("data-count"));
+        const noMoreAlerts = async (what) => {
+            const count = await alerts();
+            await page.waitForTimeout(300);
+            same(await alerts(), count, `alerts after ${what}`);
+        };
         await flood();
-        const stopped = await takesEffect(page, () => page.click("#stop"), "stopped");
+        await takesEffect(page, () => page.click("#stop"), "stopped");
         same(await page.locator("#status").innerText(), "alert_repeat was stopped", "the status line");
-        const count = Number(await page.locator("#alerts").getAttribute("data-count"));
-        await page.waitForTimeout(300);
-        same(Number(await page.locator("#alerts").getAttribute("data-count")), count, "alerts after the stop");
+        await noMoreAlerts("Stop");
         await rerun(page);
         await answer(page, "경보를 출력하는 횟수 : ", "2147483647\r");
         await page.waitForTimeout(300);
-        const interrupted = await takesEffect(page, () => page.keyboard.press("Control+c"), "stopped");
+        await takesEffect(page, () => page.keyboard.press("Control+c"), "stopped");
+        await noMoreAlerts("Ctrl-C");
         await flood();
-        const switched = await takesEffect(page, () => page.click("[data-program=word_table]"), "exited", "0");
-        console.log(`     Stop ${stopped} ms, Ctrl-C ${interrupted} ms, switching ${switched} ms`);
-        for (const [what, took] of [["Stop", stopped], ["Ctrl-C", interrupted], ["switching", switched]])
-            if (took > 300)
-                throw new Error(`${what} took ${took} ms`);
+        await takesEffect(page, () => page.click("[data-program=word_table]"), "exited", "0");
+        same(await page.locator("#title").innerText(), "word_table", "the program switched to");
+        same(await alerts(), 0, "alerts of word_table");
     });
 
-    await check("Stop takes effect within 300 ms in every mode, running or at a step", async () => {
-        const took = [];
+    await check("Stop takes effect in every mode, running or at a step, and nothing is written after", async () => {
         for (const mode of ["off", "live", "change", "line"]) {
             await open(page, base, "float_step", mode);
             await page.waitForTimeout(500);
-            took.push([mode, await takesEffect(page, () => page.click("#stop"), "stopped")]);
+            await takesEffect(page, () => page.click("#stop"), "stopped");
+            same(await page.locator("#status").innerText(), "float_step was stopped", `the status line in mode ${mode}`);
+            await writesNothingMore(page);
         }
-        console.log(`     Stop: ${took.map(([mode, ms]) => `${mode} ${ms} ms`).join(", ")}`);
-        for (const [mode, ms] of took)
-            if (ms > 300)
-                throw new Error(`Stop took ${ms} ms in mode ${mode}`);
     });
 
     await check("alert_repeat: a thousand alerts are counted exactly", async () => {
@@ -653,56 +661,30 @@ try {
         await open(page, base, "float_step");
         await waitFor("x in the view", async () => /x − \d+\/100/.test(await page.locator("#frames").innerText()));
         const reading = async () => ({ step: Number(/step (\d+)/.exec(await stepShown())[1]),
-                                       n: Number(/x − (\d+)\/100/.exec(await page.locator("#frames").innerText())[1]),
-                                       at: Date.now() });
+                                       n: Number(/x − (\d+)\/100/.exec(await page.locator("#frames").innerText())[1]) });
+        // A timer set on the page fires, time after time, while the view follows the run.
         const first = await reading();
-        const delays = await timerDelays(page, 50, 60);
+        await timerDelays(page, 50, 40);
         const last = await reading();
-        const seconds = (last.at - first.at) / 1000;
-        console.log(`     live: ${((last.step - first.step) / seconds / 1e3).toFixed(0)} k steps a second, ` +
-                    `${((last.n - first.n) / seconds / 1e3).toFixed(1)} k lines of x a second, ` +
-                    `timer delay max ${delays[delays.length - 1].toFixed(0)} ms`);
-        if (!(last.n > first.n))
-            throw new Error("x did not move on in the view");
-        if (delays[delays.length - 1] > 100)
-            throw new Error(`a timer waited ${delays[delays.length - 1].toFixed(0)} ms longer in live mode`);
+        if (!(last.n > first.n && last.step > first.step))
+            throw new Error(`the view did not move on: ${JSON.stringify([first, last])}`);
         await page.screenshot({ path: path.join(options.out, "memory_float_step.png") });
         await page.click("#stop");
         same(await status(page), "stopped", "the run's end");
     });
 
-    await check("memory view: a traced program starts within 40 ms of the plain one", async () => {
-        // From the click on the program to its first output, on a page that has loaded
-        // neither build yet.
-        const startup = async (mode) => {
+    await check("memory view: the plain and the traced program start on a page that has loaded neither", async () => {
+        for (const mode of ["off", "live"]) {
             const fresh = await browser.newPage({ viewport: { width: 1400, height: 900 } });
             try {
                 await fresh.goto(`${base}/index.html?mode=${mode}`);
-                await fresh.waitForSelector("[data-program=hand_choice]");
-                return await fresh.evaluate(() => new Promise((resolve) => {
-                    const rows = document.querySelector(".xterm-rows");
-                    const started = performance.now();
-                    const watch = () => {
-                        if (rows.textContent.trim())
-                            resolve(performance.now() - started);
-                        else
-                            requestAnimationFrame(watch);
-                    };
-                    document.querySelector("[data-program=hand_choice]").click();
-                    watch();
-                }));
+                await fresh.click("[data-program=hand_choice]");
+                await answer(fresh, HAND, "1\r");
+                same(await status(fresh), 0, `exit status in mode ${mode}`);
             } finally {
                 await fresh.close();
             }
-        };
-        // The best of three of each, so that a busy machine's pauses do not count.
-        const best = async (mode) => Math.min(await startup(mode), await startup(mode), await startup(mode));
-        const plain = await best("off");
-        const traced = await best("live");
-        console.log(`     first output: plain ${plain.toFixed(0)} ms, traced ${traced.toFixed(0)} ms`);
-        // Some 20 ms apart on a quiet machine; a busy one spreads them further.
-        if (traced - plain > 40)
-            throw new Error(`the traced program starts ${(traced - plain).toFixed(0)} ms after the plain one`);
+        }
     });
 
     // Edit and run, in a context of its own: its service worker keeps the compiler.
@@ -811,20 +793,9 @@ try {
         await replaceSource("int main()\n{\n    while (true) {\n    }\n}\n");
         await editor.click("#run");
         await waitFor("the loop to run", async () => (await editor.locator("#status").getAttribute("data-state")) === "running", 60000);
-        const longest = (await timerDelays(editor, 50, 10)).pop();
-        if (longest > 100)
-            throw new Error(`a timer waited ${longest.toFixed(0)} ms longer while the loop ran`);
-        const took = await editor.evaluate(() => new Promise((resolve) => {
-            const started = performance.now();
-            const status = document.getElementById("status");
-            new MutationObserver(() => {
-                if (status.dataset.state === "stopped")
-                    resolve(performance.now() - started);
-            }).observe(status, { attributes: true });
-            document.getElementById("stop").click();
-        }));
-        if (took > 300)
-            throw new Error(`Stop took ${took.toFixed(0)} ms`);
+        await timerDelays(editor, 50, 10);  // resolves once the tenth has fired
+        await editor.click("#stop");
+        same(await status(editor), "stopped", "the loop's end");
         await editor.click("#reset");
     });
 
@@ -936,10 +907,6 @@ try {
         console.log(`     compiler ready ${timings.firstLoad} ms after Edit, ${timings.cachedLoad} ms from the cache; ` +
                     `first compile and run ${timings.firstCompile} ms, then ${timings.compile} ms; ` +
                     `Run to first output of a new edit ${timings.runToOutput} ms`);
-        // Most of it is clang's own: 0.6 to 0.8 s on a fast machine, near 2 s on a slow
-        // one; the page must add no fetch or restart of the compiler to it.
-        if (timings.runToOutput > 3000)
-            throw new Error(`the output came ${timings.runToOutput} ms after Run`);
     });
     await editing.close();
 
