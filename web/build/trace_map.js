@@ -1,0 +1,279 @@
+// Writes the trace map of a module (web/trace/FORMAT.md) from its DWARF and its
+// sections: the program's files, functions with their variables, globals, types,
+// statement sites, constant data and where its memory lies.
+
+import { AT, ATE, TAG, dieIndex, frameBase, lineTable, location, units } from "./dwarf.js";
+import { dataSegmentNames, dataSegments, exportedGlobals, globalsOf } from "./wasm_bytes.js";
+
+/** @typedef {import("./wasm_bytes.js").Section} Section */
+/** @typedef {import("./dwarf.js").DebugSections} DebugSections */
+/** @typedef {import("./dwarf.js").Die} Die */
+/**
+ * The map, as FORMAT.md says; its parts are typed there.
+ * @typedef {{ files: string[], functions: object[], globals: object[], types: object[],
+ *             sites: { fn: number, file: number, line: number, address: number }[],
+ *             constants: [number, number][], layout: MemoryLayout | null }} TraceMap
+ */
+/** @typedef {{ data: [number, number], stack: [number, number], heap: number }} MemoryLayout */
+
+// The map's names of the base types' encodings.
+const ENCODINGS = { [ATE.boolean]: "bool", [ATE.float]: "float", [ATE.signed]: "signed",
+                    [ATE.signed_char]: "signed_char", [ATE.unsigned]: "unsigned", [ATE.unsigned_char]: "unsigned_char" };
+
+// "a/./b/../c" as "a/c".
+function normalPath(path) {
+    const parts = [];
+    for (const part of path.split("/")) {
+        if (part === "..")
+            parts.pop();
+        else if (part !== "." && (part || !parts.length))
+            parts.push(part);
+    }
+    return parts.join("/");
+}
+
+// The map's types, built from DIEs on demand: index -> { kind, name, size, ... }.
+class Types {
+    constructor(dies, list) {
+        this.dies = dies;      // offset -> DIE, of one compile unit
+        this.list = list;      // shared by the units
+        this.index = new Map();
+    }
+    // The C spelling of the type at DIE `offset` around the declarator `inner`, as
+    // "const char *const[3]" or "const int (*)[3]".
+    spell(offset, inner = "") {
+        const die = offset === undefined ? null : this.dies.get(offset);
+        const named = (name) => (!inner ? name : inner.startsWith("[") ? `${name}${inner}` : `${name} ${inner}`);
+        if (!die)
+            return named("void");
+        const to = die.at.get(AT.type);
+        switch (die.tag) {
+        case TAG.pointer_type: case TAG.reference_type: case TAG.rvalue_reference_type:
+            return this.spell(to, `${die.tag === TAG.pointer_type ? "*" : "&"}${inner}`);
+        case TAG.const_type: case TAG.volatile_type: {
+            const word = die.tag === TAG.const_type ? "const" : "volatile";
+            const target = to === undefined ? null : this.dies.get(to);
+            if (target && [TAG.pointer_type, TAG.reference_type].includes(target.tag))
+                return this.spell(to, `${word}${inner && !inner.startsWith("[") ? " " : ""}${inner}`);
+            return `${word} ${this.spell(to, inner)}`;
+        }
+        case TAG.restrict_type:
+            return this.spell(to, inner);
+        case TAG.array_type: {
+            const dims = die.children.filter((c) => c.tag === TAG.subrange_type).map((c) =>
+                `[${c.at.get(AT.count) ?? (c.at.has(AT.upper_bound) ? c.at.get(AT.upper_bound) + 1 : "")}]`).join("");
+            return this.spell(to, inner.startsWith("*") || inner.startsWith("&") ? `(${inner})${dims}` : `${inner}${dims}`);
+        }
+        default:
+            return named(die.at.get(AT.name) ?? "(anonymous)");
+        }
+    }
+
+    // The index of the type at DIE `offset` (undefined: void).
+    of(offset) {
+        if (offset === undefined)
+            return null;
+        if (this.index.has(offset))
+            return this.index.get(offset);
+        const die = this.dies.get(offset);
+        const at = (attribute) => die.at.get(attribute);
+        const slot = this.list.length;
+        this.index.set(offset, slot);
+        const type = {};
+        this.list.push(type);
+        switch (die.tag) {
+        case TAG.base_type:
+            Object.assign(type, { kind: "base", size: at(AT.byte_size), encoding: ENCODINGS[at(AT.encoding)] ?? "unsigned" });
+            break;
+        case TAG.pointer_type: case TAG.reference_type: case TAG.rvalue_reference_type:
+            Object.assign(type, { kind: "pointer", to: this.of(at(AT.type)), size: 4 });
+            break;
+        case TAG.const_type: case TAG.volatile_type: case TAG.restrict_type: case TAG.typedef: {
+            // The same type under another name.
+            const of = this.of(at(AT.type));
+            Object.assign(type, of === null ? { kind: "base", size: 0 } : this.list[of]);
+            if (this.list[of]?.kind === undefined)  // a type still being made refers back
+                Object.assign(type, { kind: "alias", of });
+            break;
+        }
+        case TAG.array_type: {
+            const counts = die.children.filter((c) => c.tag === TAG.subrange_type).map((c) =>
+                c.at.get(AT.count) ?? (c.at.has(AT.upper_bound) ? c.at.get(AT.upper_bound) + 1 : 0));
+            let of = this.of(at(AT.type));
+            const element = this.list[of];
+            // int[3][4] is an array of 3 arrays of 4: the inner arrays get types of their own.
+            for (let k = counts.length - 1; k > 0; k--) {
+                const inner = { kind: "array", of, count: counts[k], size: counts[k] * this.list[of].size,
+                                name: `${element.name}[${counts.slice(k).join("][")}]` };
+                this.list.push(inner);
+                of = this.list.length - 1;
+            }
+            Object.assign(type, { kind: "array", of, count: counts[0], size: counts[0] * this.list[of].size });
+            break;
+        }
+        case TAG.structure_type: case TAG.class_type: case TAG.union_type: {
+            Object.assign(type, { kind: "struct", size: at(AT.byte_size) ?? 0, fields: [] });
+            for (const member of die.children.filter((c) => c.tag === TAG.member))
+                type.fields.push({ name: member.at.get(AT.name), type: this.of(member.at.get(AT.type)),
+                                   offset: member.at.get(AT.data_member_location) ?? 0 });
+            break;
+        }
+        case TAG.enumeration_type:
+            Object.assign(type, { kind: "base", size: at(AT.byte_size), encoding: "signed" });
+            break;
+        default:
+            Object.assign(type, { kind: "base", size: at(AT.byte_size) ?? 0, encoding: "unsigned" });
+        }
+        type.name = this.spell(offset);  // each type its own C spelling, whatever it copied
+        return slot;
+    }
+}
+
+/**
+ * The map of `bytes` (a module built with -O0 -gdwarf-4, `list` its sections and
+ * `debug` its debug sections). `ownFile(path)` gives the path to show for a source
+ * file of the program (such as "records/height_sort.cpp"), or null for files that are
+ * not the program's (the C and C++ libraries): only the program's own compile units,
+ * functions and lines are in the map.
+ * @param {Uint8Array} bytes
+ * @param {Section[]} list
+ * @param {DebugSections} debug
+ * @param {(path: string) => string | null} ownFile
+ * @returns {TraceMap}
+ */
+export function traceMap(bytes, list, debug, ownFile) {
+    const files = [];
+    const fileIndex = (path) => {
+        if (!files.includes(path))
+            files.push(path);
+        return files.indexOf(path);
+    };
+    const functions = [];
+    const globals = [];
+    const rows = [];
+    const types = [];
+    for (const { root } of units(debug)) {
+        const compDir = root.at.get(AT.comp_dir) ?? "";
+        const unitName = root.at.get(AT.name) ?? "";
+        const own = (path) => (path ? ownFile(normalPath(path.startsWith("/") ? path : `${compDir}/${path}`)) : null);
+        if (!own(unitName))
+            continue;
+        const dies = dieIndex(root);
+        const unitTypes = new Types(dies, types);
+        const table = lineTable(debug.lines, root.at.get(AT.stmt_list), compDir);
+        rows.push(...table.rows.filter((row) => !row.end).map((row) => ({ ...row, own: own(row.file) })));
+        const declFiles = table.files;
+
+        for (const die of root.children) {
+            const where = die.tag === TAG.variable ? location(die.at.get(AT.location)) : null;
+            if (where?.address !== undefined) {
+                globals.push({ name: die.at.get(AT.name), type: unitTypes.of(die.at.get(AT.type)), address: where.address });
+                continue;
+            }
+            if (die.tag !== TAG.subprogram || !die.at.has(AT.low_pc))
+                continue;
+            const decl = die.at.has(AT.declared_by) ? dies.get(die.at.get(AT.declared_by)) : die;
+            const fn = {
+                name: decl?.at.get(AT.name) ?? die.at.get(AT.name) ?? "?",
+                file: own(declFiles[decl?.at.get(AT.decl_file) ?? die.at.get(AT.decl_file)]),
+                low: die.at.get(AT.low_pc), high: die.at.get(AT.high_pc),
+                base: frameBase(die.at.get(AT.frame_base)),
+                vars: [],
+            };
+            const gather = (node, scope) => {
+                for (const child of node.children) {
+                    if (child.tag === TAG.lexical_block) {
+                        const lo = child.at.get(AT.low_pc), hi = child.at.get(AT.high_pc);
+                        gather(child, lo === undefined ? scope : [lo, hi]);
+                    } else if (child.tag === TAG.variable || child.tag === TAG.formal_parameter) {
+                        const where = location(child.at.get(AT.location), debug.lists);
+                        if (!where)
+                            continue;
+                        fn.vars.push({ name: child.at.get(AT.name), type: unitTypes.of(child.at.get(AT.type)),
+                                       ...where, param: child.tag === TAG.formal_parameter, ...(scope ? { scope } : {}) });
+                    }
+                }
+            };
+            gather(die, null);
+            if (fn.file !== null)
+                functions.push(fn);
+        }
+    }
+
+    // The sites: a function's statement rows in the program's files, from the end of
+    // its prologue, one a code address (the last row there says which line runs).
+    functions.sort((a, b) => a.low - b.low);
+    const sites = [];
+    const byAddress = new Map();
+    rows.sort((a, b) => a.address - b.address);
+    // The rows of each function by a search for its first: a scan of every row for
+    // every function would grow with the square of the program.
+    const firstRow = (address) => {
+        let lo = 0, hi = rows.length;
+        while (lo < hi) {
+            const mid = (lo + hi) >> 1;
+            if (rows[mid].address < address)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
+    functions.forEach((fn, index) => {
+        const first = firstRow(fn.low);
+        let end = first;
+        while (end < rows.length && rows[end].address < fn.high)
+            end++;
+        const inside = rows.slice(first, end);
+        const prologue = inside.find((row) => row.prologueEnd);
+        for (const row of inside) {
+            if (!row.stmt || !row.own || row.line === 0 || (prologue && row.address < prologue.address))
+                continue;
+            const site = { fn: index, file: fileIndex(row.own), line: row.line, address: row.address };
+            if (byAddress.has(row.address))
+                sites[byAddress.get(row.address)] = site;
+            else {
+                byAddress.set(row.address, sites.length);
+                sites.push(site);
+            }
+        }
+        fn.file = fileIndex(fn.file);
+    });
+
+    return { files, functions, globals, types, sites, constants: constantData(bytes, list),
+             layout: memoryLayout(bytes, list) };
+}
+
+// The program's constant data, [[from, to), ...]: the data segments that the linker
+// names .rodata (string literals among them), by the module's name section; none if
+// the module names no segments.
+function constantData(bytes, list) {
+    const segments = dataSegments(bytes, list);
+    if (!segments.length)
+        return [];
+    const ranges = [];
+    for (const [index, name] of dataSegmentNames(bytes, list)) {
+        const segment = segments[index];
+        if (segment?.offset !== null && segment && /^\.rodata/.test(name))
+            ranges.push([segment.offset, segment.offset + segment.size]);
+    }
+    return ranges;
+}
+
+// Where the program's memory lies: { data: [from, to), stack: [from, to), heap } with
+// `data` its globals and constant data, `stack` where frames go, `heap` where the heap
+// begins; null if the module does not export __data_end and __heap_base (the trace
+// build links with them exported). The stack is where the linker put it: after the
+// data, or before it (--stack-first).
+function memoryLayout(bytes, list) {
+    const globals = globalsOf(bytes, list), exported = exportedGlobals(bytes, list);
+    // Global indices count the imported globals first; a program imports none.
+    const dataEnd = globals[exported.get("__data_end")]?.value;
+    const heap = globals[exported.get("__heap_base")]?.value;
+    const top = globals.find((g) => g.mutable)?.value;  // the stack pointer, at its start
+    if (dataEnd === undefined || heap === undefined || top === undefined)
+        return null;
+    const dataStart = Math.min(...dataSegments(bytes, list).map((s) => s.offset).filter((o) => o !== null), dataEnd);
+    return top <= dataStart ? { stack: [0, top], data: [dataStart, dataEnd], heap }
+                            : { data: [dataStart, dataEnd], stack: [dataEnd, top], heap };
+}
