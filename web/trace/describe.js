@@ -1,16 +1,28 @@
-// What a step of a traced run holds, for showing: its frames, each variable with its
-// value drawn from the frame's snapshot, by its type in the map. Plain JavaScript
-// without the DOM: the memory view and the tests under Node use it alike.
-import { touches } from "./recorder.js";
+// What a step of a traced run shows in the memory view, as a model that the view only
+// draws: each frame's variables, the globals, the heap's blocks and the strings in
+// constant data, each with its cells, bytes, padding and pointers' ends, and the texts
+// the view shows as Texts of the catalogues, which it draws in the page's language.
+// Plain JavaScript without the DOM: the memory view and the tests under Node use it alike.
+import { Text } from "../i18n/text.js";
+import { blockValue, bytesOf, cellsId, charCells, rawBytes, valueAt } from "./values.js";
 
-// The ids of the cells that pointers link to: a frame's variable, a global, a heap
-// block and a string in constant data.
-export const cellsId = {
-    frame: (base, name) => `cells-${base}-${name}`,
-    global: (name) => `global-${name}`,
-    block: (address) => `block-${address}`,
-    constant: (address) => `constant-${address}`,
-};
+export { byteText, bytesOf, cellsId, exactDecimal } from "./values.js";
+
+/** @typedef {import("./types.js").TraceMap} TraceMap */
+/** @typedef {import("./types.js").Step} Step */
+/** @typedef {string | Text | Array<string | Text>} Label a text for the view: its parts joined, each Text in
+ *           the page's language */
+/** @typedef {{ key: string, open: boolean }} Switch what the person may open or close, kept across steps by `key` */
+/** @typedef {{ row?: number, padding: boolean, label: Label, cells: { text: string, offset: number, set: boolean,
+ *               changed: boolean, wrote: boolean }[] }} ByteGroup a scalar's, a char's or a padding's bytes */
+/** @typedef {{ label: Label, groups: ByteGroup[] }} ByteStrip a variable's bytes in memory order */
+/** @typedef {{ term: Label, cells: string, place: Label, value: object|null, bytes?: ByteStrip|null,
+ *               switch?: Switch & { label: Label }, fold?: Switch & { label: Label }, note?: Label,
+ *               freed?: boolean }} Entry an object of the view: its term, its place, and its value or bytes */
+/** @typedef {{ name: string, base: number, label: Label, vars: Entry[] }} FrameModel */
+/** @typedef {{ frames: FrameModel[], globals: Entry[], heap: Entry[], leaks: Label[], constants: Entry[] }} StepModel */
+
+const FOLDED = 256;  // a global larger than this is drawn only when the person opens it
 
 // What the frames of `step` hold, for showing: [{ name, fn, base, vars }], the
 // outermost first, each variable { name, type, value, size, address, place } (`place`
@@ -18,19 +30,25 @@ export const cellsId = {
 // where the frame stands: the running function at the step's site, a caller at the site
 // it called from. `memory` (the program's bytes, at any time) serves the string
 // literals that pointers reach outside the frames, which do not change.
-export function describe(map, step, memory) {
+/**
+ * @param {TraceMap} traceMap
+ * @param {Step} step
+ * @param {Uint8Array} memory
+ * @returns {{ name: string, fn: number, base: number, vars: object[] }[]}
+ */
+export function describe(traceMap, step, memory) {
     const last = step.frames.length - 1;
     return step.frames.map((frame, index) => {
-        const fn = map.functions[frame.fn];
-        const address = map.sites[index === last ? step.site : frame.at ?? step.site].address;
+        const fn = traceMap.functions[frame.fn];
+        const address = traceMap.sites[index === last ? step.site : frame.at ?? step.site].address;
         const vars = fn.vars
             .filter((v) => (v.frame !== undefined || (v.local !== undefined && frame.held)) && v.type !== null &&
                            (!v.scope || (address >= v.scope[0] && address < v.scope[1])))
             .map((v) => {
                 const [snapshot, at] = v.frame !== undefined ? [frame, v.frame - frame.lo] : [frame.held, 0];
-                const value = valueAt(map, step, snapshot, v.type, at, memory);
-                return { name: v.name, type: map.types[v.type].name, param: v.param, value,
-                         size: map.types[v.type].size, address: value.address, cells: cellsId.frame(frame.base, v.name),
+                const value = valueAt(traceMap, step, snapshot, v.type, at, memory);
+                return { name: v.name, type: traceMap.types[v.type].name, param: v.param, value,
+                         size: traceMap.types[v.type].size, address: value.address, cells: cellsId.frame(frame.base, v.name),
                          place: { frame: snapshot, at, type: v.type } };
             });
         return { name: fn.name, fn: frame.fn, base: frame.base, vars };
@@ -43,7 +61,14 @@ export function describe(map, step, memory) {
 // `heap` the blocks, { address, size, site, freed, type, value, cells }, each typed by a
 // pointer to its start (an array if it holds several), else its bytes (`value.kind`
 // "raw"); `constants` the strings in constant data that pointers reach.
-export function describeStore(map, step, memory, frames) {
+/**
+ * @param {TraceMap} traceMap
+ * @param {Step} step
+ * @param {Uint8Array} memory
+ * @param {{ vars: object[] }[]} frames
+ * @returns {{ globals: object[], heap: object[], constants: object[] }}
+ */
+export function describeStore(traceMap, step, memory, frames) {
     const pointers = [];
     const collect = (value) => {
         if (!value)
@@ -58,10 +83,10 @@ export function describeStore(map, step, memory, frames) {
     for (const frame of frames)
         for (const v of frame.vars)
             collect(v.value);
-    const globals = map.globals.filter((g) => g.name).map((g) => {
-        const region = step.globals?.[map.globals.indexOf(g)] ?? null;
-        const type = map.types[g.type];
-        const value = region ? valueAt(map, step, region, g.type, 0, memory) : null;
+    const globals = traceMap.globals.filter((g) => g.name).map((g) => {
+        const region = step.globals?.[traceMap.globals.indexOf(g)] ?? null;
+        const type = traceMap.types[g.type];
+        const value = region ? valueAt(traceMap, step, region, g.type, 0, memory) : null;
         collect(value);
         return { name: g.name, type: type.name, size: type.size, address: g.address, value,
                  cells: cellsId.global(g.name), ...(region ? { place: { frame: region, at: 0, type: g.type } } : {}) };
@@ -74,10 +99,10 @@ export function describeStore(map, step, memory, frames) {
         typed = false;
         for (const block of heap) {
             const by = block.value ? null : pointers.find((p) => p.to === block.address && p.toType !== null &&
-                                                                 map.types[p.toType].size > 0);
+                                                                 traceMap.types[p.toType].size > 0);
             if (!by)
                 continue;
-            Object.assign(block, blockValue(map, step, block.entry, by.toType, memory));
+            Object.assign(block, blockValue(traceMap, step, block.entry, by.toType, memory));
             collect(block.value);
             typed = true;
         }
@@ -96,305 +121,177 @@ export function describeStore(map, step, memory, frames) {
     return { globals, heap, constants };
 }
 
-// A heap block's value as objects of type `index`: one, or as many as it holds whole
-// (what the step kept of it), with the type's name to show.
-function blockValue(map, step, entry, index, memory) {
-    const type = map.types[index];
-    const kept = entry.bytes.length;
-    if (type.size > kept)
-        return { type: null, value: rawBytes(entry) };
-    if (entry.size === type.size)
-        return { type: type.name, value: valueAt(map, step, entry, index, 0, memory) };
-    const count = Math.floor(kept / type.size);
-    if (!count)
-        return { type: null, value: rawBytes(entry) };
-    const name = `${type.name}[${Math.floor(entry.size / type.size)}]`;
-    if (type.kind === "base" && type.size === 1 && /char/.test(type.encoding))
-        return { type: name, value: charCells(entry, 0, count) };
-    return { type: name, value: { kind: "array", address: entry.address, size: count * type.size,
-                                  items: Array.from({ length: count }, (_, i) => valueAt(map, step, entry, index, i * type.size, memory)) } };
-}
-
-// A block's bytes as they are, with their marks: { kind: "raw", address, size, cells }.
-function rawBytes(entry) {
-    return { kind: "raw", address: entry.address, size: entry.bytes.length,
-             cells: [...entry.bytes].map((byte, k) => ({ byte, ...marks(entry, k, 1) })) };
-}
-
-// A byte's text: printable ASCII as itself, NUL as \0, others escaped.
-export function byteText(byte) {
-    if (byte === 0)
-        return "\\0";
-    if (byte >= 0x20 && byte < 0x7f)
-        return String.fromCharCode(byte);
-    return { 0x07: "\\a", 0x09: "\\t", 0x0a: "\\n", 0x0d: "\\r" }[byte] ?? `\\x${byte.toString(16).padStart(2, "0")}`;
-}
-
-// The length of the UTF-8 character at bytes[at], or 1 if none starts there.
-function characterLength(bytes, at, end) {
-    const lead = bytes[at];
-    const size = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 1;
-    if (at + size > end)
-        return 1;
-    for (let k = 1; k < size; k++)
-        if ((bytes[at + k] & 0xc0) !== 0x80)
-            return 1;
-    return size;
-}
-
-// Whether all `size` bytes at `at` of the frame are set, whether any changed, and
-// whether the step wrote any (a store of the value already there changes nothing); the
-// bytes' address in memory.
-function marks(frame, at, size) {
-    let set = true;
-    for (let k = at; k < at + size; k++)
-        set &&= frame.written[k] === 1;
-    return { set, changed: touches(frame.diff, at, size), wrote: touches(frame.wrote, at, size),
-             address: frame.base + frame.lo + at, size };
-}
-
-// The value of type `index` at byte `at` of the frame's snapshot.
-function valueAt(map, step, frame, index, at, memory) {
-    const type = map.types[index];
-    const view = new DataView(frame.bytes.buffer, frame.bytes.byteOffset, frame.bytes.byteLength);
-    if (type.kind === "array") {
-        const element = map.types[type.of];
-        if (element.kind === "base" && element.size === 1 && /char/.test(element.encoding))
-            return charCells(frame, at, type.count);
-        return { kind: "array", address: frame.base + frame.lo + at, size: type.size, items: Array.from({ length: type.count },
-                                                  (_, i) => valueAt(map, step, frame, type.of, at + i * element.size, memory)) };
-    }
-    if (type.kind === "struct")
-        return { kind: "struct", address: frame.base + frame.lo + at, size: type.size, fields: type.fields.map((field) => ({
-                     name: field.name, offset: field.offset, size: map.types[field.type].size,
-                     value: valueAt(map, step, frame, field.type, at + field.offset, memory) })),
-                 padding: padding(map, type).map((gap) => ({ ...gap, ...marks(frame, at + gap.offset, gap.size) })) };
-    const mark = marks(frame, at, type.size);
-    if (type.kind === "pointer") {
-        const to = view.getUint32(at, true);
-        return { kind: "pointer", ...mark, to, toType: type.to, ...pointerTarget(map, step, to, type, memory) };
-    }
-    if (type.encoding === "float")
-        return { kind: "float", ...mark, ...floatParts(view, at, type.size) };
-    let number;
-    if (type.size === 8)
-        number = type.encoding === "signed" ? view.getBigInt64(at, true) : view.getBigUint64(at, true);
-    else if (type.size === 4)
-        number = type.encoding === "signed" ? view.getInt32(at, true) : view.getUint32(at, true);
-    else if (type.size === 2)
-        number = type.encoding === "signed" ? view.getInt16(at, true) : view.getUint16(at, true);
-    else
-        number = type.encoding === "signed" || type.encoding === "signed_char" ? view.getInt8(at) : view.getUint8(at);
-    let text = String(number);
-    if (type.encoding === "bool")
-        text = number ? "true" : "false";
-    else if (/char/.test(type.encoding))
-        text = `'${byteText(Number(number) & 0xff)}'`;
-    return { kind: "scalar", ...mark, text };
-}
-
-// The bytes of record type `type` that no field covers, as [{ offset, size }] in order:
-// those between fields and those after the last, up to the record's size.
-function padding(map, type) {
-    const gaps = [];
-    let end = 0;
-    for (const field of [...type.fields].sort((a, b) => a.offset - b.offset)) {
-        if (field.offset > end)
-            gaps.push({ offset: end, size: field.offset - end });
-        end = Math.max(end, field.offset + map.types[field.type].size);
-    }
-    if (type.size > end)
-        gaps.push({ offset: end, size: type.size - end });
-    return gaps;
-}
-
-// The bytes of variable `v` (from describe) in memory order: [{ offset, byte, set,
-// changed, wrote, leaf, first, padding, row }], `leaf` the path of the scalar or the
-// char that holds the byte ("[1][2]", ".height") and `first` whether the byte begins it,
-// `padding` whether no field covers it, `row` the index of the matrix row that it begins.
-export function bytesOf(map, v) {
-    const { frame, at, type } = v.place;
-    const bytes = [];
-    const walk = (index, offset, leaf) => {
-        const t = map.types[index];
-        if (t.kind === "array") {
-            for (let i = 0; i < t.count; i++)
-                walk(t.of, offset + i * map.types[t.of].size, `${leaf}[${i}]`);
-        } else if (t.kind === "struct") {
-            const gaps = padding(map, t).map((gap) => ({ ...gap, gap: true }));
-            for (const part of [...t.fields, ...gaps].sort((a, b) => a.offset - b.offset)) {
-                if (!part.gap)
-                    walk(part.type, offset + part.offset, `${leaf}.${part.name}`);
-                else
-                    for (let k = 0; k < part.size; k++)
-                        bytes.push(byteAt(frame, at + offset + part.offset + k, offset + part.offset + k,
-                                          { leaf: `${leaf} padding`, first: k === 0, padding: true }));
-            }
-        } else {
-            for (let k = 0; k < t.size; k++)
-                bytes.push(byteAt(frame, at + offset + k, offset + k, { leaf, first: k === 0, padding: false }));
-        }
+/**
+ * What the memory view shows of `step`: its frames (the outermost first, only the
+ * variables in scope), then its globals, heap blocks (and, once the run has `ended`,
+ * those never freed) and the strings in constant data that pointers reach. `opened`
+ * holds the keys of what the person has opened (a variable's bytes, a large global, a
+ * string's bytes, a buffer's bytes after its NUL); `drift` names the variable of the
+ * innermost... of the outermost frame whose distance from n/100 is shown.
+ * @param {TraceMap} traceMap
+ * @param {Step} step
+ * @param {Uint8Array} memory the program's bytes, at any time: only constant data is read
+ * @param {{ opened?: Set<string>, drift?: string|null, ended?: boolean }} [how]
+ * @returns {StepModel}
+ */
+export function describeStep(traceMap, step, memory, { opened = new Set(), drift = null, ended = false } = {}) {
+    const frames = describe(traceMap, step, memory);
+    const { globals, heap, constants } = describeStore(traceMap, step, memory, frames);
+    const file = (site) => traceMap.files[traceMap.sites[site].file].split("/").pop();
+    const kept = heap.filter((block) => !block.freed);
+    return {
+        frames: frames.map((frame, index) => ({
+            name: frame.name, base: frame.base, label: new Text("memory.frame", { name: frame.name }),
+            vars: frame.vars.map((v) => variable(traceMap, v, `bytes-${frame.base}-${v.name}`, opened,
+                                                 drift === v.name && index === 0 && step.n !== undefined ? step.n : null)),
+        })),
+        globals: globals.map((g) => {
+            if (g.value && g.size <= FOLDED)
+                return variable(traceMap, g, `bytes-global-${g.name}`, opened, null);
+            // Drawn when asked for (a live run draws ten steps a second), or not kept.
+            const key = `global-${g.name}`;
+            const open = opened.has(key);
+            return { term: `${g.type} ${g.name}`, cells: g.cells, place: extent(g.size, g.address),
+                     value: g.value && open ? shown(g.value, opened) : null,
+                     ...(g.value ? { fold: { key, open, label: new Text("memory.showGlobal", { name: g.name }) } }
+                         : { note: new Text("memory.tooLarge") }) };
+        }),
+        heap: heap.map((block) => ({
+            term: block.type ?? new Text("memory.block"), cells: block.cells, freed: block.freed,
+            place: block.site >= 0
+                ? new Text("memory.blockFrom", { extent: extent(block.size, block.address),
+                                                 line: traceMap.sites[block.site].line, file: file(block.site) })
+                : extent(block.size, block.address),
+            value: block.freed ? null : shown(block.value, opened),
+            ...(block.freed ? { note: new Text("memory.freedHere") } : {}),
+        })),
+        leaks: ended ? kept.map((block) => block.site >= 0
+            ? new Text(block.size === 1 ? "memory.leakFromOne" : "memory.leakFrom",
+                       { size: block.size, line: traceMap.sites[block.site].line, file: file(block.site) })
+            : new Text(block.size === 1 ? "memory.leakOne" : "memory.leak", { size: block.size })) : [],
+        constants: constants.map((c) => ({ term: c.text, cells: c.cells, place: extent(c.size, c.address),
+                                           value: shown(c.value, opened) })),
     };
-    walk(type, 0, "");
-    // A matrix's rows are its outer elements: each begins at a multiple of their size.
-    const outer = map.types[type];
-    const row = outer.kind === "array" && map.types[outer.of].kind === "array" ? map.types[outer.of].size : 0;
-    return row ? bytes.map((b) => (b.offset % row === 0 ? { ...b, row: b.offset / row } : b)) : bytes;
 }
 
-// Byte `at` of the frame's snapshot, `offset` into its variable, with its marks.
-function byteAt(frame, at, offset, what) {
-    return { offset, byte: frame.bytes[at], set: frame.written[at] === 1, changed: touches(frame.diff, at, 1),
-             wrote: touches(frame.wrote, at, 1), ...what };
+// "· 76 bytes at 0x1f2a0": an object's size and address.
+function extent(size, address) {
+    return new Text(size === 1 ? "memory.extentOne" : "memory.extent", { size, address: `0x${address.toString(16)}` });
 }
 
-// A char buffer as cells: every byte a cell, a UTF-8 character one cell over its bytes,
-// the first NUL marked and the bytes after it marked as left behind.
-function charCells(frame, at, count) {
-    const cells = [];
-    let ended = false;
-    for (let k = 0; k < count;) {
-        const byte = frame.bytes[at + k];
-        const size = ended ? 1 : characterLength(frame.bytes, at + k, at + count);
-        const text = size > 1 ? new TextDecoder().decode(frame.bytes.subarray(at + k, at + k + size)) : byteText(byte);
-        cells.push({ index: k, size, text, nul: byte === 0 && !ended, after: ended, ...marks(frame, at + k, size) });
-        if (byte === 0)
-            ended = true;
-        k += size;
+// A variable (of a frame, or a global) as an entry: its name and type, its extent and
+// bytes switch, over its value or, switched, its bytes. `n`, if not null, is how many
+// times a drifting float has changed.
+function variable(traceMap, v, key, opened, n) {
+    const pressed = opened.has(key);
+    return { term: `${v.type} ${v.name}`, cells: v.cells, place: extent(v.size, v.address),
+             switch: { key, open: pressed, label: new Text("memory.asBytes", { name: v.name }) },
+             value: pressed ? null : shown(v.value, opened, n === null ? null : drift(v.value, n)),
+             bytes: pressed ? byteStrip(traceMap, v) : null };
+}
+
+// A variable's bytes in memory order as a strip: each scalar's or char's bytes a group
+// named by its path, a padding's named as the record's padding.
+function byteStrip(traceMap, v) {
+    const bytes = bytesOf(traceMap, v);
+    const groups = [];
+    for (const b of bytes) {
+        if (b.first)
+            groups.push({ ...(b.row !== undefined ? { row: b.row } : {}), padding: b.padding, cells: [],
+                          label: b.padding ? new Text("memory.leafPadding", { path: b.leaf }) : `${v.name}${b.leaf}` });
+        groups[groups.length - 1].cells.push({ text: b.byte.toString(16).padStart(2, "0"), offset: b.offset, set: b.set,
+                                               changed: b.changed, wrote: b.wrote });
     }
-    return { kind: "bytes", address: frame.base + frame.lo + at, size: count, cells };
+    return { label: new Text("memory.strip", { count: bytes.length, name: v.name }), groups };
 }
 
-// A float or double: its shortest text that reads back as itself, its exact decimal
-// value, its sign, exponent and mantissa bits, and what its exponent means (scale).
-function floatParts(view, at, size) {
-    const single = size === 4;
-    const value = single ? view.getFloat32(at, true) : view.getFloat64(at, true);
-    const bits = single ? BigInt(view.getUint32(at, true)) : view.getBigUint64(at, true);
-    const [exponentBits, mantissaBits] = single ? [8, 23] : [11, 52];
-    const binary = bits.toString(2).padStart(1 + exponentBits + mantissaBits, "0");
-    let text = String(value);
-    if (single && Number.isFinite(value)) {
-        for (let digits = 1; digits <= 9; digits++) {
-            const candidate = Number(value.toPrecision(digits));
-            if (Math.fround(candidate) === value) {
-                text = String(candidate);
-                break;
-            }
+// `value` (from values.js) with what the view shows of it beside its own fields: a
+// pointer's text and a string's bytes, a float's parts in words, a buffer's text and
+// the bytes after its NUL, a record's columns in memory order. Returns `value`.
+function shown(value, opened, floatDrift = null) {
+    if (value.kind === "pointer") {
+        const at = value.block ? [new Text(value.block.freed ? "memory.freedBlockAt" : "memory.blockAt",
+                                           { address: `0x${value.block.address.toString(16)}` }),
+                                  value.block.offset ? ` +${value.block.offset}` : ""] : [value.text];
+        value.label = ["→ ", ...(value.nowhere ? [new Text("memory.nowhere", { text: value.text })] : at)];
+        if (value.string) {
+            const key = `string-${value.to}`;
+            const open = opened.has(key);
+            value.bytes = { key, open, label: new Text("memory.bytes"), hex: open ? hexBytes(value.string) : null };
         }
+    } else if (value.kind === "float") {
+        value.words = floatWords(value, floatDrift);
+    } else if (value.kind === "bytes") {
+        const key = `after-${value.address}`;
+        value.label = bufferText(value);
+        value.fold = { key, open: opened.has(key), rest: value.cells.filter((cell) => cell.after).length };
+    } else if (value.kind === "raw") {
+        value.label = new Text("memory.rawStrip", { size: value.size });
+    } else if (value.kind === "struct") {
+        value.columns = [...value.fields.map((field, i) => ({ offset: field.offset, field: i })),
+                         ...value.padding.map((gap, i) => ({ offset: gap.offset, gap: i }))]
+            .sort((a, b) => a.offset - b.offset);
+        for (const field of value.fields)
+            shown(field.value, opened);
+    } else if (value.kind === "array") {
+        for (const item of value.items)
+            shown(item, opened);
     }
-    const exponent = binary.slice(1, 1 + exponentBits);
-    return { value, text, exact: exactDecimal(value), sign: binary[0], exponent, mantissa: binary.slice(1 + exponentBits),
-             ...scale(parseInt(exponent, 2), exponentBits, mantissaBits) };
+    return value;
 }
 
-// What a float's exponent field `field` means: { power, subnormal, gap }, `power` the
-// power of two that scales the significand and `gap` the power of two between
-// neighbouring floats at that scale (one ulp); null for infinity and NaN.
-function scale(field, exponentBits, mantissaBits) {
-    const bias = 2 ** (exponentBits - 1) - 1;
-    if (field === 2 ** exponentBits - 1)
-        return { power: null, subnormal: false, gap: null };
-    const subnormal = field === 0;
-    const power = subnormal ? 1 - bias : field - bias;
-    return { power, subnormal, gap: power - mantissaBits };
+// Bytes as two hex digits each.
+function hexBytes(bytes) {
+    return [...bytes].map((byte) => byte.toString(16).padStart(2, "0")).join(" ");
 }
 
-// The exact decimal value of a finite double: every binary fraction ends in decimal.
-export function exactDecimal(value) {
-    if (!Number.isFinite(value))
-        return String(value);
-    const negative = value < 0 || Object.is(value, -0);
-    let scaled = Math.abs(value);
-    let shift = 0;
-    while (!Number.isInteger(scaled)) {
+// The text of a char buffer for a screen reader: its string, and how many bytes follow.
+function bufferText(value) {
+    if (value.cells.every((cell) => !cell.set))
+        return new Text("memory.bufferUnset", { size: value.size });
+    const string = value.cells.filter((cell) => !cell.after && !cell.nul).map((cell) => cell.text).join("");
+    const nul = value.cells.some((cell) => cell.nul);
+    const after = value.cells.filter((cell) => cell.after).length;
+    return new Text(nul ? "memory.bufferNul" : "memory.bufferNoNul", { text: string, after });
+}
+
+// What a float's parts mean, in words: its exponent's power of two, its significand,
+// the gap to the next float, and its drift from n/100 if that is shown.
+function floatWords(value, floatDrift) {
+    return {
+        exponent: value.power === null ? new Text("float.allOnes", { exponent: value.exponent })
+            : new Text(value.subnormal ? "float.subnormal" : "float.power", { exponent: value.exponent, power: power(value.power) }),
+        significand: new Text("float.binary", { lead: value.subnormal ? "0" : "1", mantissa: value.mantissa }),
+        gap: value.gap === null ? null : gapText(value, floatDrift),
+        drift: floatDrift,
+    };
+}
+
+// 2 to the power `n`, written with superscript digits: 2⁻⁷.
+function power(n) {
+    const digits = "⁰¹²³⁴⁵⁶⁷⁸⁹";
+    return `2${n < 0 ? "⁻" : ""}${[...String(Math.abs(n))].map((d) => digits[d]).join("")}`;
+}
+
+// The spacing of floats at a float's value, in a sentence: a sum that moves it by less
+// than half of it rounds back to it, which is where float_step's x stops.
+function gapText(value, floatDrift) {
+    const gap = 2 ** value.gap;
+    return new Text("float.next", { type: value.mantissa.length === 23 ? "float" : "double", power: power(value.gap),
+                                    gap: gap.toPrecision(3), sum: new Text(floatDrift ? "float.sumDrift" : "float.sumAny"),
+                                    half: (gap / 2).toPrecision(3) });
+}
+
+// The drift of a float from n/100, n the number of times it has changed: its exact
+// value less the exact n/100, as { term, text }.
+function drift(value, n) {
+    let scaled = Math.abs(value.value);
+    let scale = 1n;
+    while (!Number.isInteger(scaled)) {  // value = scaled / scale, exactly
         scaled *= 2;
-        shift++;
+        scale *= 2n;
     }
-    // |value| = scaled / 2^shift = scaled * 5^shift / 10^shift
-    const digits = (BigInt(scaled) * 5n ** BigInt(shift)).toString().padStart(shift + 1, "0");
-    const whole = digits.slice(0, digits.length - shift);
-    const fraction = digits.slice(digits.length - shift);
-    return `${negative ? "-" : ""}${whole}${fraction ? `.${fraction}` : ""}`;
-}
-
-// Where a pointer leads, as { text, target, string, freed, nowhere }: a variable of a
-// frame shown ("main: table[1]"), a global ("buffer[12]"), a heap block ("block at
-// 0x11490 +4", `freed` if the step shows it freed, and `block`, { address, offset, freed },
-// for the page to name it in its language), a string in constant data (its text,
-// and `string`, its bytes), null, or nowhere the step knows (`nowhere`, its address).
-// `target` is { cells, address, size, base? }: the id of the cells drawn for what it
-// reaches, the object reached, and for a frame's variable, the frame's base. A string literal is an unnamed global to some compilers.
-function pointerTarget(map, step, address, type, memory) {
-    if (address === 0)
-        return { text: "null" };
-    const to = type.to === null ? null : map.types[type.to];
-    const reached = (cells) => ({ cells, address, size: to?.size || 1 });
-    for (let i = step.frames.length - 1; i >= 0; i--) {
-        const frame = step.frames[i];
-        const fn = map.functions[frame.fn];
-        for (const v of fn.vars) {
-            if (v.frame === undefined || v.type === null)
-                continue;
-            const start = frame.base + v.frame;
-            const size = map.types[v.type].size;
-            if (address >= start && address < start + size)
-                return { text: `${fn.name}: ${v.name}${path(map, v.type, address - start, to?.size ?? 0)}`,
-                         target: { ...reached(cellsId.frame(frame.base, v.name)), base: frame.base } };
-        }
-    }
-    for (const [i, global] of map.globals.entries()) {
-        const size = map.types[global.type].size;
-        if (global.name && address >= global.address && address < global.address + size)
-            return { text: `${global.name}${path(map, global.type, address - global.address, to?.size ?? 0)}`,
-                     ...(step.globals?.[i] ? { target: reached(cellsId.global(global.name)) } : {}) };
-    }
-    const block = step.heap?.find((b) => address >= b.address && address < b.address + Math.max(b.size, 1));
-    if (block)
-        return { text: `${block.freed ? "freed " : ""}block at 0x${block.address.toString(16)}` +
-                       (address > block.address ? ` +${address - block.address}` : ""),
-                 block: { address: block.address, offset: address - block.address, freed: Boolean(block.freed) },
-                 freed: Boolean(block.freed), target: reached(cellsId.block(block.address)) };
-    // Only constant data never changes: any other bytes in memory now may be what a
-    // later step wrote, not what this step's pointer reached.
-    const constant = map.constants?.find(([from, end]) => address >= from && address < end);
-    if (memory && constant && to && to.size === 1) {
-        const limit = Math.min(constant[1], memory.length);
-        const end = memory.subarray(0, limit).indexOf(0, address);
-        if (end >= 0 && end - address <= 256) {
-            const string = memory.slice(address, end);
-            return { text: `"${stringText(string).replace(/"/g, "\\\"")}"`, string, target: reached(cellsId.constant(address)) };
-        }
-    }
-    return { text: `0x${address.toString(16)}`, nowhere: !constant };
-}
-
-// The text of a string's bytes: its UTF-8 characters, and the bytes that are not
-// printable ASCII or part of a character escaped.
-function stringText(bytes) {
-    let text = "";
-    for (let at = 0; at < bytes.length;) {
-        const size = characterLength(bytes, at, bytes.length);
-        text += size > 1 ? new TextDecoder().decode(bytes.subarray(at, at + size)) : byteText(bytes[at]);
-        at += size;
-    }
-    return text;
-}
-
-// The element or field path of byte `offset` into type `index`, down to an object of
-// `size` bytes: "[1]", "[2].name[0]".
-function path(map, index, offset, size) {
-    const type = map.types[index];
-    if (offset === 0 && type.size <= size)
-        return "";
-    if (type.kind === "array") {
-        const element = map.types[type.of].size;
-        const i = Math.floor(offset / element);
-        return `[${i}]${path(map, type.of, offset - i * element, size)}`;
-    }
-    if (type.kind === "struct") {
-        const field = [...type.fields].reverse().find((f) => f.offset <= offset);
-        return field ? `.${field.name}${path(map, field.type, offset - field.offset, size)}` : "";
-    }
-    return "";
+    const x = BigInt(scaled) * (value.value < 0 ? -1n : 1n);
+    const difference = Number(x * 100n - BigInt(n) * scale) / Number(scale * 100n);
+    return { term: `x − ${n}/100`, text: difference === 0 ? "0" : `${difference > 0 ? "+" : ""}${difference.toPrecision(3)}` };
 }

@@ -1,0 +1,319 @@
+// The values of a step of a traced run, read from the bytes its frames, globals and heap
+// blocks kept, by their types in the trace map: scalars, floats with their parts,
+// pointers with what they reach, char buffers as characters, arrays and records with
+// their padding, and a variable's bytes in memory order. Plain JavaScript without the
+// DOM or the page's language: describe.js makes what the memory view shows of them.
+import { touches } from "./recorder.js";
+
+// The ids of the cells that pointers link to: a frame's variable, a global, a heap
+// block and a string in constant data.
+export const cellsId = {
+    frame: (base, name) => `cells-${base}-${name}`,
+    global: (name) => `global-${name}`,
+    block: (address) => `block-${address}`,
+    constant: (address) => `constant-${address}`,
+};
+
+// A heap block's value as objects of type `index`: one, or as many as it holds whole
+// (what the step kept of it), with the type's name to show.
+export function blockValue(traceMap, step, entry, index, memory) {
+    const type = traceMap.types[index];
+    const kept = entry.bytes.length;
+    if (type.size > kept)
+        return { type: null, value: rawBytes(entry) };
+    if (entry.size === type.size)
+        return { type: type.name, value: valueAt(traceMap, step, entry, index, 0, memory) };
+    const count = Math.floor(kept / type.size);
+    if (!count)
+        return { type: null, value: rawBytes(entry) };
+    const name = `${type.name}[${Math.floor(entry.size / type.size)}]`;
+    if (type.kind === "base" && type.size === 1 && /char/.test(type.encoding))
+        return { type: name, value: charCells(entry, 0, count) };
+    return { type: name, value: { kind: "array", address: entry.address, size: count * type.size,
+                                  items: Array.from({ length: count }, (_, i) => valueAt(traceMap, step, entry, index, i * type.size, memory)) } };
+}
+
+// A block's bytes as they are, with their marks: { kind: "raw", address, size, cells }.
+export function rawBytes(entry) {
+    return { kind: "raw", address: entry.address, size: entry.bytes.length,
+             cells: [...entry.bytes].map((byte, k) => ({ byte, ...marks(entry, k, 1) })) };
+}
+
+// A byte's text: printable ASCII as itself, NUL as \0, others escaped.
+export function byteText(byte) {
+    if (byte === 0)
+        return "\\0";
+    if (byte >= 0x20 && byte < 0x7f)
+        return String.fromCharCode(byte);
+    return { 0x07: "\\a", 0x09: "\\t", 0x0a: "\\n", 0x0d: "\\r" }[byte] ?? `\\x${byte.toString(16).padStart(2, "0")}`;
+}
+
+// The length of the UTF-8 character at bytes[at], or 1 if none starts there.
+function characterLength(bytes, at, end) {
+    const lead = bytes[at];
+    const size = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 1;
+    if (at + size > end)
+        return 1;
+    for (let k = 1; k < size; k++)
+        if ((bytes[at + k] & 0xc0) !== 0x80)
+            return 1;
+    return size;
+}
+
+// Whether all `size` bytes at `at` of the frame are set, whether any changed, and
+// whether the step wrote any (a store of the value already there changes nothing); the
+// bytes' address in memory.
+function marks(frame, at, size) {
+    let set = true;
+    for (let k = at; k < at + size; k++)
+        set &&= frame.written[k] === 1;
+    return { set, changed: touches(frame.diff, at, size), wrote: touches(frame.wrote, at, size),
+             address: frame.base + frame.lo + at, size };
+}
+
+// The value of type `index` at byte `at` of the frame's snapshot.
+export function valueAt(traceMap, step, frame, index, at, memory) {
+    const type = traceMap.types[index];
+    const view = new DataView(frame.bytes.buffer, frame.bytes.byteOffset, frame.bytes.byteLength);
+    if (type.kind === "array") {
+        const element = traceMap.types[type.of];
+        if (element.kind === "base" && element.size === 1 && /char/.test(element.encoding))
+            return charCells(frame, at, type.count);
+        return { kind: "array", address: frame.base + frame.lo + at, size: type.size, items: Array.from({ length: type.count },
+                                                  (_, i) => valueAt(traceMap, step, frame, type.of, at + i * element.size, memory)) };
+    }
+    if (type.kind === "struct")
+        return { kind: "struct", address: frame.base + frame.lo + at, size: type.size, fields: type.fields.map((field) => ({
+                     name: field.name, offset: field.offset, size: traceMap.types[field.type].size,
+                     value: valueAt(traceMap, step, frame, field.type, at + field.offset, memory) })),
+                 padding: padding(traceMap, type).map((gap) => ({ ...gap, ...marks(frame, at + gap.offset, gap.size) })) };
+    const mark = marks(frame, at, type.size);
+    if (type.kind === "pointer") {
+        const to = view.getUint32(at, true);
+        return { kind: "pointer", ...mark, to, toType: type.to, ...pointerTarget(traceMap, step, to, type, memory) };
+    }
+    if (type.encoding === "float")
+        return { kind: "float", ...mark, ...floatParts(view, at, type.size) };
+    let number;
+    if (type.size === 8)
+        number = type.encoding === "signed" ? view.getBigInt64(at, true) : view.getBigUint64(at, true);
+    else if (type.size === 4)
+        number = type.encoding === "signed" ? view.getInt32(at, true) : view.getUint32(at, true);
+    else if (type.size === 2)
+        number = type.encoding === "signed" ? view.getInt16(at, true) : view.getUint16(at, true);
+    else
+        number = type.encoding === "signed" || type.encoding === "signed_char" ? view.getInt8(at) : view.getUint8(at);
+    let text = String(number);
+    if (type.encoding === "bool")
+        text = number ? "true" : "false";
+    else if (/char/.test(type.encoding))
+        text = `'${byteText(Number(number) & 0xff)}'`;
+    return { kind: "scalar", ...mark, text };
+}
+
+// The bytes of record type `type` that no field covers, as [{ offset, size }] in order:
+// those between fields and those after the last, up to the record's size.
+function padding(traceMap, type) {
+    const gaps = [];
+    let end = 0;
+    for (const field of [...type.fields].sort((a, b) => a.offset - b.offset)) {
+        if (field.offset > end)
+            gaps.push({ offset: end, size: field.offset - end });
+        end = Math.max(end, field.offset + traceMap.types[field.type].size);
+    }
+    if (type.size > end)
+        gaps.push({ offset: end, size: type.size - end });
+    return gaps;
+}
+
+// The bytes of variable `v` (from describe) in memory order: [{ offset, byte, set,
+// changed, wrote, leaf, first, padding, row }], `leaf` the path of the scalar or the
+// char that holds the byte ("[1][2]", ".height"), or of the record whose padding it is,
+// `first` whether the byte begins it, `padding` whether no field covers it, `row` the
+// index of the matrix row that it begins.
+export function bytesOf(traceMap, v) {
+    const { frame, at, type } = v.place;
+    const bytes = [];
+    const walk = (index, offset, leaf) => {
+        const t = traceMap.types[index];
+        if (t.kind === "array") {
+            for (let i = 0; i < t.count; i++)
+                walk(t.of, offset + i * traceMap.types[t.of].size, `${leaf}[${i}]`);
+        } else if (t.kind === "struct") {
+            const gaps = padding(traceMap, t).map((gap) => ({ ...gap, gap: true }));
+            for (const part of [...t.fields, ...gaps].sort((a, b) => a.offset - b.offset)) {
+                if (!part.gap)
+                    walk(part.type, offset + part.offset, `${leaf}.${part.name}`);
+                else
+                    for (let k = 0; k < part.size; k++)
+                        bytes.push(byteAt(frame, at + offset + part.offset + k, offset + part.offset + k,
+                                          { leaf, first: k === 0, padding: true }));
+            }
+        } else {
+            for (let k = 0; k < t.size; k++)
+                bytes.push(byteAt(frame, at + offset + k, offset + k, { leaf, first: k === 0, padding: false }));
+        }
+    };
+    walk(type, 0, "");
+    // A matrix's rows are its outer elements: each begins at a multiple of their size.
+    const outer = traceMap.types[type];
+    const row = outer.kind === "array" && traceMap.types[outer.of].kind === "array" ? traceMap.types[outer.of].size : 0;
+    return row ? bytes.map((b) => (b.offset % row === 0 ? { ...b, row: b.offset / row } : b)) : bytes;
+}
+
+// Byte `at` of the frame's snapshot, `offset` into its variable, with its marks.
+function byteAt(frame, at, offset, what) {
+    return { offset, byte: frame.bytes[at], set: frame.written[at] === 1, changed: touches(frame.diff, at, 1),
+             wrote: touches(frame.wrote, at, 1), ...what };
+}
+
+// A char buffer as cells: every byte a cell, a UTF-8 character one cell over its bytes,
+// the first NUL marked and the bytes after it marked as left behind.
+export function charCells(frame, at, count) {
+    const cells = [];
+    let ended = false;
+    for (let k = 0; k < count;) {
+        const byte = frame.bytes[at + k];
+        const size = ended ? 1 : characterLength(frame.bytes, at + k, at + count);
+        const text = size > 1 ? new TextDecoder().decode(frame.bytes.subarray(at + k, at + k + size)) : byteText(byte);
+        cells.push({ index: k, size, text, nul: byte === 0 && !ended, after: ended, ...marks(frame, at + k, size) });
+        if (byte === 0)
+            ended = true;
+        k += size;
+    }
+    return { kind: "bytes", address: frame.base + frame.lo + at, size: count, cells };
+}
+
+// A float or double: its shortest text that reads back as itself, its exact decimal
+// value, its sign, exponent and mantissa bits, and what its exponent means (scale).
+function floatParts(view, at, size) {
+    const single = size === 4;
+    const value = single ? view.getFloat32(at, true) : view.getFloat64(at, true);
+    const bits = single ? BigInt(view.getUint32(at, true)) : view.getBigUint64(at, true);
+    const [exponentBits, mantissaBits] = single ? [8, 23] : [11, 52];
+    const binary = bits.toString(2).padStart(1 + exponentBits + mantissaBits, "0");
+    let text = String(value);
+    if (single && Number.isFinite(value)) {
+        for (let digits = 1; digits <= 9; digits++) {
+            const candidate = Number(value.toPrecision(digits));
+            if (Math.fround(candidate) === value) {
+                text = String(candidate);
+                break;
+            }
+        }
+    }
+    const exponent = binary.slice(1, 1 + exponentBits);
+    return { value, text, exact: exactDecimal(value), sign: binary[0], exponent, mantissa: binary.slice(1 + exponentBits),
+             ...scale(parseInt(exponent, 2), exponentBits, mantissaBits) };
+}
+
+// What a float's exponent field `field` means: { power, subnormal, gap }, `power` the
+// power of two that scales the significand and `gap` the power of two between
+// neighbouring floats at that scale (one ulp); null for infinity and NaN.
+function scale(field, exponentBits, mantissaBits) {
+    const bias = 2 ** (exponentBits - 1) - 1;
+    if (field === 2 ** exponentBits - 1)
+        return { power: null, subnormal: false, gap: null };
+    const subnormal = field === 0;
+    const power = subnormal ? 1 - bias : field - bias;
+    return { power, subnormal, gap: power - mantissaBits };
+}
+
+// The exact decimal value of a finite double: every binary fraction ends in decimal.
+export function exactDecimal(value) {
+    if (!Number.isFinite(value))
+        return String(value);
+    const negative = value < 0 || Object.is(value, -0);
+    let scaled = Math.abs(value);
+    let shift = 0;
+    while (!Number.isInteger(scaled)) {
+        scaled *= 2;
+        shift++;
+    }
+    // |value| = scaled / 2^shift = scaled * 5^shift / 10^shift
+    const digits = (BigInt(scaled) * 5n ** BigInt(shift)).toString().padStart(shift + 1, "0");
+    const whole = digits.slice(0, digits.length - shift);
+    const fraction = digits.slice(digits.length - shift);
+    return `${negative ? "-" : ""}${whole}${fraction ? `.${fraction}` : ""}`;
+}
+
+// Where a pointer leads, as { text, target, string, freed, nowhere }: a variable of a
+// frame shown ("main: table[1]"), a global ("buffer[12]"), a heap block ("block at
+// 0x11490 +4", `freed` if the step shows it freed, and `block`, { address, offset, freed },
+// for the page to name it in its language), a string in constant data (its text,
+// and `string`, its bytes), null, or nowhere the step knows (`nowhere`, its address).
+// `target` is { cells, address, size, base? }: the id of the cells drawn for what it
+// reaches, the object reached, and for a frame's variable, the frame's base. A string literal is an unnamed global to some compilers.
+function pointerTarget(traceMap, step, address, type, memory) {
+    if (address === 0)
+        return { text: "null" };
+    const to = type.to === null ? null : traceMap.types[type.to];
+    const reached = (cells) => ({ cells, address, size: to?.size || 1 });
+    for (let i = step.frames.length - 1; i >= 0; i--) {
+        const frame = step.frames[i];
+        const fn = traceMap.functions[frame.fn];
+        for (const v of fn.vars) {
+            if (v.frame === undefined || v.type === null)
+                continue;
+            const start = frame.base + v.frame;
+            const size = traceMap.types[v.type].size;
+            if (address >= start && address < start + size)
+                return { text: `${fn.name}: ${v.name}${path(traceMap, v.type, address - start, to?.size ?? 0)}`,
+                         target: { ...reached(cellsId.frame(frame.base, v.name)), base: frame.base } };
+        }
+    }
+    for (const [i, global] of traceMap.globals.entries()) {
+        const size = traceMap.types[global.type].size;
+        if (global.name && address >= global.address && address < global.address + size)
+            return { text: `${global.name}${path(traceMap, global.type, address - global.address, to?.size ?? 0)}`,
+                     ...(step.globals?.[i] ? { target: reached(cellsId.global(global.name)) } : {}) };
+    }
+    const block = step.heap?.find((b) => address >= b.address && address < b.address + Math.max(b.size, 1));
+    if (block)
+        return { text: `${block.freed ? "freed " : ""}block at 0x${block.address.toString(16)}` +
+                       (address > block.address ? ` +${address - block.address}` : ""),
+                 block: { address: block.address, offset: address - block.address, freed: Boolean(block.freed) },
+                 freed: Boolean(block.freed), target: reached(cellsId.block(block.address)) };
+    // Only constant data never changes: any other bytes in memory now may be what a
+    // later step wrote, not what this step's pointer reached.
+    const constant = traceMap.constants?.find(([from, end]) => address >= from && address < end);
+    if (memory && constant && to && to.size === 1) {
+        const limit = Math.min(constant[1], memory.length);
+        const end = memory.subarray(0, limit).indexOf(0, address);
+        if (end >= 0 && end - address <= 256) {
+            const string = memory.slice(address, end);
+            return { text: `"${stringText(string).replace(/"/g, "\\\"")}"`, string, target: reached(cellsId.constant(address)) };
+        }
+    }
+    return { text: `0x${address.toString(16)}`, nowhere: !constant };
+}
+
+// The text of a string's bytes: its UTF-8 characters, and the bytes that are not
+// printable ASCII or part of a character escaped.
+function stringText(bytes) {
+    let text = "";
+    for (let at = 0; at < bytes.length;) {
+        const size = characterLength(bytes, at, bytes.length);
+        text += size > 1 ? new TextDecoder().decode(bytes.subarray(at, at + size)) : byteText(bytes[at]);
+        at += size;
+    }
+    return text;
+}
+
+// The element or field path of byte `offset` into type `index`, down to an object of
+// `size` bytes: "[1]", "[2].name[0]".
+function path(traceMap, index, offset, size) {
+    const type = traceMap.types[index];
+    if (offset === 0 && type.size <= size)
+        return "";
+    if (type.kind === "array") {
+        const element = traceMap.types[type.of].size;
+        const i = Math.floor(offset / element);
+        return `[${i}]${path(traceMap, type.of, offset - i * element, size)}`;
+    }
+    if (type.kind === "struct") {
+        const field = [...type.fields].reverse().find((f) => f.offset <= offset);
+        return field ? `.${field.name}${path(traceMap, field.type, offset - field.offset, size)}` : "";
+    }
+    return "";
+}

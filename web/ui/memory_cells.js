@@ -1,0 +1,291 @@
+// An object of the memory view drawn from describe.js's model: its term, place and
+// controls, and its value as cells (scalars, pointers, floats, char buffers, arrays,
+// matrices, records with their padding, raw blocks) or as its bytes in hex.
+import { isText } from "../i18n/text.js";
+import { t } from "../i18n/language.js";
+
+/** @typedef {import("../trace/describe.js").Label} Label */
+/** @typedef {import("../trace/describe.js").Entry} Entry */
+/** @typedef {import("../trace/describe.js").ByteStrip} ByteStrip */
+
+/**
+ * A new element: tag.class, with text or children.
+ * @param {string} tag
+ * @param {string} [className]
+ * @param {string | (Node|string)[]} [content]
+ * @returns {HTMLElement}
+ */
+export function element(tag, className, content) {
+    const node = document.createElement(tag);
+    if (className)
+        node.className = className;
+    if (typeof content === "string")
+        node.textContent = content;
+    else if (content)
+        node.append(...content);
+    return node;
+}
+
+/**
+ * A label of the model as a string in the page's language.
+ * @param {Label} label
+ * @returns {string}
+ */
+export function text(label) {
+    if (Array.isArray(label))
+        return label.map(text).join("");
+    return isText(label) ? t(label) : String(label ?? "");
+}
+
+// The classes that a value's cell takes from its marks: a store of the value already
+// there is drawn more quietly than a change.
+function markClasses(value) {
+    return `${value.set ? "" : " unset"}${value.changed ? " changed" : value.wrote ? " wrote" : ""}`;
+}
+
+const HANGUL = /[\u1100-\u11ff\u3130-\u318f\uac00-\ud7a3]/u;
+
+/**
+ * Marks `node` as Korean if `content` has Hangul, so that a screen reader reads it so.
+ * @template {HTMLElement} N
+ * @param {N} node
+ * @param {string} content
+ * @returns {N}
+ */
+export function language(node, content) {
+    if (HANGUL.test(content))
+        node.lang = "ko";
+    return node;
+}
+
+// Tags `node` with where its object lies in memory, for the links of pointers to it.
+function placed(node, value) {
+    if (value.address !== undefined) {
+        node.dataset.address = String(value.address);
+        node.dataset.size = String(value.size ?? 1);
+    }
+    return node;
+}
+
+// A button that opens and closes `content()` under `label`, kept open across steps by
+// its key (the view keeps what the person opened).
+function disclosure({ key, open, label }, content) {
+    const button = element("button", "disclose", text(label));
+    button.type = "button";
+    button.dataset.toggle = key;
+    button.setAttribute("aria-expanded", String(open));
+    return element("span", "disclosure", [button, ...(open ? [content()] : [])]);
+}
+
+/**
+ * An entry of the model as a term and its description: `term` (its code, unless
+ * given), then its place (its extent, then its bytes switch) over its value, its bytes,
+ * its fold or its note. The description's id names its cells, which pointers link to.
+ * @param {Entry} item
+ * @param {HTMLElement} [term]
+ * @returns {HTMLElement[]}
+ */
+export function entry(item, term = element("code", "", text(item.term))) {
+    const controls = [];
+    if (item.switch) {
+        const toggle = element("button", "bytes-switch", t("memory.bytes"));
+        toggle.type = "button";
+        toggle.dataset.bytes = item.switch.key;
+        toggle.tabIndex = -1;
+        toggle.setAttribute("aria-pressed", String(item.switch.open));
+        toggle.setAttribute("aria-label", text(item.switch.label));
+        controls.push(toggle);
+    }
+    const content = item.fold ? disclosure(item.fold, () => draw(item.value))
+        : item.note ? element("span", "note", text(item.note))
+            : item.bytes ? byteStrip(item.bytes) : draw(item.value);
+    const cells = element("dd", item.freed ? "freed" : "", [
+        element("span", "place", [element("span", "extent", text(item.place)), ...controls]), content]);
+    cells.id = item.cells;
+    return [element("dt", "", [term]), cells];
+}
+
+// A scalar, pointer or float as one cell; a float has its parts below it, unless it is
+// `compact` (in a table), where they are the cell's title.
+function scalarCell(value, compact) {
+    if (value.kind === "pointer") {
+        // A pointer into a frame shown is a link to the cells it reaches.
+        const cell = element(value.target ? "a" : "span",
+                             `cell pointer${markClasses(value)}${value.freed ? " dangling" : ""}${value.nowhere ? " nowhere" : ""}`,
+                             text(value.label));
+        if (value.target) {
+            cell.href = `#${value.target.cells}`;
+            cell.dataset.to = String(value.target.address);
+            cell.dataset.toSize = String(value.target.size);
+        }
+        cell.title = `0x${value.to.toString(16)}`;
+        language(cell, value.text);
+        if (!value.bytes)
+            return cell;
+        // A string in constant data shows as its characters; its bytes on request.
+        return element("span", "string-pointer", [cell, disclosure(value.bytes, () => element("code", "hex", value.bytes.hex))]);
+    }
+    const cell = element("span", `cell${markClasses(value)}`, value.text);
+    if (!value.set)
+        cell.title = t("memory.notSet");
+    if (value.kind !== "float")
+        return cell;
+    if (compact) {
+        cell.title = `${value.exact}\n${value.sign} ${value.exponent} ${value.mantissa}${value.set ? "" : `\n${t("memory.notSet")}`}`;
+        return cell;
+    }
+    const { words } = value;
+    const parts = element("dl", "float", [
+        element("dt", "", t("float.exact")), element("dd", "", value.exact),
+        element("dt", "", t("float.bits")), element("dd", "bits", [
+            element("span", "sign", value.sign), " ", element("span", "exponent", value.exponent), " ",
+            element("span", "mantissa", value.mantissa)]),
+        element("dt", "sign", t("float.sign")), element("dd", "", `${value.sign} (${value.sign === "1" ? "−" : "+"})`),
+        element("dt", "exponent", t("float.exponent")), element("dd", "", text(words.exponent)),
+        element("dt", "mantissa", t("float.significand")), element("dd", "", text(words.significand)),
+    ]);
+    if (words.gap !== null)
+        parts.append(element("dt", "", t("float.gap")), element("dd", "gap", text(words.gap)));
+    if (words.drift)
+        parts.append(element("dt", "", words.drift.term), element("dd", "", words.drift.text));
+    return element("div", "float-value", [cell, parts]);
+}
+
+// A char buffer: its bytes as cells, 16 to a row, a UTF-8 character across its bytes.
+// In a table (`compact`) the bytes after the NUL are one "+N" that opens to show them.
+function byteGrid(value, compact) {
+    const grid = element("div", compact ? "bytes compact" : "bytes");
+    const label = text(value.label);
+    grid.setAttribute("role", "img");
+    grid.setAttribute("aria-label", label);
+    language(grid, label);
+    const { key, open, rest } = value.fold;
+    const folded = compact && rest > 0 && !open;
+    for (const cell of value.cells) {
+        if (folded && cell.after)
+            break;
+        const node = element("span", `cell${markClasses(cell)}${cell.nul ? " nul" : ""}${cell.after ? " after" : ""}`,
+                             cell.text);
+        if (cell.size > 1)
+            node.style.gridColumn = `span ${cell.size}`;
+        node.title = cell.set ? `[${cell.index}]` : t("memory.indexNotSet", { index: `[${cell.index}]` });
+        grid.append(language(placed(node, cell), cell.text));
+    }
+    if (!compact || !rest)
+        return grid;
+    const toggle = element("button", "cell after more", folded ? `+${rest}` : "−");
+    toggle.type = "button";
+    toggle.setAttribute("aria-expanded", String(!folded));
+    toggle.setAttribute("aria-label", folded ? t("memory.showAfter", { count: rest }) : t("memory.hideAfter"));
+    toggle.dataset.toggle = key;
+    return element("span", "buffer", [grid, toggle]);
+}
+
+function isScalar(value) {
+    return value.kind === "scalar" || value.kind === "pointer" || value.kind === "float";
+}
+
+// A value of any type, drawn by its kind, each object tagged with its place in memory.
+function draw(value, compact = false) {
+    return placed(drawn(value, compact), value);
+}
+
+function drawn(value, compact) {
+    if (isScalar(value))
+        return scalarCell(value, compact);
+    if (value.kind === "bytes")
+        return byteGrid(value, compact);
+    if (value.kind === "raw")
+        return rawStrip(value);
+    if (value.kind === "struct")
+        return recordTable([value]);
+    const items = value.items;
+    if (items.length && items[0].kind === "struct")
+        return recordTable(items);
+    if (items.length && items[0].kind === "bytes") {  // a table of strings: a grid of rows
+        const rows = element("div", "rows");
+        items.forEach((row, i) => rows.append(element("div", "row", [element("span", "index", `[${i}]`), draw(row)])));
+        return rows;
+    }
+    if (items.length && items[0].kind === "array") {  // a matrix
+        const table = element("table", "matrix");
+        items.forEach((row, i) => table.append(placed(element("tr", "", [
+            element("th", "", `[${i}]`),
+            ...row.items.map((item) => placed(element("td", "", [draw(item, true)]), item))]), row)));
+        return table;
+    }
+    const table = element("table", "array");
+    table.append(element("tr", "", items.map((_, i) => element("th", "", `[${i}]`))),
+                 element("tr", "", items.map((item) => placed(element("td", "", [draw(item, true)]), item))));
+    return table;
+}
+
+// Records as rows, with a column for each field headed by its offset, and a column of
+// padding cells for each run of bytes that no field covers, where it lies.
+function recordTable(records) {
+    const table = element("table", "records");
+    const many = records.length > 1;
+    const { columns } = records[0];
+    const heading = (column) => {
+        if (column.gap === undefined)
+            return element("th", "", [records[0].fields[column.field].name, " ", element("span", "offset", `+${column.offset}`)]);
+        const gap = records[0].padding[column.gap];
+        return element("th", "padding", [element("span", "visually-hidden", t("memory.paddingAt", { size: gap.size })),
+                                          element("span", "offset", `+${column.offset}`)]);
+    };
+    table.append(element("tr", "", [...(many ? [element("th", "", [element("span", "visually-hidden", t("memory.index"))])] : []),
+                                    ...columns.map(heading)]));
+    records.forEach((record, i) => table.append(placed(element("tr", "", [
+        ...(many ? [element("th", "", `[${i}]`)] : []),
+        ...columns.map((column) => column.gap === undefined
+            ? element("td", "", [draw(record.fields[column.field].value, true)])
+            : element("td", "padding", [paddingCells(record.padding[column.gap])]))]), record)));
+    return table;
+}
+
+// A run of padding bytes as a cell each, named as padding for a screen reader.
+function paddingCells(gap) {
+    const cells = element("span", "padding-bytes");
+    cells.setAttribute("role", "img");
+    cells.setAttribute("aria-label", t("memory.padding", { size: gap.size }));
+    for (let k = 0; k < gap.size; k++)
+        cells.append(element("span", "cell padding", "·"));
+    cells.title = t("memory.paddingTitle", { size: gap.size });
+    return placed(cells, gap);
+}
+
+// A variable as its bytes in memory order, in hex: one strip, each scalar's or char's
+// bytes together, padding marked, and each matrix row's start marked with its index.
+function byteStrip(strip) {
+    const box = element("div", "byte-strip");
+    box.setAttribute("role", "group");
+    box.setAttribute("aria-label", text(strip.label));
+    for (const group of strip.groups) {
+        if (group.row !== undefined)
+            box.append(element("span", "row-start", `[${group.row}]`));
+        const leaf = element("span", group.padding ? "leaf padding" : "leaf");
+        leaf.setAttribute("role", "group");
+        // A record's own padding has no path before the word.
+        leaf.setAttribute("aria-label", text(group.label).trim());
+        for (const b of group.cells) {
+            const cell = element("span", `cell byte${markClasses(b)}${group.padding ? " padding" : ""}`, b.text);
+            cell.title = b.set ? `+${b.offset}` : t("memory.offsetNotSet", { offset: `+${b.offset}` });
+            leaf.append(cell);
+        }
+        box.append(leaf);
+    }
+    return box;
+}
+
+// A heap block that no pointer types, as its bytes in hex, 16 to a row.
+function rawStrip(value) {
+    const strip = element("div", "byte-strip raw");
+    strip.setAttribute("role", "group");
+    strip.setAttribute("aria-label", text(value.label));
+    value.cells.forEach((b, k) => {
+        const cell = element("span", `cell byte${markClasses(b)}`, b.byte.toString(16).padStart(2, "0"));
+        cell.title = b.set ? `+${k}` : t("memory.offsetNotSet", { offset: `+${k}` });
+        strip.append(placed(cell, b));
+    });
+    return strip;
+}
