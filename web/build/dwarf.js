@@ -21,8 +21,8 @@ import { Reader, customSection } from "./wasm_bytes.js";
  * @typedef {{ address: number, file: string | null, line: number, stmt: boolean,
  *             prologueEnd: boolean, end: boolean }} LineRow
  */
-/** @typedef {{ frame: number } | { address: number } | { local: number }} Location */
-/** @typedef {{ local: number } | { global: number }} FrameBase */
+/** @typedef {{ frame?: number, address?: number, local?: number }} Location  one of the three */
+/** @typedef {import("../trace/types.js").FrameBase} FrameBase */
 
 /** The tags (DW_TAG_*) that are read. */
 export const TAG = {

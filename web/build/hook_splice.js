@@ -4,7 +4,7 @@
 import { Reader, sleb, uleb } from "./wasm_bytes.js";
 
 /** @typedef {import("./wasm_bytes.js").Section} Section */
-/** @typedef {import("./trace_map.js").TraceMap} TraceMap */
+/** @typedef {import("../trace/types.js").TraceMap} TraceMap */
 
 /**
  * The module `bytes` (its sections `list`) with `local.get base; i32.const site; call
@@ -50,7 +50,7 @@ export function spliceHooks(bytes, list, map, hook) {
             const site = sites[index];
             if (site.address < codeStart)
                 throw new Error(`site ${index} (line ${site.line}) lies before its function's code`);
-            const base = functions[site.fn].base;
+            const base = /** @type {{ local?: number, global?: number } | null} */ (functions[site.fn].base);
             const get = base?.local !== undefined ? [0x20, ...uleb(base.local)]
                       : base?.global !== undefined ? [0x23, ...uleb(base.global)] : [0x41, 0];
             // A record returned through a hidden pointer lies where a local says: the

@@ -14,7 +14,7 @@ import { spliceHooks } from "./hook_splice.js";
 import { traceMap } from "./trace_map.js";
 import { importedFunction, sections } from "./wasm_bytes.js";
 
-/** @typedef {import("./trace_map.js").TraceMap} TraceMap */
+/** @typedef {import("../trace/types.js").TraceMap} TraceMap */
 
 /**
  * Reads `bytes` (a module built with -O0 -gdwarf-4). `ownFile(path)` gives the path to
@@ -27,12 +27,12 @@ import { importedFunction, sections } from "./wasm_bytes.js";
  * @returns {{ module: Uint8Array, map: TraceMap }}
  */
 export function traceModule(bytes, ownFile) {
-    bytes = new Uint8Array(bytes);
-    const list = sections(bytes);
-    const debug = debugSections(bytes, list);
-    const hook = importedFunction(bytes, list, "trace", "line");
+    const wasm = new Uint8Array(bytes);
+    const list = sections(wasm);
+    const debug = debugSections(wasm, list);
+    const hook = importedFunction(wasm, list, "trace", "line");
     if (hook < 0)
         throw new Error("the module does not import trace.line: link the trace hook with it");
-    const map = traceMap(bytes, list, debug, ownFile);
-    return { module: spliceHooks(bytes, list, map, hook), map };
+    const map = traceMap(wasm, list, debug, ownFile);
+    return { module: spliceHooks(wasm, list, map, hook), map };
 }

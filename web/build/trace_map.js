@@ -7,14 +7,8 @@ import { dataSegmentNames, dataSegments, exportedGlobals, globalsOf } from "./wa
 
 /** @typedef {import("./wasm_bytes.js").Section} Section */
 /** @typedef {import("./dwarf.js").DebugSections} DebugSections */
-/** @typedef {import("./dwarf.js").Die} Die */
-/**
- * The map, as FORMAT.md says; its parts are typed there.
- * @typedef {{ files: string[], functions: object[], globals: object[], types: object[],
- *             sites: { fn: number, file: number, line: number, address: number }[],
- *             constants: [number, number][], layout: MemoryLayout | null }} TraceMap
- */
-/** @typedef {{ data: [number, number], stack: [number, number], heap: number }} MemoryLayout */
+/** @typedef {import("../trace/types.js").TraceMap} TraceMap */
+/** @typedef {import("../trace/types.js").Layout} Layout */
 
 // The map's names of the base types' encodings.
 const ENCODINGS = { [ATE.boolean]: "bool", [ATE.float]: "float", [ATE.signed]: "signed",
@@ -265,6 +259,7 @@ function constantData(bytes, list) {
 // begins; null if the module does not export __data_end and __heap_base (the trace
 // build links with them exported). The stack is where the linker put it: after the
 // data, or before it (--stack-first).
+/** @returns {Layout | null} */
 function memoryLayout(bytes, list) {
     const globals = globalsOf(bytes, list), exported = exportedGlobals(bytes, list);
     // Global indices count the imported globals first; a program imports none.
