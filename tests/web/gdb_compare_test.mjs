@@ -107,7 +107,7 @@ async function gdbLayout(binary, map) {
     const records = [...new Set(map.types.filter((t, i) => t.kind === "struct" && /^[\w:]+$/.test(t.name ?? "") &&
                                                          portable(map, i)).map((t) => t.name))];
     // Each answer follows a line of its own that says what it answers.
-    const commands = [...lines.flatMap(([line, fn], i) => ["-ex", `echo @@scope ${i}\\n`, "-ex", `info scope ${line}`]),
+    const commands = [...lines.flatMap(([line], i) => ["-ex", `echo @@scope ${i}\\n`, "-ex", `info scope ${line}`]),
                       ...records.flatMap((name) => ["-ex", `echo @@record ${name}\\n`, "-ex", `ptype/o ${name}`])];
     // gdb ends with a failure when its last command does: its answers are there still.
     const { stdout } = await run(options.gdb, ["-batch", "-nx", ...commands, binary], { maxBuffer: 1 << 26 })

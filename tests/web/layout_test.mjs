@@ -25,7 +25,7 @@ async function outOfView(page, selectors) {
     const found = await boxes(page, selectors);
     return selectors.filter((_, i) => !found[i] || found[i].left < 0 || found[i].top < 0 ||
                             found[i].right > width + 0.5 || found[i].bottom > height + 0.5)
-        .map((selector, i) => `${selector} ${JSON.stringify(found[selectors.indexOf(selector)])}`);
+        .map((selector) => `${selector} ${JSON.stringify(found[selectors.indexOf(selector)])}`);
 }
 
 const stepShown = (page) => page.locator("#step").innerText();

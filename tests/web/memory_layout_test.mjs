@@ -11,7 +11,7 @@ import {
 const { base, browser } = await session();
 const { page, errors } = await watchedPage(browser);
 
-const { stepShown, running, next } = stepper(page);
+const { stepShown, next } = stepper(page);
 const frame = (fn) => page.locator(`#frames section[aria-label="${fn}'s frame"]`);
 const term = (fn, name) => frame(fn).locator("dt").filter({ hasText: new RegExp(` ${name}$`) });
 // The cells of the variable `name` in the frame of `fn`, as a locator.

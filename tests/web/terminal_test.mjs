@@ -6,7 +6,7 @@
 // Usage: node terminal_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
 import path from "node:path";
 import {
-    HAND, answer, asked, check, compiled, finish, open, options, replaceSource, same, screen, session, shipped, shows, status, waitFor, watchedPage,
+    HAND, answer, asked, check, compiled, finish, open, options, replaceSource, same, session, shipped, shows, status, waitFor, watchedPage,
 } from "./browser.mjs";
 
 const { base, browser } = await session();

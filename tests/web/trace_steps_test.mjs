@@ -116,7 +116,6 @@ for (const [program, input, variable, show, expected] of SEQUENCES) {
 // what it looks for (false or undefined: not yet).
 const findVar = (frames, fnName, varName) =>
     frames.find((f) => f.name === fnName)?.vars.find((v) => v.name === varName);
-const lineOf = (map, step) => map.sites[step.site].line;
 const MOMENTS = [
     // A caller keeps the variables of the scope it called from while the callee runs.
     ["height_sort", "", "sort_by_height's i and j while swap_Student runs",

@@ -1,0 +1,81 @@
+// Checks the page's JavaScript by its JSDoc types: runs tsc on each config given and
+// fails on any error, except in the files listed below, whose errors are counted and
+// printed without failing. tsc checks every file that a checked file imports, so a
+// tsconfig "exclude" cannot leave a module out; this list can.
+// Usage: node check_types.mjs NPM_DIR CONFIG...
+// NPM_DIR is the build's npm folder, whose node_modules has tsc and the packages' types.
+import { spawnSync } from "node:child_process";
+import path from "node:path";
+
+// Modules that are being reworked and are still to be given their types. The list is
+// to go: a file leaves it once tsc passes it.
+const pending = new Set([
+    "web/build/compiler_client.js", "web/build/compiler_worker.js", "web/build/dwarf.js",
+    "web/build/hook_splice.js", "web/build/trace.js", "web/build/trace_map.js",
+    "web/build/wasm_bytes.js", "web/run/protocol.js", "web/run/run_worker.js", "web/run/session.js", "web/run/stops.js",
+    "web/trace/describe.js", "web/trace/recorder.js", "web/trace/values.js",
+    "web/ui/input_queue.js", "web/ui/memory_arrows.js", "web/ui/memory_cells.js",
+    "web/ui/memory_view.js", "web/ui/output_queue.js", "web/ui/terminal.js", "web/ui/terminal_log.js",
+    "tests/web/browser_test.mjs", "tests/web/links_test.mjs",
+    "tests/web/memory_view_test.mjs", "tests/web/trace_build_test.mjs",
+    "tests/web/unit/describe_test.mjs", "tests/web/unit/dwarf_test.mjs",
+    "tests/web/unit/hook_splice_test.mjs", "tests/web/unit/input_queue_test.mjs",
+    "tests/web/unit/output_queue_test.mjs", "tests/web/unit/run_session_test.mjs",
+    "tests/web/unit/trace_fixture.mjs", "tests/web/unit/trace_map_test.mjs",
+    "tests/web/unit/trace_module_test.mjs",    "tests/web/unit/wasm_bytes_test.mjs",
+    // The page's own modules and tests, being typed now.
+    "web/app.js", "web/sw.js", "web/run/wasi.js", "web/run/faults.js", "web/trace/checks.js",
+    "web/i18n/language.js", "web/ui/bell.js", "web/ui/code_editor.js", "web/ui/edit_panel.js",
+    "web/ui/program_list.js", "web/ui/source_view.js", "web/ui/updates.js", "web/tools/copy_modules.mjs",
+    "tests/web/browser.mjs", "tests/web/faults_test.mjs", "tests/web/gdb_compare_test.mjs",
+    "tests/web/i18n_test.mjs", "tests/web/layout_test.mjs", "tests/web/memory_errors_test.mjs",
+    "tests/web/memory_errors_view_test.mjs", "tests/web/memory_layout_test.mjs",
+    "tests/web/offline_test.mjs", "tests/web/page_compiler_test.mjs", "tests/web/stepping_test.mjs",
+    "tests/web/trace_steps_test.mjs", "tests/web/unit/catalogue_test.mjs",
+    "tests/web/unit/line_editor_test.mjs", "tests/web/unit/line_layout_test.mjs",
+]);
+
+const [npm, ...configs] = process.argv.slice(2);
+if (!npm || !configs.length) {
+    console.error("usage: node check_types.mjs NPM_DIR CONFIG...");
+    process.exit(2);
+}
+const root = path.resolve(import.meta.dirname, "../..");
+const tsc = path.join(npm, "node_modules/.bin/tsc");
+let failed = 0;
+/** @type {Map<string, number>} */
+const waiting = new Map();
+for (const config of configs) {
+    const run = spawnSync(tsc, ["-p", config, "--pretty", "false",
+                                "--typeRoots", path.join(npm, "node_modules/@types")],
+                          { cwd: root, encoding: "utf8" });
+    if (run.error)
+        throw run.error;
+    // An error is a line "file(line,col): error TSn: ..." with the lines that go on
+    // with its message indented below it.
+    let shown = false;
+    for (const line of run.stdout.split("\n")) {
+        const error = /^(.+?)\(\d+,\d+\): error TS\d+/.exec(line);
+        if (error) {
+            const file = path.relative(root, path.resolve(root, error[1])).split(path.sep).join("/");
+            shown = !pending.has(file);
+            if (shown)
+                failed++;
+            else
+                waiting.set(file, (waiting.get(file) ?? 0) + 1);
+        } else if (!line.startsWith(" ")) {
+            shown = line !== "";
+        }
+        if (shown)
+            console.log(line);
+    }
+    if (run.status !== 0 && !/error TS/.test(run.stdout)) {
+        console.log(run.stdout, run.stderr);
+        failed++;
+    }
+}
+for (const file of pending)
+    console.log(waiting.has(file) ? `still to be typed: ${file}, ${waiting.get(file)} errors`
+                                  : `${file} has no type errors: take it off the list`);
+console.log(failed ? `${failed} type errors` : "no type errors outside the list");
+process.exit(failed ? 1 : 0);
