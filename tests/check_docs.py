@@ -50,6 +50,7 @@ RUN_BY_TESTS = {
 BENCHMARKS = {
     "bench/run": "bench/run [--preset NAME] [ROUNDS]",
     "node bench/trace_checks.mjs": "node bench/trace_checks.mjs SITE [ROUNDS] [SECONDS]",
+    "node bench/page.mjs": "node bench/page.mjs --site build/wasm/web --npm build/wasm/npm --python python3",
 }
 
 
