@@ -19,7 +19,8 @@ Benchmarks print figures and no test judges them (a test never passes or fails o
 time); BENCHMARKS names each that the documents show, and this test checks that its
 script is there and takes the options shown.
 
-It also runs each sample session of the READMEs: the program from the default build,
+It also checks that README.ko.md gives README.md's commands, in the same order, and
+runs each sample session of the READMEs: the program from the default build,
 with the answers that the session shows after its prompts, and compares the output,
 with the answers put back after the prompts they answered, in UTF-8. Any command that
 nothing runs, or a session that differs, fails the test, named.
@@ -285,6 +286,11 @@ class Checker:
                 if not problem and same:
                     problem = run_session(self.source, self.args.bin_dir, same.group(1), transcript)
                 self.report(f"{name}: session `{command}`", problem)
+        # The Korean README says what the English one says: the same commands, in order.
+        twins = [[command for _, body in blocks(texts[name], "sh") for command in shell_lines(body)]
+                 for name in ("README.md", "README.ko.md")]
+        self.report("README.ko.md gives README.md's commands in its order",
+                    None if twins[0] == twins[1] else f"README.md: {twins[0]}\nREADME.ko.md: {twins[1]}")
         for name, text in texts.items():
             for line, body in blocks(text, "sh"):
                 for command in shell_lines(body):
