@@ -4,6 +4,7 @@
 // whose compiler failed to load is ended too, so that the next Edit or Run tries again.
 // What it says of a failure is a Text (i18n/text.js), drawn in the page's language.
 import { Text, TextError, isText } from "../i18n/text.js";
+import { fromCompiler, receiver, toCompiler } from "../run/protocol.js";
 
 // Thrown by a build that stop() ended.
 export class BuildStopped extends Error {
@@ -33,27 +34,31 @@ export class CompilerClient {
         this.worker = worker;
         // Never rejects: a failure rejects the builds waiting on it instead (fail()).
         worker.loaded = new Promise((resolve) => {
-            worker.addEventListener("message", ({ data }) => {
-                if (data.type === "progress") {
-                    this.progress(data.done, data.total);
-                } else if (data.type === "loaded") {
+            // The build that a message answers, no longer pending.
+            const answered = (data) => {
+                const waiting = this.pending.get(data.id);
+                this.pending.delete(data.id);
+                return waiting;
+            };
+            worker.addEventListener("message", ({ data }) => heard(data));
+            const heard = receiver(fromCompiler, {
+                progress: (data) => this.progress(data.done, data.total),
+                loaded: () => {
                     this.progress(null);
                     resolve();
-                } else if (data.type === "failed" && data.id === undefined) {
-                    this.fail(worker, new Text("compiler.notLoaded", { reason: data.message }));
-                } else if (data.type === "compiled" || data.type === "failed") {
-                    const waiting = this.pending.get(data.id);
-                    this.pending.delete(data.id);
-                    if (waiting && data.type === "compiled")
-                        waiting.resolve(data);
-                    else if (waiting)
-                        waiting.reject(isText(data.message) ? new TextError(data.message) : new Error(data.message));
-                }
+                },
+                compiled: (data) => answered(data)?.resolve(data),
+                failed: (data) => {
+                    if (data.id === undefined)
+                        this.fail(worker, new Text("compiler.notLoaded", { reason: data.message }));
+                    else
+                        answered(data)?.reject(isText(data.message) ? new TextError(data.message) : new Error(data.message));
+                },
             });
             worker.addEventListener("error", (event) =>
                 this.fail(worker, new Text("compiler.workerFailed", { reason: event.message || new Text("compiler.notStarted") })));
         });
-        worker.postMessage({ type: "load" });
+        worker.postMessage(toCompiler.load());
         return worker;
     }
 
@@ -68,7 +73,7 @@ export class CompilerClient {
         // Pending from the start, so that a stop while the compiler is still coming ends it too.
         const promise = new Promise((resolve, reject) => {
             this.pending.set(id, { resolve, reject });
-            worker.loaded.then(() => worker.postMessage({ type: "compile", id, ...request }));
+            worker.loaded.then(() => worker.postMessage(toCompiler.compile(id, request)));
         }).then(async (result) => {
             if (result.plain)
                 result.plainModule = await WebAssembly.compile(result.plain);
@@ -99,6 +104,13 @@ export class CompilerClient {
             return;
         this.end(new TextError(message));
         this.failed(message);
+    }
+
+    // Ends the worker, if there is one, and every build waiting on it: the client is not
+    // used after.
+    dispose() {
+        if (this.worker)
+            this.end(new BuildStopped());
     }
 
     // Ends the worker and rejects every build waiting on it with `error`.

@@ -6,12 +6,9 @@
 //
 // Under Node, the tests import build() from this module in the built site.
 //
-// Messages in: { type: "load" } fetches the compiler (the page shows the progress);
-// { type: "compile", id, name, folder, files, asyncify } builds files (path -> text)
-// into programs/NAME. Messages out: { type: "progress", done, total },
-// { type: "loaded" }, { type: "compiled", id, ok, diagnostics, plain, trace, map,
-// times, memoryLimit } and { type: "failed", id, message }.
+// The messages in and out are run/protocol.js's toCompiler and fromCompiler.
 import { traceModule } from "./trace.js";
+import { fromCompiler, receiver, toCompiler } from "../run/protocol.js";
 import { asyncifyPasses, traceModulePasses } from "./trace_passes.js";
 import { Text, TextError } from "../i18n/text.js";
 // The suite's own flags, as the build writes them from CMake's (flags.js): an edited
@@ -87,7 +84,7 @@ export async function build({ id, name, folder, files, hookSource, asyncify, kin
     const times = {};
     const tree = treeOf(files);
     const source = `${folder}/${name}.cpp`;
-    const result = { type: "compiled", id, ok: true, diagnostics: "", times, memoryLimit: MEMORY_LIMIT };
+    const result = fromCompiler.compiled({ id, ok: true, diagnostics: "", times, memoryLimit: MEMORY_LIMIT });
     if (kinds.includes("plain")) {
         const started = performance.now();
         const plain = await run([...FLAGS, ...PLAIN, source, "-o", "plain.wasm"], tree);
@@ -134,23 +131,30 @@ async function traceBuild(source, tree, files, hookSource, times) {
     return { ok: true, diagnostics: traced.output, trace, map };
 }
 
+// What the page asks, by protocol.js's toCompiler; a request that fails is answered
+// with its error.
+const heard = receiver(toCompiler, {
+    load: async () => {
+        // The compiler's own total counts its sysroot before it was trimmed: the
+        // server tells the sizes of the files as the site has them.
+        const sizes = await Promise.all(COMPILER_FILES.map((file) =>
+            fetch(new URL(`../vendor/clang/${file}`, import.meta.url), { method: "HEAD" })
+                .then((response) => Number(response.headers.get("content-length")) || 0, () => 0)));
+        const total = sizes.reduce((sum, size) => sum + size, 0);
+        await compiler((done) => postMessage(fromCompiler.progress(done, Math.max(total, done))));
+        postMessage(fromCompiler.loaded());
+    },
+    compile: async (data) => {
+        const result = await build(data);
+        const transfer = [result.plain?.buffer, result.trace?.buffer].filter(Boolean);
+        postMessage(result, transfer);
+    },
+});
+
 if (typeof WorkerGlobalScope !== "undefined") addEventListener("message", async ({ data }) => {
     try {
-        if (data.type === "load") {
-            // The compiler's own total counts its sysroot before it was trimmed: the
-            // server tells the sizes of the files as the site has them.
-            const sizes = await Promise.all(COMPILER_FILES.map((file) =>
-                fetch(new URL(`../vendor/clang/${file}`, import.meta.url), { method: "HEAD" })
-                    .then((response) => Number(response.headers.get("content-length")) || 0, () => 0)));
-            const total = sizes.reduce((sum, size) => sum + size, 0);
-            await compiler((done) => postMessage({ type: "progress", done, total: Math.max(total, done) }));
-            postMessage({ type: "loaded" });
-        } else if (data.type === "compile") {
-            const result = await build(data);
-            const transfer = [result.plain?.buffer, result.trace?.buffer].filter(Boolean);
-            postMessage(result, transfer);
-        }
+        await heard(data);
     } catch (error) {
-        postMessage({ type: "failed", id: data.id, message: error?.text ?? String(error?.message ?? error) });
+        postMessage(fromCompiler.failed(data.id, error?.text ?? String(error?.message ?? error)));
     }
 });

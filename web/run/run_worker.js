@@ -7,22 +7,14 @@
 // one, waits for input or ends, or the page asks; meanwhile, ten times a second, only
 // the newest, which is all that a live view shows.
 //
-// A resume may carry a target (session.js's meets()): the program then runs on to the
-// first step that meets it, whatever the mode, stops there, and the mode rules again.
+// A resume may carry a target (stops.js): the program then runs on to the first step
+// that meets it, whatever the mode, stops there, and the mode rules again.
 //
-// Messages in: { type: "start", module, map, mode, memoryLimit, drift, goOn } (goOn: a
-// memory error is only reported, and the run goes on), { type: "input", bytes },
-// { type: "credit", bytes }, { type: "mode", mode } (a target given up), { type: "resume", target? }, { type: "send" }
-// (every step not yet sent) and { type: "stop" } (a traced run ends, its steps sent).
-// Messages out: { type: "read", limit }, { type: "write", bytes },
-// { type: "memory", bytes } (what memory holds at the start, constant data included),
-// { type: "steps", steps, newest, paused, total, changes }, { type: "warning", fault } (a
-// memory error the run went on past; checks.js), { type: "exit", status } or
-// { type: "exit", stopped: true }, and { type: "failed", message, where, fault } (where:
-// the { file, line } of the last step, if traced; fault: the memory error that stopped it).
+// The messages in and out are protocol.js's toRun and fromRun.
 import { runProgram } from "./wasi.js";
-import { CREDIT, meets } from "./session.js";
-import { KEEP, Recorder, keepLatest, stopsAt, touches } from "../trace/recorder.js";
+import { CREDIT, fromRun, receiver, toRun } from "./protocol.js";
+import { stopsAt } from "./stops.js";
+import { KEEP, Recorder, keepLatest, touches } from "../trace/recorder.js";
 import { faultSentence } from "./faults.js";
 import { MemoryError } from "../trace/checks.js";
 import { Text } from "../i18n/text.js";
@@ -38,7 +30,7 @@ let credited = null;  // resolves a write waiting for credit
 let credit = CREDIT;
 let stopped = false;
 let mode = "live";    // where the program stops
-let target = null;    // where it stops once instead, until it gets there (session.js's meets())
+let target = null;    // where it stops once instead, until it gets there (stops.js)
 let map = null;
 let recorder = null;
 let unsent = [];      // the steps not yet sent, oldest first
@@ -54,7 +46,7 @@ function ask(message) {
 // Sends `bytes` to the terminal; a promise when the page has yet to take earlier ones.
 function send(bytes) {
     credit -= bytes.length;
-    postMessage({ type: "write", bytes });
+    postMessage(fromRun.write(bytes));
     return credit >= 0 || stopped ? undefined : new Promise((resolve) => { credited = resolve; });
 }
 
@@ -76,17 +68,15 @@ function portable(steps) {
 function sendSteps(paused = false) {
     if (!recorder || (!unsent.length && !paused))
         return;
-    postMessage({ type: "steps", steps: portable(unsent), newest: false, paused,
-                  total: recorder.total, changes: recorder.changes });
+    postMessage(fromRun.steps({ steps: portable(unsent), newest: false, paused,
+                                total: recorder.total, changes: recorder.changes }));
     unsent = [];
 }
 
 // Whether the program stops at `step`: at the target, which is then met, else where
 // the mode says.
 function stops(step) {
-    if (!target)
-        return stopsAt(mode, step);
-    if (!meets(map, target, step))
+    if (!stopsAt(map, { mode, target }, step))
         return false;
     target = null;
     return true;
@@ -124,7 +114,7 @@ async function start({ module, map: traceMap, mode: first, memoryLimit, drift, g
         const stop = !goOn && !(fault.kind === "unset" && mode === "live" && !target);
         if (!stop) {
             sendSteps();
-            postMessage({ type: "warning", fault: { ...fault, step: recorder.total } });
+            postMessage(fromRun.warning({ ...fault, step: recorder.total }));
         }
         return stop;
     };
@@ -148,20 +138,20 @@ async function start({ module, map: traceMap, mode: first, memoryLimit, drift, g
         const now = performance.now();
         if (now - newestAt >= NEWEST_MS) {
             newestAt = now;
-            postMessage({ type: "steps", steps: portable([step]), newest: true, paused: false,
-                          total: recorder.total, changes: recorder.changes });
+            postMessage(fromRun.steps({ steps: portable([step]), newest: true, paused: false,
+                                        total: recorder.total, changes: recorder.changes }));
         }
         if (now - yielded < YIELD_MS)
             return undefined;
         yielded = now;
         // A moment for the page's messages: a new mode, Back, Stop.
         return new Promise((resolve) => setTimeout(resolve, 0));
-    }, (m) => postMessage({ type: "memory", bytes: new Uint8Array(m.buffer).slice() }));
+    }, (m) => postMessage(fromRun.memory(new Uint8Array(m.buffer).slice())));
     try {
         const result = await runProgram(module, {
             read: (limit) => {
                 sendSteps();  // the view is brought up to date before the program waits
-                return ask({ type: "read", limit });
+                return ask(fromRun.read(limit));
             },
             readNow: () => null,
             write: (bytes) => {
@@ -172,7 +162,7 @@ async function start({ module, map: traceMap, mode: first, memoryLimit, drift, g
             attach: (m) => { memory = m; },
         }, trace);
         sendSteps();
-        postMessage(result.stopped ? { type: "exit", stopped: true } : { type: "exit", status: result.status });
+        postMessage(fromRun.exit(result));
     } catch (error) {
         sendSteps();
         // An allocation that the limit refused ends the program (operator new aborts),
@@ -182,40 +172,42 @@ async function start({ module, map: traceMap, mode: first, memoryLimit, drift, g
         const where = site ? { file: map.files[site.file], line: site.line } : null;
         const calls = recorder ? recorder.frames.map((frame) => frame.fn) : null;
         if (error instanceof MemoryError) {
-            postMessage({ type: "failed", where, message: error.fault.sentence, fault: { ...error.fault, step: recorder.total } });
+            postMessage(fromRun.failed(error.fault.sentence, where, { ...error.fault, step: recorder.total }));
             return;
         }
-        postMessage({ type: "failed", where, message: full
-            ? new Text("fault.memoryFull", { limit: memoryLimit / 2 ** 20 })
-            : faultSentence(error, { output, where, calls }) });
+        postMessage(fromRun.failed(full ? new Text("fault.memoryFull", { limit: memoryLimit / 2 ** 20 })
+                                        : faultSentence(error, { output, where, calls }), where));
     }
 }
 
-addEventListener("message", ({ data }) => {
-    if (data.type === "start") {
-        start(data);
-    } else if (data.type === "input") {
+// What the page says, by protocol.js's toRun.
+const heard = receiver(toRun, {
+    start,
+    input: ({ bytes }) => {
         const waiting = answer;
         answer = null;
-        waiting?.(data.bytes);
-    } else if (data.type === "credit") {
-        credit += data.bytes;
+        waiting?.(bytes);
+    },
+    credit: ({ bytes }) => {
+        credit += bytes;
         if (credit >= 0 && credited) {
             const waiting = credited;
             credited = null;
             waiting();
         }
-    } else if (data.type === "mode") {
+    },
+    mode: (data) => {
         mode = data.mode;
         target = null;
         if (mode === "live")
             goOn();
-    } else if (data.type === "resume") {
+    },
+    resume: (data) => {
         target = data.target ?? null;
         goOn();
-    } else if (data.type === "send") {
-        sendSteps();
-    } else if (data.type === "stop") {
+    },
+    send: () => sendSteps(),
+    stop: () => {
         // Each wait ends, and the program stops at its next call or step.
         stopped = true;
         answer?.(new Uint8Array(0));
@@ -223,5 +215,7 @@ addEventListener("message", ({ data }) => {
         credited?.();
         credited = null;
         goOn();
-    }
+    },
 });
+
+addEventListener("message", ({ data }) => heard(data));

@@ -14,22 +14,14 @@
 // draws what a session holds, and the tests drive one under Node with a fake worker.
 import { KEEP, keepLatest } from "../trace/recorder.js";
 import { Text, isText } from "../i18n/text.js";
+import { CREDIT, fromRun, receiver, toRun } from "./protocol.js";
+import { MODES, shownIn, stopsAt } from "./stops.js";
 
-// Modes, as links name them: off (the plain program, no view), live (the view follows
-// the run), change (stop at each step that changes memory), line (stop at each line).
-export const MODES = ["off", "live", "change", "line"];
-export const CREDIT = 1 << 20;  // bytes the worker may write that the terminal has not taken
+/** @typedef {import("../trace/types.js").Step} Step */
+/** @typedef {import("./stops.js").Target} Target */
+
+export { CREDIT, MODES };
 const STOP_GRACE_MS = 100;      // a traced run ends by itself this soon after Stop, its steps sent
-
-// Whether `step` meets `target`, a stop that the page asks for once: { depth, below }
-// (a step with fewer frames than `depth` if `below`, else with at most as many), or
-// { file, line } (a step about to run that line of that file of `map`).
-export function meets(map, target, step) {
-    if (target.depth !== undefined)
-        return target.below ? step.frames.length < target.depth : step.frames.length <= target.depth;
-    const site = map.sites[step.site];
-    return site.line === target.line && map.files[site.file] === target.file;
-}
 
 // What ended a run that failed: the message (a Text, `text`, if the page's catalogues
 // say it; the engine's own words if not), and the { file, line } of its last step.
@@ -88,12 +80,35 @@ export class RunSession {
                     resolve(value);
             };
         });
+        this.graceTimer = null;    // ends the worker of a traced run that Stop did not end
+        this.heard = receiver(fromRun, {
+            steps: (data) => this.add(data),
+            read: (data) => this.read(data.limit),
+            write: (data) => this.write(data.bytes),
+            memory: (data) => { this.memory = data.bytes; },
+            exit: (data) => {
+                this.settle(data.stopped ? { stopped: true } : { status: data.status });
+                this.finish();
+            },
+            warning: (data) => {
+                this.faults.push(data.fault);
+                this.changed("shown");
+            },
+            failed: (data) => {
+                if (data.fault) {
+                    this.faults.push(data.fault);
+                    this.stoppedBy = data.fault;
+                }
+                this.settle(null, new RunFailed(data.message, data.where ?? null, data.fault ?? null));
+                this.finish();
+            },
+        });
         worker.addEventListener("message", ({ data }) => this.receive(data));
         worker.addEventListener("error", (event) => {
             this.finish();
             this.settle(null, new RunFailed(event.message ?? new Text("fault.worker"), null));
         });
-        worker.postMessage({ type: "start", module, map, mode, memoryLimit, drift, goOn });
+        worker.postMessage(toRun.start({ module, map, mode, memoryLimit, drift, goOn }));
     }
 
     get traced() {
@@ -116,51 +131,49 @@ export class RunSession {
             this.finish();
             return;
         }
-        this.worker.postMessage({ type: "stop" });
-        setTimeout(() => this.finish(), STOP_GRACE_MS);
+        this.worker.postMessage(toRun.stop());
+        this.graceTimer = setTimeout(() => this.finish(), STOP_GRACE_MS);
     }
 
     // Ends the worker: the run is over, and nothing more is wanted of it.
     finish() {
         if (!this.finished) {
             this.finished = true;
-            this.worker.terminate();
+            clearTimeout(this.graceTimer);
+            this.worker.terminate();  // its listeners go with it
         }
     }
 
-    async receive(data) {
-        if (this.finished)
+    // Ends the run, if it goes on, and everything it holds: its worker, its timer and
+    // its listeners. The session is not used after.
+    dispose() {
+        this.settle({ stopped: true });
+        this.finish();
+    }
+
+    // A message of the worker's (protocol.js's fromRun).
+    receive(data) {
+        if (!this.finished)
+            return this.heard(data);
+        return undefined;
+    }
+
+    // The program waits for at most `limit` bytes typed.
+    async read(limit) {
+        this.setWaiting(true);
+        const bytes = await this.terminal.read(limit);
+        this.setWaiting(false);
+        if (!this.ended)
+            this.worker.postMessage(toRun.input(bytes));
+    }
+
+    // The program wrote `bytes`: credit goes back once the terminal has taken them.
+    async write(bytes) {
+        if (this.ended)
             return;
-        if (data.type === "steps") {
-            this.add(data);
-        } else if (data.type === "read") {
-            this.setWaiting(true);
-            const bytes = await this.terminal.read(data.limit);
-            this.setWaiting(false);
-            if (!this.ended)
-                this.worker.postMessage({ type: "input", bytes });
-        } else if (data.type === "write") {
-            if (this.ended)
-                return;
-            await this.terminal.write(data.bytes);
-            if (!this.ended)
-                this.worker.postMessage({ type: "credit", bytes: data.bytes.length });
-        } else if (data.type === "memory") {
-            this.memory = data.bytes;
-        } else if (data.type === "exit") {
-            this.settle(data.stopped ? { stopped: true } : { status: data.status });
-            this.finish();
-        } else if (data.type === "warning") {
-            this.faults.push(data.fault);
-            this.changed("shown");
-        } else if (data.type === "failed") {
-            if (data.fault) {
-                this.faults.push(data.fault);
-                this.stoppedBy = data.fault;
-            }
-            this.settle(null, new RunFailed(data.message, data.where ?? null, data.fault ?? null));
-            this.finish();
-        }
+        await this.terminal.write(bytes);
+        if (!this.ended)
+            this.worker.postMessage(toRun.credit(bytes.length));
     }
 
     setWaiting(on) {
@@ -206,7 +219,7 @@ export class RunSession {
     // The steps that Back and Next go through in this mode: every step, or in change
     // mode those that changed memory.
     visible(step) {
-        return this.mode !== "change" || step.changed;
+        return shownIn(this.mode, step);
     }
 
     // The person's mode from now on: in a step mode the program stops at its steps, and
@@ -226,7 +239,7 @@ export class RunSession {
     stopAt(mode) {
         if (this.stopping !== mode) {
             this.stopping = mode;
-            this.post({ type: "mode", mode });
+            this.post(toRun.mode(mode));
         }
     }
 
@@ -239,7 +252,7 @@ export class RunSession {
     release() {
         if (this.paused) {
             this.paused = false;
-            this.post({ type: "resume" });
+            this.post(toRun.resume());
         }
     }
 
@@ -249,7 +262,7 @@ export class RunSession {
         if (this.behind && ask && !this.ended) {
             this.backs++;
             this.following = false;
-            this.post({ type: "send" });
+            this.post(toRun.send());
             return;
         }
         for (let i = this.steps.indexOf(this.shown) - 1; i >= 0; i--) {
@@ -315,7 +328,7 @@ export class RunSession {
     runTo(target) {
         const steps = this.steps;
         for (let i = steps.indexOf(this.shown) + 1; i < steps.length; i++) {
-            if (meets(this.map, target, steps[i])) {
+            if (stopsAt(this.map, { mode: this.mode, target }, steps[i])) {
                 this.shown = steps[i];
                 this.following = i === steps.length - 1;
                 this.changed("shown");
@@ -325,7 +338,7 @@ export class RunSession {
         this.following = true;
         this.shown = steps[steps.length - 1];
         this.paused = false;
-        this.post({ type: "resume", target });
+        this.post(toRun.resume(target));
         this.changed("shown");
     }
 

@@ -19,15 +19,24 @@ const RIGHT_FD_TELL = 1n << 5n;
 const TERMINAL_RIGHTS = 0xFFFFFFFFFFFFFFFFn & ~(RIGHT_FD_SEEK | RIGHT_FD_TELL);
 const ASYNCIFY_STACK = 16384;  // bytes for the unwound stack; the programs' calls are shallow
 
-// proc_exit's way out of the program.
-class Exit {
+// proc_exit's way out of the program: thrown through the program's frames, an Error so
+// that, as browser_wasi_shim's WASIProcExit, it has a stack and nothing mistakes it for
+// a value the program threw.
+export class Exit extends Error {
     constructor(code) {
+        super(`the program exited with status ${code}`);
+        this.name = "Exit";
         this.code = code;
     }
 }
 
 // How a run that was stopped from outside leaves the program.
-class Stopped {}
+export class Stopped extends Error {
+    constructor() {
+        super("the run was stopped");
+        this.name = "Stopped";
+    }
+}
 
 // Runs `module` to its end. `terminal` is the program's terminal:
 //   read(limit)  a promise of the next bytes typed, at most `limit`; an empty array

@@ -1,0 +1,145 @@
+// What the page leaves behind as a person goes from program to program: each run's
+// worker ends with its run, and nothing else it started stays (a listener on the
+// window or the document, an interval, a timeout that never fires). An init script
+// counts the page's workers, listeners and timers as the page makes and ends them.
+//
+// Usage: node lifetimes_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
+import { check, finish, same, session, waitFor, watchedPage } from "./browser.mjs";
+
+const SWITCHES = 50;
+// Programs of each kind: one waits for a line at once, one runs on through many steps,
+// one writes and ends.
+const PROGRAMS = ["hand_choice", "float_step", "height_sort", "array_copy", "string_forms"];
+
+// Counts, in the page, the workers made and ended (by script), which run workers were
+// given a program, listeners added and removed on the window and the document, and
+// the intervals and timeouts pending.
+function counting() {
+    const counts = { workers: {}, started: new Set(), listeners: 0, intervals: new Set(), timeouts: new Set() };
+    window.lifetimes = counts;
+    const Original = window.Worker;
+    let made = 0;
+    window.Worker = class extends Original {
+        constructor(url, settings) {
+            super(url, settings);
+            this.script = String(url).replace(/^.*\//, "");
+            this.id = ++made;
+            counts.workers[this.script] = (counts.workers[this.script] ?? 0) + 1;
+        }
+        postMessage(message, transfer) {
+            if (message?.type === "start")
+                counts.started.add(this.id);
+            return super.postMessage(message, transfer);
+        }
+        terminate() {
+            if (!this.ended) {
+                this.ended = true;
+                counts.workers[this.script]--;
+                counts.started.delete(this.id);
+            }
+            return super.terminate();
+        }
+    };
+    // Listeners as the DOM keeps them: the same listener added twice is one.
+    const held = new Map();  // target -> Set of "type capture" keys with their listener
+    const key = (type, options) => `${type} ${typeof options === "boolean" ? options : Boolean(options?.capture)}`;
+    for (const target of [window, document]) {
+        const add = target.addEventListener.bind(target), remove = target.removeEventListener.bind(target);
+        const listeners = new Map();
+        held.set(target, listeners);
+        target.addEventListener = (type, listener, options) => {
+            const kinds = listeners.get(listener) ?? new Set();
+            if (!kinds.has(key(type, options)) && !options?.once) {
+                kinds.add(key(type, options));
+                counts.listeners++;
+            }
+            listeners.set(listener, kinds);
+            return add(type, listener, options);
+        };
+        target.removeEventListener = (type, listener, options) => {
+            if (listeners.get(listener)?.delete(key(type, options)))
+                counts.listeners--;
+            return remove(type, listener, options);
+        };
+    }
+    const { setInterval, clearInterval, setTimeout, clearTimeout } = window;
+    window.setInterval = (...args) => {
+        const id = setInterval(...args);
+        counts.intervals.add(id);
+        return id;
+    };
+    window.clearInterval = (id) => {
+        counts.intervals.delete(id);
+        return clearInterval(id);
+    };
+    window.setTimeout = (callback, ...rest) => {
+        const id = setTimeout((...args) => {
+            counts.timeouts.delete(id);
+            return typeof callback === "function" ? callback(...args) : undefined;
+        }, ...rest);
+        counts.timeouts.add(id);
+        return id;
+    };
+    window.clearTimeout = (id) => {
+        counts.timeouts.delete(id);
+        return clearTimeout(id);
+    };
+}
+
+// What the page holds now: { runWorkers, running, otherWorkers, listeners, intervals, timeouts }.
+function holding(page) {
+    return page.evaluate(() => {
+        const counts = window.lifetimes;
+        const { "run_worker.js": runWorkers = 0, ...others } = counts.workers;
+        return { runWorkers, running: counts.started.size, otherWorkers: Object.values(others).reduce((a, b) => a + b, 0),
+                 listeners: counts.listeners, intervals: counts.intervals.size, timeouts: counts.timeouts.size };
+    });
+}
+
+const { base, browser } = await session();
+const { page, errors } = await watchedPage(browser);
+await page.addInitScript(counting);
+
+// Chooses `name` from the list of programs and waits until its run has begun.
+async function choose(name) {
+    await page.click(`#programs a[data-program="${name}"]`);
+    await waitFor(`${name} to start`, async () =>
+        (await page.locator("#title").innerText()) === name &&
+        ["running", "exited"].includes(await page.locator("#status").getAttribute("data-state")));
+}
+
+// Waits until the page is quiet: no run worker but the running one and the spare, and
+// the timers of what just happened fired.
+async function quiet() {
+    await waitFor("the workers of ended runs to end", async () => {
+        const now = await holding(page);
+        return now.runWorkers <= 2 && now.running <= 1;
+    });
+    await page.waitForTimeout(1500);  // the spare worker's start and the page's short timers
+    return holding(page);
+}
+
+await check(`lifetimes: ${SWITCHES} switches of program keep one run going, and no listener or timer of the runs before`, async () => {
+    await page.goto(`${base}/index.html?program=${PROGRAMS[0]}`);
+    await waitFor("the first program to start", async () =>
+        (await page.locator("#status").getAttribute("data-state")) === "running");
+    // Once round the programs first: what each part makes once, for good, is made.
+    for (const name of PROGRAMS.slice(1))
+        await choose(name);
+    await choose(PROGRAMS[0]);
+    const before = await quiet();
+    for (let i = 1; i <= SWITCHES; i++)
+        await choose(PROGRAMS[i % PROGRAMS.length]);
+    const after = await quiet();
+    same(after.running, 1, "run workers with a program that have not ended");
+    if (after.runWorkers > 2)
+        throw new Error(`${after.runWorkers} run workers alive: one runs the program, one is spare`);
+    same(after.otherWorkers, before.otherWorkers, "other workers alive");
+    same(after.listeners, before.listeners, "listeners on the window and the document");
+    same(after.intervals, before.intervals, "intervals set");
+    if (after.timeouts > before.timeouts)
+        throw new Error(`timeouts pending: ${before.timeouts} before the switches, ${after.timeouts} after`);
+    same(errors, [], "errors on the page");
+});
+
+await finish();
