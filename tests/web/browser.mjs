@@ -104,6 +104,11 @@ export async function finish() {
         running.server.kill();
         running = null;
     }
+    // --only with a prefix that no check's name starts with would otherwise pass on nothing.
+    if (options.only && !results.length) {
+        results.push(false);
+        console.log(`FAIL no check's name starts with ${JSON.stringify(options.only)}`);
+    }
     const failed = results.filter((ok) => !ok).length;
     console.log(`${results.length - failed} passed, ${failed} failed`);
     process.exitCode = failed ? 1 : 0;

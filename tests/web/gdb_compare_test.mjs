@@ -522,6 +522,10 @@ const programs = [
     ...EDITS.map(([name, input, about]) => ({ name, input, about, source: `tests/web/edits/${name}.cpp`,
                                               files: [`tests/web/edits/${name}.cpp`], traceOf: pageTrace })),
 ].filter((p) => !options.only || p.name === options.only);
+if (!programs.length) {
+    console.log(`FAIL no program or edit is named ${options.only}`);
+    process.exit(1);
+}
 
 let failed = 0;
 for (const program of programs) {

@@ -211,13 +211,18 @@ function dwarfFunctions(file, source) {
     }));
 }
 
-if (options.dwarfdump) {
+if (!options.dwarfdump) {
+    check(false, "the maps against llvm-dwarfdump's reading of the trace builds", "no --dwarfdump given");
+} else {
     const catalogue = JSON.parse(readFileSync(`${options.programs}/../programs.json`, "utf8"));
     for (const { name, folder } of catalogue.subsystems.flatMap((s) => s.programs)) {
         const map = JSON.parse(readFileSync(`${options.programs}/${name}.map.json`, "utf8"));
         const source = new URL(`../../${folder}/${name}.cpp`, import.meta.url).pathname;
         const problems = [];
-        for (const fn of dwarfFunctions(`${options["trace-dir"]}/${name}_trace.wasm`, source)) {
+        const functions = dwarfFunctions(`${options["trace-dir"]}/${name}_trace.wasm`, source);
+        if (!functions.length)
+            problems.push(`llvm-dwarfdump finds no function of ${source}`);
+        for (const fn of functions) {
             const index = map.functions.findIndex((f) => f.name === fn.name);
             if (index < 0) {
                 problems.push(`no function ${fn.name}`);
