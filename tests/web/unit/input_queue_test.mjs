@@ -115,7 +115,7 @@ check("keys that edit the line: taken from the keyboard, drawn only when the lin
     }
 });
 
-await check("reads: a read waits for a line, a long line comes in parts, a stop or a new run ends what waits", async () => {
+await check("reads: a read waits for a line, a long line comes in parts, a stop ends a waiting read, a new run forgets what was not read", async () => {
     const { input, calls } = started();
     const text = (bytes) => bytes && decoder.decode(bytes);
     const waiting = input.read(100);
