@@ -16,9 +16,10 @@ export { byteText, bytesOf, cellsId, exactDecimal } from "./values.js";
 /** @typedef {{ row?: number, padding: boolean, label: Label, cells: { text: string, offset: number, set: boolean,
  *               changed: boolean, wrote: boolean }[] }} ByteGroup a scalar's, a char's or a padding's bytes */
 /** @typedef {{ label: Label, groups: ByteGroup[] }} ByteStrip a variable's bytes in memory order */
-/** @typedef {{ term: Label, cells: string, place: Label, value: object|null, bytes?: ByteStrip|null,
+/** @typedef {{ term: Label, cells: string, extent: Label, value: object|null, strip?: ByteStrip|null,
  *               switch?: Switch & { label: Label }, fold?: Switch & { label: Label }, note?: Label,
- *               freed?: boolean }} Entry an object of the view: its term, its place, and its value or bytes */
+ *               freed?: boolean }} Entry an object of the view: its term, its extent (a block's with where it was
+ *           made), and its value or its bytes' strip */
 /** @typedef {{ name: string, base: number, label: Label, vars: Entry[] }} FrameModel */
 /** @typedef {{ frames: FrameModel[], globals: Entry[], heap: Entry[], leaks: Label[], constants: Entry[] }} StepModel */
 
@@ -45,11 +46,11 @@ export function describe(traceMap, step, memory) {
             .filter((v) => (v.frame !== undefined || (v.local !== undefined && frame.held)) && v.type !== null &&
                            (!v.scope || (address >= v.scope[0] && address < v.scope[1])))
             .map((v) => {
-                const [snapshot, at] = v.frame !== undefined ? [frame, v.frame - frame.lo] : [frame.held, 0];
-                const value = valueAt(traceMap, step, snapshot, v.type, at, memory);
+                const [kept, at] = v.frame !== undefined ? [frame, v.frame - frame.lo] : [frame.held, 0];
+                const value = valueAt(traceMap, step, kept, v.type, at, memory);
                 return { name: v.name, type: traceMap.types[v.type].name, param: v.param, value,
                          size: traceMap.types[v.type].size, address: value.address, cells: cellsId.frame(frame.base, v.name),
-                         place: { frame: snapshot, at, type: v.type } };
+                         place: { kept, at, type: v.type } };
             });
         return { name: fn.name, fn: frame.fn, base: frame.base, vars };
     });
@@ -84,16 +85,16 @@ export function describeStore(traceMap, step, memory, frames) {
         for (const v of frame.vars)
             collect(v.value);
     const globals = traceMap.globals.filter((g) => g.name).map((g) => {
-        const region = step.globals?.[traceMap.globals.indexOf(g)] ?? null;
+        const kept = step.globals?.[traceMap.globals.indexOf(g)] ?? null;
         const type = traceMap.types[g.type];
-        const value = region ? valueAt(traceMap, step, region, g.type, 0, memory) : null;
+        const value = kept ? valueAt(traceMap, step, kept, g.type, 0, memory) : null;
         collect(value);
         return { name: g.name, type: type.name, size: type.size, address: g.address, value,
-                 cells: cellsId.global(g.name), ...(region ? { place: { frame: region, at: 0, type: g.type } } : {}) };
+                 cells: cellsId.global(g.name), ...(kept ? { place: { kept, at: 0, type: g.type } } : {}) };
     });
-    const heap = (step.heap ?? []).map((entry) => ({ address: entry.address, size: entry.size, site: entry.site,
-                                                    freed: Boolean(entry.freed), type: null, value: null,
-                                                    cells: cellsId.block(entry.address), entry }));
+    const heap = (step.heap ?? []).map((kept) => ({ address: kept.address, size: kept.size, site: kept.site,
+                                                   freed: Boolean(kept.freed), type: null, value: null,
+                                                   cells: cellsId.block(kept.address), kept }));
     // A block's type comes from a pointer to its start, which may lie in another block.
     for (let typed = true; typed;) {
         typed = false;
@@ -102,14 +103,14 @@ export function describeStore(traceMap, step, memory, frames) {
                                                                  traceMap.types[p.toType].size > 0);
             if (!by)
                 continue;
-            Object.assign(block, blockValue(traceMap, step, block.entry, by.toType, memory));
+            Object.assign(block, blockValue(traceMap, step, block.kept, by.toType, memory));
             collect(block.value);
             typed = true;
         }
     }
     for (const block of heap) {
-        block.value ??= rawBytes(block.entry);
-        delete block.entry;
+        block.value ??= rawBytes(block.kept);
+        delete block.kept;
     }
     const constants = [];
     for (const p of pointers)
@@ -151,14 +152,14 @@ export function describeStep(traceMap, step, memory, { opened = new Set(), drift
             // Drawn when asked for (a live run draws ten steps a second), or not kept.
             const key = `global-${g.name}`;
             const open = opened.has(key);
-            return { term: `${g.type} ${g.name}`, cells: g.cells, place: extent(g.size, g.address),
+            return { term: `${g.type} ${g.name}`, cells: g.cells, extent: extent(g.size, g.address),
                      value: g.value && open ? shown(g.value, opened) : null,
                      ...(g.value ? { fold: { key, open, label: new Text("memory.showGlobal", { name: g.name }) } }
                          : { note: new Text("memory.tooLarge") }) };
         }),
         heap: heap.map((block) => ({
             term: block.type ?? new Text("memory.block"), cells: block.cells, freed: block.freed,
-            place: block.site >= 0
+            extent: block.site >= 0
                 ? new Text("memory.blockFrom", { extent: extent(block.size, block.address),
                                                  line: traceMap.sites[block.site].line, file: file(block.site) })
                 : extent(block.size, block.address),
@@ -169,7 +170,7 @@ export function describeStep(traceMap, step, memory, { opened = new Set(), drift
             ? new Text(block.size === 1 ? "memory.leakFromOne" : "memory.leakFrom",
                        { size: block.size, line: traceMap.sites[block.site].line, file: file(block.site) })
             : new Text(block.size === 1 ? "memory.leakOne" : "memory.leak", { size: block.size })) : [],
-        constants: constants.map((c) => ({ term: c.text, cells: c.cells, place: extent(c.size, c.address),
+        constants: constants.map((c) => ({ term: c.text, cells: c.cells, extent: extent(c.size, c.address),
                                            value: shown(c.value, opened) })),
     };
 }
@@ -184,10 +185,10 @@ function extent(size, address) {
 // times a drifting float has changed.
 function variable(traceMap, v, key, opened, n) {
     const pressed = opened.has(key);
-    return { term: `${v.type} ${v.name}`, cells: v.cells, place: extent(v.size, v.address),
+    return { term: `${v.type} ${v.name}`, cells: v.cells, extent: extent(v.size, v.address),
              switch: { key, open: pressed, label: new Text("memory.asBytes", { name: v.name }) },
              value: pressed ? null : shown(v.value, opened, n === null ? null : drift(v.value, n)),
-             bytes: pressed ? byteStrip(traceMap, v) : null };
+             strip: pressed ? byteStrip(traceMap, v) : null };
 }
 
 // A variable's bytes in memory order as a strip: each scalar's or char's bytes a group
@@ -217,7 +218,7 @@ function shown(value, opened, floatDrift = null) {
         if (value.string) {
             const key = `string-${value.to}`;
             const open = opened.has(key);
-            value.bytes = { key, open, label: new Text("memory.bytes"), hex: open ? hexBytes(value.string) : null };
+            value.stringBytes = { key, open, label: new Text("memory.bytes"), hex: open ? hexBytes(value.string) : null };
         }
     } else if (value.kind === "float") {
         value.words = floatWords(value, floatDrift);

@@ -3,6 +3,8 @@
 // pointers with what they reach, char buffers as characters, arrays and records with
 // their padding, and a variable's bytes in memory order. Plain JavaScript without the
 // DOM or the page's language: describe.js makes what the memory view shows of them.
+// `kept` is always bytes kept as a frame's are (FORMAT.md): a frame, a held record, a
+// global or a heap block.
 import { touches } from "./recorder.js";
 
 // The ids of the cells that pointers link to: a frame's variable, a global, a heap
@@ -16,27 +18,27 @@ export const cellsId = {
 
 // A heap block's value as objects of type `index`: one, or as many as it holds whole
 // (what the step kept of it), with the type's name to show.
-export function blockValue(traceMap, step, entry, index, memory) {
+export function blockValue(traceMap, step, kept, index, memory) {
     const type = traceMap.types[index];
-    const kept = entry.bytes.length;
-    if (type.size > kept)
-        return { type: null, value: rawBytes(entry) };
-    if (entry.size === type.size)
-        return { type: type.name, value: valueAt(traceMap, step, entry, index, 0, memory) };
-    const count = Math.floor(kept / type.size);
+    const length = kept.bytes.length;
+    if (type.size > length)
+        return { type: null, value: rawBytes(kept) };
+    if (kept.size === type.size)
+        return { type: type.name, value: valueAt(traceMap, step, kept, index, 0, memory) };
+    const count = Math.floor(length / type.size);
     if (!count)
-        return { type: null, value: rawBytes(entry) };
-    const name = `${type.name}[${Math.floor(entry.size / type.size)}]`;
+        return { type: null, value: rawBytes(kept) };
+    const name = `${type.name}[${Math.floor(kept.size / type.size)}]`;
     if (type.kind === "base" && type.size === 1 && /char/.test(type.encoding))
-        return { type: name, value: charCells(entry, 0, count) };
-    return { type: name, value: { kind: "array", address: entry.address, size: count * type.size,
-                                  items: Array.from({ length: count }, (_, i) => valueAt(traceMap, step, entry, index, i * type.size, memory)) } };
+        return { type: name, value: charCells(kept, 0, count) };
+    return { type: name, value: { kind: "array", address: kept.address, size: count * type.size,
+                                  items: Array.from({ length: count }, (_, i) => valueAt(traceMap, step, kept, index, i * type.size, memory)) } };
 }
 
 // A block's bytes as they are, with their marks: { kind: "raw", address, size, cells }.
-export function rawBytes(entry) {
-    return { kind: "raw", address: entry.address, size: entry.bytes.length,
-             cells: [...entry.bytes].map((byte, k) => ({ byte, ...marks(entry, k, 1) })) };
+export function rawBytes(kept) {
+    return { kind: "raw", address: kept.address, size: kept.bytes.length,
+             cells: [...kept.bytes].map((byte, k) => ({ byte, ...marks(kept, k, 1) })) };
 }
 
 // A byte's text: printable ASCII as itself, NUL as \0, others escaped.
@@ -60,34 +62,34 @@ function characterLength(bytes, at, end) {
     return size;
 }
 
-// Whether all `size` bytes at `at` of the frame are set, whether any changed, and
+// Whether all `size` bytes at `at` of `kept` are set, whether any changed, and
 // whether the step wrote any (a store of the value already there changes nothing); the
 // bytes' address in memory.
-function marks(frame, at, size) {
+function marks(kept, at, size) {
     let set = true;
     for (let k = at; k < at + size; k++)
-        set &&= frame.written[k] === 1;
-    return { set, changed: touches(frame.diff, at, size), wrote: touches(frame.wrote, at, size),
-             address: frame.base + frame.lo + at, size };
+        set &&= kept.written[k] === 1;
+    return { set, changed: touches(kept.diff, at, size), wrote: touches(kept.wrote, at, size),
+             address: kept.base + kept.lo + at, size };
 }
 
-// The value of type `index` at byte `at` of the frame's snapshot.
-export function valueAt(traceMap, step, frame, index, at, memory) {
+// The value of type `index` at byte `at` of `kept`.
+export function valueAt(traceMap, step, kept, index, at, memory) {
     const type = traceMap.types[index];
-    const view = new DataView(frame.bytes.buffer, frame.bytes.byteOffset, frame.bytes.byteLength);
+    const view = new DataView(kept.bytes.buffer, kept.bytes.byteOffset, kept.bytes.byteLength);
     if (type.kind === "array") {
         const element = traceMap.types[type.of];
         if (element.kind === "base" && element.size === 1 && /char/.test(element.encoding))
-            return charCells(frame, at, type.count);
-        return { kind: "array", address: frame.base + frame.lo + at, size: type.size, items: Array.from({ length: type.count },
-                                                  (_, i) => valueAt(traceMap, step, frame, type.of, at + i * element.size, memory)) };
+            return charCells(kept, at, type.count);
+        return { kind: "array", address: kept.base + kept.lo + at, size: type.size, items: Array.from({ length: type.count },
+                                                  (_, i) => valueAt(traceMap, step, kept, type.of, at + i * element.size, memory)) };
     }
     if (type.kind === "struct")
-        return { kind: "struct", address: frame.base + frame.lo + at, size: type.size, fields: type.fields.map((field) => ({
+        return { kind: "struct", address: kept.base + kept.lo + at, size: type.size, fields: type.fields.map((field) => ({
                      name: field.name, offset: field.offset, size: traceMap.types[field.type].size,
-                     value: valueAt(traceMap, step, frame, field.type, at + field.offset, memory) })),
-                 padding: padding(traceMap, type).map((gap) => ({ ...gap, ...marks(frame, at + gap.offset, gap.size) })) };
-    const mark = marks(frame, at, type.size);
+                     value: valueAt(traceMap, step, kept, field.type, at + field.offset, memory) })),
+                 padding: padding(traceMap, type).map((gap) => ({ ...gap, ...marks(kept, at + gap.offset, gap.size) })) };
+    const mark = marks(kept, at, type.size);
     if (type.kind === "pointer") {
         const to = view.getUint32(at, true);
         return { kind: "pointer", ...mark, to, toType: type.to, ...pointerTarget(traceMap, step, to, type, memory) };
@@ -132,7 +134,7 @@ function padding(traceMap, type) {
 // `first` whether the byte begins it, `padding` whether no field covers it, `row` the
 // index of the matrix row that it begins.
 export function bytesOf(traceMap, v) {
-    const { frame, at, type } = v.place;
+    const { kept, at, type } = v.place;
     const bytes = [];
     const walk = (index, offset, leaf) => {
         const t = traceMap.types[index];
@@ -146,12 +148,12 @@ export function bytesOf(traceMap, v) {
                     walk(part.type, offset + part.offset, `${leaf}.${part.name}`);
                 else
                     for (let k = 0; k < part.size; k++)
-                        bytes.push(byteAt(frame, at + offset + part.offset + k, offset + part.offset + k,
+                        bytes.push(byteAt(kept, at + offset + part.offset + k, offset + part.offset + k,
                                           { leaf, first: k === 0, padding: true }));
             }
         } else {
             for (let k = 0; k < t.size; k++)
-                bytes.push(byteAt(frame, at + offset + k, offset + k, { leaf, first: k === 0, padding: false }));
+                bytes.push(byteAt(kept, at + offset + k, offset + k, { leaf, first: k === 0, padding: false }));
         }
     };
     walk(type, 0, "");
@@ -161,27 +163,27 @@ export function bytesOf(traceMap, v) {
     return row ? bytes.map((b) => (b.offset % row === 0 ? { ...b, row: b.offset / row } : b)) : bytes;
 }
 
-// Byte `at` of the frame's snapshot, `offset` into its variable, with its marks.
-function byteAt(frame, at, offset, what) {
-    return { offset, byte: frame.bytes[at], set: frame.written[at] === 1, changed: touches(frame.diff, at, 1),
-             wrote: touches(frame.wrote, at, 1), ...what };
+// Byte `at` of `kept`, `offset` into its variable, with its marks.
+function byteAt(kept, at, offset, what) {
+    return { offset, byte: kept.bytes[at], set: kept.written[at] === 1, changed: touches(kept.diff, at, 1),
+             wrote: touches(kept.wrote, at, 1), ...what };
 }
 
 // A char buffer as cells: every byte a cell, a UTF-8 character one cell over its bytes,
 // the first NUL marked and the bytes after it marked as left behind.
-export function charCells(frame, at, count) {
+export function charCells(kept, at, count) {
     const cells = [];
     let ended = false;
     for (let k = 0; k < count;) {
-        const byte = frame.bytes[at + k];
-        const size = ended ? 1 : characterLength(frame.bytes, at + k, at + count);
-        const text = size > 1 ? new TextDecoder().decode(frame.bytes.subarray(at + k, at + k + size)) : byteText(byte);
-        cells.push({ index: k, size, text, nul: byte === 0 && !ended, after: ended, ...marks(frame, at + k, size) });
+        const byte = kept.bytes[at + k];
+        const size = ended ? 1 : characterLength(kept.bytes, at + k, at + count);
+        const text = size > 1 ? new TextDecoder().decode(kept.bytes.subarray(at + k, at + k + size)) : byteText(byte);
+        cells.push({ index: k, size, text, nul: byte === 0 && !ended, after: ended, ...marks(kept, at + k, size) });
         if (byte === 0)
             ended = true;
         k += size;
     }
-    return { kind: "bytes", address: frame.base + frame.lo + at, size: count, cells };
+    return { kind: "bytes", address: kept.base + kept.lo + at, size: count, cells };
 }
 
 // A float or double: its shortest text that reads back as itself, its exact decimal

@@ -79,7 +79,7 @@ function disclosure({ key, open, label }, content) {
 
 /**
  * An entry of the model as a term and its description: `term` (its code, unless
- * given), then its place (its extent, then its bytes switch) over its value, its bytes,
+ * given), then its place (its extent, then its bytes switch) over its value, its strip,
  * its fold or its note. The description's id names its cells, which pointers link to.
  * @param {Entry} item
  * @param {HTMLElement} [term]
@@ -98,9 +98,9 @@ export function entry(item, term = element("code", "", text(item.term))) {
     }
     const content = item.fold ? disclosure(item.fold, () => draw(item.value))
         : item.note ? element("span", "note", text(item.note))
-            : item.bytes ? byteStrip(item.bytes) : draw(item.value);
+            : item.strip ? byteStrip(item.strip) : draw(item.value);
     const cells = element("dd", item.freed ? "freed" : "", [
-        element("span", "place", [element("span", "extent", text(item.place)), ...controls]), content]);
+        element("span", "place", [element("span", "extent", text(item.extent)), ...controls]), content]);
     cells.id = item.cells;
     return [element("dt", "", [term]), cells];
 }
@@ -120,10 +120,10 @@ function scalarCell(value, compact) {
         }
         cell.title = `0x${value.to.toString(16)}`;
         language(cell, value.text);
-        if (!value.bytes)
+        if (!value.stringBytes)
             return cell;
         // A string in constant data shows as its characters; its bytes on request.
-        return element("span", "string-pointer", [cell, disclosure(value.bytes, () => element("code", "hex", value.bytes.hex))]);
+        return element("span", "string-pointer", [cell, disclosure(value.stringBytes, () => element("code", "hex", value.stringBytes.hex))]);
     }
     const cell = element("span", `cell${markClasses(value)}`, value.text);
     if (!value.set)

@@ -62,7 +62,7 @@ const vars = Object.fromEntries(model.frames[0].vars.map((v) => [english(v.term)
 check("frames: each variable in scope with its type, extent and cells' id", () => {
     assert.deepEqual(model.frames.map((frame) => [frame.name, english(frame.label)]), [["main", "main's frame"]]);
     assert.deepEqual(Object.keys(vars), ["Rec r", "int[3] a", "int* p", "int* h"]);
-    assert.equal(english(vars["Rec r"].place), "· 8 bytes at 0x3e8");
+    assert.equal(english(vars["Rec r"].extent), "· 8 bytes at 0x3e8");
     assert.equal(vars["int[3] a"].cells, "cells-1000-a");
     assert.deepEqual([vars["Rec r"].switch.key, vars["Rec r"].switch.open, english(vars["Rec r"].switch.label)],
                      ["bytes-1000-r", false, "r as bytes"]);
@@ -96,7 +96,7 @@ check("the heap: a block typed by the pointer to its start, with where it was ma
     assert.equal(model.heap.length, 1);
     const [block] = model.heap;
     assert.deepEqual([english(block.term), block.cells, block.freed], ["int[2]", "block-4096", false]);
-    assert.equal(english(block.place), "· 8 bytes at 0x1000, from line 6 of demo.cpp");
+    assert.equal(english(block.extent), "· 8 bytes at 0x1000, from line 6 of demo.cpp");
     assert.deepEqual(block.value.items.map((item) => [item.text, item.address]), [["42", BLOCK], ["7", BLOCK + 4]]);
     assert.deepEqual([model.globals, model.constants, model.leaks], [[], [], []]);
     const ended = describeStep(traceMap, step, memory, { ended: true });
@@ -106,8 +106,8 @@ check("the heap: a block typed by the pointer to its start, with where it was ma
 check("a variable as bytes: each leaf's bytes a group, the padding's named as the record's", () => {
     const r = describeStep(traceMap, step, memory, { opened: new Set(["bytes-1000-r"]) }).frames[0].vars[0];
     assert.equal(r.value, null);
-    assert.equal(english(r.bytes.label), "the 8 bytes of r, lowest address first");
-    assert.deepEqual(r.bytes.groups.map((group) => [english(group.label).trim(), group.padding,
+    assert.equal(english(r.strip.label), "the 8 bytes of r, lowest address first");
+    assert.deepEqual(r.strip.groups.map((group) => [english(group.label).trim(), group.padding,
                                                     group.cells.map((cell) => `${cell.text}${cell.set ? "" : "?"}`).join(" ")]),
                      [["r.c", false, "78"], ["padding", true, "aa? aa? aa?"], ["r.n", false, "05 00 00 00"]]);
 });
