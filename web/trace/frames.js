@@ -1,0 +1,215 @@
+// The frames of a traced program's running functions at each step: which calls have
+// begun or returned since the step before, and each frame's bytes and marks, the same
+// object as before while no store has reached it. Plain JavaScript without the DOM.
+
+import { typeSize, widen } from "./marks.js";
+
+/** @typedef {import("./types.js").TraceMap} TraceMap */
+/** @typedef {import("./types.js").Frame} Frame */
+/** @typedef {import("./types.js").Region} Region */
+/** @typedef {import("./marks.js").Marks} Marks */
+
+// Each function's frame bytes that its variables cover: [lo, hi) from the frame base.
+function frameSpans(map) {
+    return map.functions.map((fn) => {
+        let lo = Infinity, hi = -Infinity;
+        for (const variable of fn.vars) {
+            if (variable.frame === undefined)
+                continue;
+            lo = Math.min(lo, variable.frame);
+            hi = Math.max(hi, variable.frame + typeSize(map, variable.type));
+        }
+        return lo < hi ? [lo, hi] : [0, 0];
+    });
+}
+
+export class FrameKeeper {
+    /**
+     * @param {TraceMap} map
+     * @param {Marks} marks  the program's memory and its marks
+     */
+    constructor(map, marks) {
+        this.map = map;
+        this.marks = marks;
+        this.spans = frameSpans(map);
+        // Each function's variable that lies outside its frame, where a wasm local
+        // points (a record it returns through a hidden pointer): { size } or undefined.
+        this.heldVars = map.functions.map((fn) => {
+            const held = fn.vars.find((v) => v.local !== undefined && v.type !== null);
+            return held ? { size: typeSize(map, held.type), param: held.param } : undefined;
+        });
+        this.heldAt = null;    // where the hook said the running function's such variable lies
+        // A function without locals has no frame of its own: it runs at its caller's base.
+        this.frameless = map.functions.map((fn) => fn.base?.global !== undefined);
+        this.calling = false;  // the hook said that a call begins
+        this.near = [];        // the ranges written since the last step that reach the running frames
+        /** @type {Frame[]} */
+        this.frames = [];      // the running functions, outermost first
+    }
+
+    /**
+     * The frames at the step before `site` runs in the frame at `base`, `lastSite` the
+     * one before: those of the step before, shared while unchanged. Each frame of a
+     * caller keeps `at`, the site it called from, for the scopes it is in. Whether a
+     * call began or a store changed a frame.
+     * @param {number} base
+     * @param {number} site
+     * @param {number} lastSite
+     * @returns {boolean}
+     */
+    step(base, site, lastSite) {
+        const fn = this.map.sites[site].fn;
+        const calling = this.calling;
+        this.calling = false;
+        // Frames deeper than this one have returned. One at the same base is this
+        // function's, unless another function is there, which has returned, or a call
+        // begins: then the same function there has returned, and another function is
+        // the caller if only this one has no frame of its own.
+        let depth = this.frames.length;
+        for (; depth > 0; depth--) {
+            const top = this.frames[depth - 1];
+            if (top.base > base)
+                break;
+            if (top.base < base)
+                continue;
+            if (calling ? top.fn !== fn && this.frameless[fn] && !this.frameless[top.fn] : top.fn === fn)
+                break;
+        }
+        let frames = depth === this.frames.length ? this.frames : this.frames.slice(0, depth);
+        const top = frames[depth - 1];
+        const entered = calling || !(top && top.base === base && top.fn === fn);
+        if (entered) {
+            this.forget(fn, base);
+            // A record that the call returns through a hidden pointer is not set yet.
+            const held = this.heldVars[fn];
+            const written = this.marks.written;
+            if (held && !held.param && this.heldAt !== null)
+                written.fill(0, this.heldAt, Math.min(this.heldAt + held.size, written.length));
+            if (frames === this.frames)
+                frames = frames.slice();
+            // The caller stopped last where it called, unless a call it made just returned.
+            const from = lastSite >= 0 ? this.map.sites[lastSite] : null;
+            if (top && from?.fn === top.fn && top.at !== lastSite)
+                frames[depth - 1] = { ...top, at: lastSite };
+            frames.push(null);
+        }
+        let changed = entered;
+        this.nearFrames(frames, fn, base);
+        for (let at = 0; at < frames.length; at++) {
+            const frame = frames[at] ? this.keptFrame(frames[at], at === frames.length - 1) : this.newFrame(fn, base, site);
+            if (frame !== frames[at]) {
+                if (frames === this.frames)
+                    frames = frames.slice();
+                frames[at] = frame;
+                changed ||= frame.wrote !== null || frame.held?.wrote != null;
+            }
+        }
+        this.heldAt = null;
+        this.frames = frames;
+        return changed;
+    }
+
+    // The ranges written since the last step that reach the frames' bytes, in `near`:
+    // most stores of a step go elsewhere (a global buffer, the C library's own frames).
+    nearFrames(frames, fn, base) {
+        let low = Infinity, high = 0;
+        for (const frame of frames) {
+            const span = this.spans[frame?.fn ?? fn], lo = span[0], hi = span[1];
+            const frameBase = frame?.base ?? base;
+            low = Math.min(low, frameBase + lo);
+            high = Math.max(high, frameBase + hi);
+        }
+        const { near } = this;
+        const { fresh } = this.marks;
+        near.length = 0;
+        if (low >= this.marks.high || high <= this.marks.low)
+            return;
+        for (let i = 0; i < fresh.length; i += 2)
+            if (fresh[i] < high && fresh[i + 1] > low)
+                near.push(fresh[i], fresh[i + 1]);
+    }
+
+    // A running frame as this step finds it, the innermost if `top`: `before` itself
+    // while no store has reached it since. Every store is reported (the program's, its bulk copies lowered to
+    // stores, and the bytes that a read brings), so only the bytes written are compared.
+    keptFrame(before, top) {
+        const span = this.spans[before.fn], lo = span[0], hi = span[1];
+        const from = before.base + lo, to = before.base + hi;
+        const { near, marks } = this;
+        const written = marks.written;
+        let diff = null, wrote = null, marksSame = true;
+        if (near.length) {
+            const bytes = marks.bytes();
+            for (let i = 0; i < near.length; i += 2) {
+                const end = Math.min(near[i + 1], to);
+                for (let k = Math.max(near[i], from); k < end; k++) {
+                    if (written[k] !== 2)
+                        continue;  // a new call's own variable, not set again yet
+                    wrote = widen(wrote, k - from);
+                    if (bytes[k] !== before.bytes[k - from])
+                        diff = widen(diff, k - from);
+                    if (before.written[k - from] !== 1)
+                        marksSame = false;
+                }
+            }
+        }
+        const held = this.heldRegion(before, top);
+        if (!wrote) {
+            if (held === before.held && !before.diff && !before.wrote)
+                return before;
+            return { fn: before.fn, base: before.base, at: before.at, held, lo, bytes: before.bytes,
+                     written: before.written, diff: null, wrote: null };
+        }
+        let kept = before.written;
+        if (!marksSame) {
+            kept = marks.copy(before.written, 0, hi - lo);
+            for (let i = 0; i < wrote.length; i += 2)
+                kept.fill(1, wrote[i], wrote[i + 1]);
+        }
+        return { fn: before.fn, base: before.base, at: before.at, held, lo,
+                 bytes: diff ? marks.copy(marks.bytes(), from, hi - lo) : before.bytes, written: kept, diff, wrote };
+    }
+
+    // The frame of a call that begins: its bytes, and its marks, 1 where set.
+    newFrame(fn, base, site) {
+        const span = this.spans[fn], lo = span[0], hi = span[1];
+        const from = base + lo, to = base + hi;
+        const { marks } = this;
+        const { written, fresh } = marks;
+        const kept = marks.copy(written, from, hi - lo);
+        for (let i = 0; i < fresh.length; i += 2) {
+            const end = Math.min(fresh[i + 1], to);
+            for (let k = Math.max(fresh[i], from); k < end; k++)
+                kept[k - from] = written[k] !== 0 ? 1 : 0;
+        }
+        const frame = { fn, base, at: site, held: null, lo, bytes: marks.copy(marks.bytes(), from, hi - lo),
+                        written: kept, diff: null, wrote: null };
+        frame.held = this.heldRegion(frame, true);
+        return frame;
+    }
+
+    // The bytes of the variable that `frame`'s function holds outside its frame, kept
+    // as a frame's own are, or null; where it lies the hook says before each step of
+    // the function running (`running`), and a caller's stays where it was.
+    heldRegion(frame, running) {
+        const held = this.heldVars[frame.fn];
+        if (!held)
+            return null;
+        const address = running && this.heldAt !== null ? this.heldAt : frame.held?.address;
+        return address === undefined ? null : this.marks.region(address, held.size, frame.held);
+    }
+
+    // A new call's own variables are not set yet: what they hold is left from before.
+    // Its parameters were stored by the call itself.
+    forget(fn, base) {
+        const written = this.marks.written;
+        for (const variable of this.map.functions[fn].vars) {
+            if (variable.param || variable.frame === undefined)
+                continue;
+            const start = base + variable.frame;
+            const end = Math.min(start + typeSize(this.map, variable.type), written.length);
+            if (start < end)
+                written.fill(0, start, end);
+        }
+    }
+}
