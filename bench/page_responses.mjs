@@ -14,6 +14,7 @@
 //          --out DIR [--rounds 5] [--measures links,stop,trace]
 import path from "node:path";
 import { pathToFileURL } from "node:url";
+import { Buffer } from "node:buffer";
 import { deflateSync } from "node:zlib";
 import { readFileSync } from "node:fs";
 import {

@@ -8,7 +8,7 @@ import { HAND, answer, check, finish, open, options, same, session, status, step
 const { base, browser } = await session();
 const { page, errors } = await watchedPage(browser);
 
-const { stepShown, running, next } = stepper(page);
+const { stepShown, next } = stepper(page);
 // The element of the variable `name` in the frame of `fn`, as a locator.
 const variable = (fn, name) => page.locator(`#frames section[aria-label="${fn}'s frame"] dt`)
     .filter({ hasText: new RegExp(` ${name}$`) }).locator("xpath=following-sibling::dd[1]");
