@@ -132,7 +132,7 @@ function attributeValue(r, form, unit, strings) {
  * The compile units of .debug_info as trees, each with the offset where the next
  * begins.
  * @param {DebugSections} debug
- * @returns {Generator<{ root: Die | null, end: number }>}
+ * @returns {Generator<{ root: Die, end: number }>}
  */
 export function* units({ info, abbrev, strings }) {
     for (let offset = 0; offset < info.length;) {
@@ -152,6 +152,7 @@ export function* units({ info, abbrev, strings }) {
             if (code === 0)
                 return null;
             const entry = table.get(code);
+            /** @type {Die} */
             const die = { offset: at, tag: entry.tag, at: new Map(), children: [] };
             for (const [attribute, form] of entry.forms) {
                 let value = attributeValue(r, form, unit, strings);
@@ -164,7 +165,7 @@ export function* units({ info, abbrev, strings }) {
                     die.children.push(child);
             return die;
         };
-        yield { root: read(), end };
+        yield { root: /** @type {Die} */ (read()), end };  // a unit holds one DIE at least
         offset = end;
     }
 }
@@ -213,6 +214,7 @@ export function lineTable(bytes, offset, compDir) {
     const directories = [compDir];
     for (let dir = r.cstring(); dir; dir = r.cstring())
         directories.push(dir);
+    /** @type {(string | null)[]} */
     const files = [null];
     for (let name = r.cstring(); name; name = r.cstring()) {
         const dir = directories[r.uleb()];

@@ -21,7 +21,7 @@ export function spliceHooks(bytes, list, map, hook) {
     const { sites, functions } = map;
     // The module is made of pieces joined once at the end: a byte at a time took
     // seconds on a long program.
-    const code = list.find((s) => s.id === 10);
+    const code = /** @type {Section} */ (list.find((s) => s.id === 10));
     const r = new Reader(bytes, code.start);
     const count = r.uleb();
     const body = [Uint8Array.from(uleb(count))];
@@ -56,7 +56,7 @@ export function spliceHooks(bytes, list, map, hook) {
             // A record returned through a hidden pointer lies where a local says: the
             // hook hears that address first, as site -1.
             const held = functions[site.fn].vars.find((v) => v.local !== undefined);
-            const address = held ? [0x20, ...uleb(held.local), 0x41, ...sleb(-1), 0x10, ...uleb(hook)] : [];
+            const address = held?.local !== undefined ? [0x20, ...uleb(held.local), 0x41, ...sleb(-1), 0x10, ...uleb(hook)] : [];
             // A statement that begins a loop begins it at each pass: its hook goes inside
             // the loop (and any block that begins there), where the loop comes back to.
             const at = insideBlocks(bytes, code.start + site.address) - code.start;

@@ -9,6 +9,7 @@ import { dataSegmentNames, dataSegments, exportedGlobals, globalsOf } from "./wa
 /** @typedef {import("./dwarf.js").DebugSections} DebugSections */
 /** @typedef {import("../trace/types.js").TraceMap} TraceMap */
 /** @typedef {import("../trace/types.js").Layout} Layout */
+/** @typedef {import("../trace/types.js").Variable} Variable */
 
 // The map's names of the base types' encodings.
 const ENCODINGS = { [ATE.boolean]: "bool", [ATE.float]: "float", [ATE.signed]: "signed",
@@ -172,7 +173,7 @@ export function traceMap(bytes, list, debug, ownFile) {
                 file: own(declFiles[decl?.at.get(AT.decl_file) ?? die.at.get(AT.decl_file)]),
                 low: die.at.get(AT.low_pc), high: die.at.get(AT.high_pc),
                 base: frameBase(die.at.get(AT.frame_base)),
-                vars: [],
+                vars: /** @type {Variable[]} */ ([]),
             };
             const gather = (node, scope) => {
                 for (const child of node.children) {
@@ -263,10 +264,10 @@ function constantData(bytes, list) {
 function memoryLayout(bytes, list) {
     const globals = globalsOf(bytes, list), exported = exportedGlobals(bytes, list);
     // Global indices count the imported globals first; a program imports none.
-    const dataEnd = globals[exported.get("__data_end")]?.value;
-    const heap = globals[exported.get("__heap_base")]?.value;
+    const dataEnd = globals[exported.get("__data_end") ?? -1]?.value;
+    const heap = globals[exported.get("__heap_base") ?? -1]?.value;
     const top = globals.find((g) => g.mutable)?.value;  // the stack pointer, at its start
-    if (dataEnd === undefined || heap === undefined || top === undefined)
+    if (dataEnd == null || heap == null || top == null)
         return null;
     const dataStart = Math.min(...dataSegments(bytes, list).map((s) => s.offset).filter((o) => o !== null), dataEnd);
     return top <= dataStart ? { stack: [0, top], data: [dataStart, dataEnd], heap }

@@ -229,6 +229,7 @@ export function dataSegments(bytes, list) {
     const r = new Reader(bytes, data.start);
     for (let count = r.uleb(); count > 0; count--) {
         const flags = r.uleb();
+        /** @type {number | null} */
         let offset = null;
         if (flags === 2)
             r.uleb();  // the memory's index

@@ -12,7 +12,19 @@ import { fixture } from "./trace_fixture.mjs";
 const { bytes, at } = fixture();
 const debug = debugSections(bytes, sections(bytes));
 const [own, library] = [...units(debug)].map((unit) => unit.root);
-const named = (die, name) => die.children.find((child) => child.at.get(AT.name) === name);
+/** @typedef {import("../../../web/build/dwarf.js").Die} Die */
+
+/**
+ * The child of `die` named `name`.
+ * @param {Die} die
+ * @param {string} name
+ * @returns {Die}
+ */
+function named(die, name) {
+    const found = die.children.find((child) => child.at.get(AT.name) === name);
+    assert.ok(found, `no DIE named ${name}`);
+    return found;
+}
 
 // A unit of .debug_info holding one DIE (abbreviation 1), whose attributes 1, 2, ...
 // have `forms` and the bytes `values`; `version` is the unit's DWARF version.
@@ -54,7 +66,7 @@ check("each form's value", () => {
     const declaration = named(own, "twice");
     assert.equal(declaration.at.get(AT.declaration), true, "flag_present");
     assert.equal(declaration.at.get(AT.decl_file), 2, "sdata");
-    const definition = own.children.at(-1);
+    const definition = own.children[own.children.length - 1];
     assert.equal(definition.at.get(AT.high_pc), at.twiceEnd, "an addr high_pc is the end");
     assert.equal(definition.at.get(AT.declared_by), declaration.offset, "ref4, made an offset into .debug_info");
     assert.equal(named(sum, "held").at.get(AT.location), 0, "sec_offset");
@@ -72,7 +84,7 @@ check("a reference names the DIE at its offset", () => {
     assert.equal(dies.size, count);
     const pointer = own.children[3];
     assert.equal(dies.get(pointer.at.get(AT.type)), own.children[2], "const char * points to const char");
-    assert.equal(dies.get(dies.get(pointer.at.get(AT.type)).at.get(AT.type)).at.get(AT.name), "char");
+    assert.equal(own.children[2].at.get(AT.type), own.children[1].offset, "const char is char made const");
 });
 
 check("only DWARF 4, and only its forms", () => {
@@ -100,19 +112,23 @@ check("where a variable lives", () => {
     // A list whose first place is a wasm global, not a local; and one with no place.
     const otherPlace = Uint8Array.from([1, 0, 0, 0, 9, 0, 0, 0, 3, 0, 0xed, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0]);
     const none = new Uint8Array(8);
-    for (const [block, lists_, expected] of [[fbreg(12), null, { frame: 12 }], [fbreg(-20), null, { frame: -20 }],
-                                             [Uint8Array.from([0x03, 0x10, 0x04, 0, 0]), null, { address: 1040 }],
-                                             [Uint8Array.from([0x9c]), null, null], [undefined, lists, null],
-                                             [0, null, null], [0, lists, { local: 0 }], [0, otherPlace, null], [0, none, null]])
+    /** @type {[Uint8Array | number | undefined, Uint8Array | null, object | null][]} */
+    const cases = [[fbreg(12), null, { frame: 12 }], [fbreg(-20), null, { frame: -20 }],
+                   [Uint8Array.from([0x03, 0x10, 0x04, 0, 0]), null, { address: 1040 }],
+                   [Uint8Array.from([0x9c]), null, null], [undefined, lists, null],
+                   [0, null, null], [0, lists, { local: 0 }], [0, otherPlace, null], [0, none, null]];
+    for (const [block, lists_, expected] of cases)
         assert.deepEqual(location(block, lists_), expected, `${block}`);
     assert.deepEqual(location(named(named(own, "sum"), "held").at.get(AT.location), lists), { local: 0 });
 });
 
 check("where a frame's base is", () => {
-    for (const [block, expected] of [[[0xed, 0x00, 0x01], { local: 1 }], [[0xed, 0x01, 0x05], { global: 5 }],
-                                     [[0xed, 0x03, 7, 0, 0, 0], { global: 7 }], [[0xed, 0x02, 0x00], null],
-                                     [[0x91, 0x00], null], [undefined, null]])
-        assert.deepEqual(frameBase(block && Uint8Array.from(block)), expected, `${block}`);
+    /** @type {[number[] | undefined, object | null][]} */
+    const cases = [[[0xed, 0x00, 0x01], { local: 1 }], [[0xed, 0x01, 0x05], { global: 5 }],
+                   [[0xed, 0x03, 7, 0, 0, 0], { global: 7 }], [[0xed, 0x02, 0x00], null], [[0x91, 0x00], null],
+                   [undefined, null]];
+    for (const [block, expected] of cases)
+        assert.deepEqual(frameBase(block ? Uint8Array.from(block) : undefined), expected, `${block}`);
 });
 
 finish();

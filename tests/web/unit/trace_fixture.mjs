@@ -64,6 +64,7 @@ const section = (id, contents) => [id, ...uleb(contents.length), ...contents];
 const custom = (title, contents) => section(0, [...name(title), ...contents]);
 
 // The code of sum, its marks the offsets into the body where its statements begin.
+/** @type {[string, ...number[]][]} */
 const SUM = [
     ["P0", 0x23, 0x00, 0x41, 0x10, 0x6b, 0x21, 0x01],   // frame base = stack pointer - 16
     ["P1", 0x41, 0x00, 0x21, 0x02],                     // i = 0
@@ -85,6 +86,7 @@ function codeSection() {
     const sumBody = [...sumLocals, ...SUM.flatMap(([, ...bytes]) => bytes)];
     const twiceBody = [0x00, ...TWICE];
     const code = [...uleb(2), ...uleb(sumBody.length), ...sumBody, ...uleb(twiceBody.length), ...twiceBody];
+    /** @type {Record<string, number>} */
     const at = { sum: 1 + uleb(sumBody.length).length };
     at.sumEnd = at.sum + sumBody.length;
     let offset = at.sum + sumLocals.length;
@@ -99,6 +101,7 @@ function codeSection() {
 }
 
 // .debug_abbrev's entries: code -> [tag, children, [attribute, form]...].
+/** @type {Record<number, [number, number, ...[number, number][]]>} */
 const ABBREVIATIONS = {
     1: [TAG.compile_unit, 1, [AT.name, FORM.strp], [AT.comp_dir, FORM.string], [AT.stmt_list, FORM.sec_offset]],
     2: [TAG.base_type, 0, [AT.name, FORM.string], [AT.byte_size, FORM.data1], [AT.encoding, FORM.data1]],
@@ -169,7 +172,7 @@ function infoSection(at) {
         if (label)
             labels.set(label, out.length - unitStart);
         out.push(...uleb(code));
-        const forms = ABBREVIATIONS[code].slice(2).map(([, form]) => form);
+        const forms = /** @type {[number, number][]} */ (ABBREVIATIONS[code].slice(2)).map(([, form]) => form);
         const value = (form, v) => {
             switch (form) {
             case FORM.addr: case FORM.data4: case FORM.sec_offset: return u32(v);

@@ -24,7 +24,15 @@ function mapOf(options, own = ownFile) {
 
 const { map, at } = mapOf();
 const sum = map.functions[0];
-const variable = (name) => sum.vars.find((v) => v.name === name);
+/**
+ * sum's variable `name`.
+ * @param {string} name
+ */
+function variable(name) {
+    const found = sum.vars.find((v) => v.name === name);
+    assert.ok(found, `no variable ${name}`);
+    return found;
+}
 
 check("the program's files and functions, and none of the library's", () => {
     assert.deepEqual(map.files, ["prog.cpp", "include/prog.hpp"]);
@@ -42,7 +50,8 @@ check("a function's variables", () => {
 });
 
 check("the types, as C++ writes them", () => {
-    const type = (index) => map.types[index];
+    /** @param {number | null | undefined} index */
+    const type = (index) => map.types[index ?? -1];
     const int = type(variable("n").type);
     assert.deepEqual(int, { kind: "base", size: 4, encoding: "signed", name: "int" });
     const name = type(variable("name").type);
@@ -50,7 +59,7 @@ check("the types, as C++ writes them", () => {
                      ["pointer", 4, "const char *const", "const char", "signed_char"]);
     const held = type(variable("held").type);
     assert.deepEqual([held.kind, held.name, held.size], ["struct", "Coord", 8], "a typedef is the type it names");
-    assert.deepEqual(held.fields.map((f) => [f.name, type(f.type).name, f.offset]), [["x", "int", 0], ["y", "int", 4]]);
+    assert.deepEqual((held.fields ?? []).map((f) => [f.name, type(f.type).name, f.offset]), [["x", "int", 0], ["y", "int", 4]]);
     const [table] = map.globals;
     assert.deepEqual([table.name, table.address], ["table", 1040]);
     const rows = type(table.type), row = type(rows.of);
@@ -66,9 +75,11 @@ check("one site a statement of the program, from the prologue's end", () => {
 
 check("the constant data and where the memory lies", () => {
     assert.deepEqual(map.constants, [[1024, 1027]], "the active .rodata segments");
-    for (const [options, layout] of [[{}, { data: [1024, 1048], stack: [1048, 65536], heap: 2048 }],
-                                     [{ stackTop: 1000 }, { stack: [0, 1000], data: [1024, 1048], heap: 2048 }],
-                                     [{ exports: false }, null]])
+    /** @type {[object, object | null][]} */
+    const cases = [[{}, { data: [1024, 1048], stack: [1048, 65536], heap: 2048 }],
+                   [{ stackTop: 1000 }, { stack: [0, 1000], data: [1024, 1048], heap: 2048 }],
+                   [{ exports: false }, null]];
+    for (const [options, layout] of cases)
         assert.deepEqual(mapOf(options).map.layout, layout, JSON.stringify(options));
 });
 

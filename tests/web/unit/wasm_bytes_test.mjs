@@ -14,8 +14,10 @@ const list = sections(bytes);
 const EMPTY = Uint8Array.from([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00]);
 
 check("unsigned LEB128 written and read back", () => {
-    for (const [value, encoded] of [[0, [0]], [127, [0x7f]], [128, [0x80, 0x01]], [624485, [0xe5, 0x8e, 0x26]],
-                                    [2 ** 32 - 1, [0xff, 0xff, 0xff, 0xff, 0x0f]], [2 ** 40, null]]) {
+    /** @type {[number, number[] | null][]} */
+    const cases = [[0, [0]], [127, [0x7f]], [128, [0x80, 0x01]], [624485, [0xe5, 0x8e, 0x26]],
+                   [2 ** 32 - 1, [0xff, 0xff, 0xff, 0xff, 0x0f]], [2 ** 40, null]];
+    for (const [value, encoded] of cases) {
         const out = uleb(value);
         if (encoded)
             assert.deepEqual(out, encoded, `${value}`);
@@ -26,8 +28,10 @@ check("unsigned LEB128 written and read back", () => {
 });
 
 check("signed LEB128 written and read back", () => {
-    for (const [value, encoded] of [[0, [0]], [-1, [0x7f]], [63, [0x3f]], [64, [0xc0, 0x00]], [-64, [0x40]],
-                                    [-65, [0xbf, 0x7f]], [-123456, [0xc0, 0xbb, 0x78]], [2 ** 31 - 1, null], [-(2 ** 31), null]]) {
+    /** @type {[number, number[] | null][]} */
+    const cases = [[0, [0]], [-1, [0x7f]], [63, [0x3f]], [64, [0xc0, 0x00]], [-64, [0x40]],
+                   [-65, [0xbf, 0x7f]], [-123456, [0xc0, 0xbb, 0x78]], [2 ** 31 - 1, null], [-(2 ** 31), null]];
+    for (const [value, encoded] of cases) {
         const out = sleb(value);
         if (encoded)
             assert.deepEqual(out, encoded, `${value}`);
@@ -50,10 +54,11 @@ check("the sections in order, a custom one by its name", () => {
     assert.deepEqual(list.map((s) => s.id), [1, 2, 3, 6, 7, 12, 10, 11, 0, 0, 0, 0, 0, 0]);
     assert.deepEqual(list.filter((s) => s.id === 0).map((s) => s.name),
                      [".debug_abbrev", ".debug_info", ".debug_str", ".debug_line", ".debug_loc", "name"]);
-    assert.equal(list.at(-1).end, bytes.length);
+    assert.equal(list[list.length - 1].end, bytes.length);
     for (const [a, b] of list.slice(1).map((s, k) => [list[k], s]))
         assert.ok(a.end < b.start, "each section after the one before");
     const strings = customSection(bytes, list, ".debug_str");
+    assert.ok(strings);
     assert.equal(new TextDecoder().decode(strings.subarray(0, 9)), "prog.cpp\0");
     assert.equal(customSection(bytes, list, ".debug_ranges"), null);
     assert.deepEqual(sections(EMPTY), []);
@@ -61,8 +66,9 @@ check("the sections in order, a custom one by its name", () => {
 });
 
 check("an imported function's index counts the functions imported before it", () => {
-    for (const [module, name, index] of [["trace", "line", 1], ["env", "other", 0], ["env", "memory", -1],
-                                         ["trace", "bounds", -1]])
+    /** @type {[string, string, number][]} */
+    const cases = [["trace", "line", 1], ["env", "other", 0], ["env", "memory", -1], ["trace", "bounds", -1]];
+    for (const [module, name, index] of cases)
         assert.equal(importedFunction(bytes, list, module, name), index, `${module}.${name}`);
     assert.equal(importedFunction(EMPTY, [], "trace", "line"), -1);
 });
