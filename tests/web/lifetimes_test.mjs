@@ -130,7 +130,16 @@ await check(`lifetimes: ${SWITCHES} switches of program keep one run going, and 
     const before = await quiet();
     for (let i = 1; i <= SWITCHES; i++)
         await choose(PROGRAMS[i % PROGRAMS.length]);
-    const after = await quiet();
+    // What ends by itself is given time to end, however busy the machine.
+    let after = await quiet();
+    try {
+        await waitFor("what the runs before started to end", async () => {
+            after = await holding(page);
+            return after.timeouts <= before.timeouts && after.listeners <= before.listeners;
+        });
+    } catch {
+        // the checks below say what stayed
+    }
     same(after.running, 1, "run workers with a program that have not ended");
     if (after.runWorkers > 2)
         throw new Error(`${after.runWorkers} run workers alive: one runs the program, one is spare`);

@@ -79,7 +79,7 @@ export const fromRun = {
     warning: (fault) => ({ type: "warning", fault }),
     /** @param {{ status: number } | { stopped: true }} result  what runProgram resolved to
         @returns {FromRun} */
-    exit: (result) => ("stopped" in result && result.stopped ? { type: "exit", stopped: true } : { type: "exit", status: result.status }),
+    exit: (result) => ("status" in result ? { type: "exit", status: result.status } : { type: "exit", stopped: true }),
     /** @param {TextLike | string} message @param {{ file: string, line: number } | null} where @param {Fault} [fault]
         @returns {FromRun} */
     failed: (message, where, fault) => (fault ? { type: "failed", where, message, fault } : { type: "failed", where, message }),
@@ -114,7 +114,7 @@ export const fromCompiler = {
     progress: (done, total) => ({ type: "progress", done, total }),
     /** @returns {FromCompiler} */
     loaded: () => ({ type: "loaded" }),
-    /** @param {BuildResult} result @returns {FromCompiler} */
+    /** @param {BuildResult} result @returns {{ type: "compiled" } & BuildResult} */
     compiled: (result) => ({ type: "compiled", ...result }),
     /** @param {string | undefined} id @param {TextLike | string} message @returns {FromCompiler} */
     failed: (id, message) => ({ type: "failed", id, message }),

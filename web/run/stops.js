@@ -31,8 +31,9 @@ export function stopsAt(map, { mode, target = null }, step) {
     if (target) {
         if ("depth" in target)
             return target.below ? step.frames.length < target.depth : step.frames.length <= target.depth;
-        const site = map.sites[step.site];
-        return site.line === target.line && map.files[site.file] === target.file;
+        const { sites, files } = /** @type {TraceMap} */ (map);
+        const site = sites[step.site];
+        return site.line === target.line && files[site.file] === target.file;
     }
     return mode === "line" || (mode === "change" && step.changed);
 }

@@ -40,7 +40,7 @@ export class FrameKeeper {
         });
         this.heldAt = null;    // where the hook said the running function's such variable lies
         // A function without locals has no frame of its own: it runs at its caller's base.
-        this.frameless = map.functions.map((fn) => fn.base?.global !== undefined);
+        this.frameless = map.functions.map((fn) => "global" in (fn.base ?? {}));
         this.calling = false;  // the hook said that a call begins
         this.near = [];        // the ranges written since the last step that reach the running frames
         /** @type {Frame[]} */
@@ -75,6 +75,7 @@ export class FrameKeeper {
             if (calling ? top.fn !== fn && this.frameless[fn] && !this.frameless[top.fn] : top.fn === fn)
                 break;
         }
+        /** @type {(Frame | null)[]} a call that begins has its frame made below */
         let frames = depth === this.frames.length ? this.frames : this.frames.slice(0, depth);
         const top = frames[depth - 1];
         const entered = calling || !(top && top.base === base && top.fn === fn);
@@ -105,7 +106,7 @@ export class FrameKeeper {
             }
         }
         this.heldAt = null;
-        this.frames = frames;
+        this.frames = /** @type {Frame[]} */ (frames);
         return changed;
     }
 
@@ -137,7 +138,11 @@ export class FrameKeeper {
         const from = before.base + lo, to = before.base + hi;
         const { near, marks } = this;
         const written = marks.written;
-        let diff = null, wrote = null, marksSame = true;
+        /** @type {number[] | null} */
+        let diff = null;
+        /** @type {number[] | null} */
+        let wrote = null;
+        let marksSame = true;
         if (near.length) {
             const bytes = marks.bytes();
             for (let i = 0; i < near.length; i += 2) {
@@ -182,6 +187,7 @@ export class FrameKeeper {
             for (let k = Math.max(fresh[i], from); k < end; k++)
                 kept[k - from] = written[k] !== 0 ? 1 : 0;
         }
+        /** @type {Frame} */
         const frame = { fn, base, at: site, held: null, lo, bytes: marks.copy(marks.bytes(), from, hi - lo),
                         written: kept, diff: null, wrote: null };
         frame.held = this.heldRegion(frame, true);

@@ -125,7 +125,7 @@ export class Marks {
      */
     bytes() {
         if (this.view === null || this.view.length === 0)
-            this.view = new Uint8Array(this.memory.buffer);
+            this.view = new Uint8Array(/** @type {WebAssembly.Memory} */ (this.memory).buffer);
         return this.view;
     }
 
@@ -168,7 +168,10 @@ export class Marks {
             return before.diff || before.wrote ? { ...before, diff: null, wrote: null } : before;
         const bytes = this.bytes().slice(address, end);
         const marks = new Uint8Array(size);
-        let wrote = null, diff = null;
+        /** @type {number[] | null} */
+        let wrote = null;
+        /** @type {number[] | null} */
+        let diff = null;
         for (let k = 0; k < size; k++) {
             const mark = written[address + k] ?? 0;
             marks[k] = mark !== 0 ? 1 : 0;

@@ -16,6 +16,7 @@ import { Marks, touches } from "./marks.js";
 /** @typedef {import("./types.js").Step} Step */
 /** @typedef {import("./types.js").Frame} Frame */
 /** @typedef {import("./types.js").Fault} Fault */
+/** @typedef {import("./types.js").Layout} Layout */
 
 export { KEPT, touches };
 export const KEEP = 20000;  // steps kept for going back; older ones are let go
@@ -42,7 +43,7 @@ export class Recorder {
         this.map = map;
         this.keep = keep;
         this.marks = new Marks();
-        this.checker = checks && map.layout ? new Checker(map, this, checks) : null;
+        this.checker = checks && map.layout ? new Checker(/** @type {TraceMap & { layout: Layout }} */ (map), this, checks) : null;
         this.frameKeeper = new FrameKeeper(map, this.marks);
         this.heapKeeper = new HeapKeeper(this.marks, this.checker);
         this.globalKeeper = new GlobalKeeper(map, this.marks);
@@ -135,7 +136,7 @@ export class Recorder {
                 else if (site === -2)
                     frames.calling = true;
                 else
-                    return onStep(this.line(base, site), this.marks.memory);
+                    return onStep(this.line(base, site), /** @type {WebAssembly.Memory} */ (this.marks.memory));
                 return undefined;
             },
         };
