@@ -19,29 +19,64 @@ import { LinkError, loadEdits, readFragment, saveEdits } from "./ui/edits.js";
 import { EditPanel, programFiles } from "./ui/edit_panel.js";
 import { watchUpdates } from "./ui/updates.js";
 
+/** @typedef {import("./run/site.js").Program} Program */
+/** @typedef {import("./run/stops.js").Mode} Mode */
+/** @typedef {import("./i18n/text.js").Message} Message */
+/**
+ * A run going on: whether Stop was pressed, its end, and how to stop it at once.
+ * @typedef {{ stopped: boolean, done: Promise<void> | null, stop: (() => void) | null }} Run
+ */
+/** @typedef {import("./ui/edit_panel.js").Built} Built */
+
+// The page's element `id`, which index.html has, as the kind of element it is.
+/**
+ * @template {HTMLElement} T
+ * @param {string} id
+ * @param {{ new (): T }} kind
+ * @returns {T}
+ */
+function element(id, kind) {
+    const found = document.getElementById(id);
+    if (!(found instanceof kind))
+        throw new Error(`the page has no ${kind.name} #${id}`);
+    return found;
+}
+
 const FONT = "Console Mono";  // the site's own font, with Hangul (style/base.css)
 
 startLanguage();
 
-const runButton = document.getElementById("run");
-const stopButton = document.getElementById("stop");
-const statusLine = document.getElementById("status");
-const noteLine = document.getElementById("note");
-const alertsLine = document.getElementById("alerts");
-const soundBox = document.getElementById("sound");
-const problemLine = document.getElementById("problem");
+const runButton = element("run", HTMLButtonElement);
+const stopButton = element("stop", HTMLButtonElement);
+const statusLine = element("status", HTMLElement);
+const noteLine = element("note", HTMLElement);
+const alertsLine = element("alerts", HTMLElement);
+const soundBox = element("sound", HTMLInputElement);
+const problemLine = element("problem", HTMLElement);
 const narrow = matchMedia("(max-width: 48rem)");
-const programList = document.getElementById("programs");
+const programList = element("programs", HTMLElement);
 
-const programs = new Map();  // name -> { name, folder, shows, headers }
+/** @type {Map<string, Program>} */
+const programs = new Map();
+/** @type {Program | null} */
 let current = null;          // the chosen program
-let run = null;              // the run going on: { stopped, session, done }
-const modeBox = document.getElementById("mode");
-const linkMode = new URLSearchParams(location.search).get("mode");
-let mode = MODES.includes(linkMode) ? linkMode : "live";
+/** @type {Run | null} */
+let run = null;              // the run going on
+const modeBox = element("mode", HTMLSelectElement);
+let mode = modeNamed(new URLSearchParams(location.search).get("mode")) ?? "live";
 modeBox.value = mode;
 
+// The mode that a link's `name` names, if it names one.
+/**
+ * @param {string | null} name
+ * @returns {Mode | undefined}
+ */
+function modeNamed(name) {
+    return MODES.find((known) => known === name);
+}
+
 // What went wrong, in one sentence a person can act on: a Text, or an engine's own words.
+/** @param {Message | null} message */
 function problem(message) {
     sayMessage(problemLine, message);
     problemLine.hidden = !message;
@@ -51,6 +86,7 @@ addEventListener("unhandledrejection", (event) => problem(errorMessage(event.rea
 
 const beep = bell(soundBox);
 
+/** @param {number} count */
 function showAlerts(count) {
     say(alertsLine, count ? "console.alerts" : null, { count });
     alertsLine.dataset.count = String(count);
@@ -58,7 +94,9 @@ function showAlerts(count) {
 
 // The font must be there before the terminal measures its cells.
 await document.fonts.load(`15px "${FONT}"`, "가…").catch(() => []);
-const terminal = new Terminal(document.getElementById("terminal"), document.getElementById("log"),
+/** @type {ReturnType<typeof setTimeout> | undefined} */
+let noteTimer;  // takes a refusal's note away
+const terminal = new Terminal(element("terminal", HTMLElement), element("log", HTMLElement),
                              `"${FONT}", monospace`, {
     interrupt: () => stopRun(),
     alerts: (count) => {
@@ -67,19 +105,19 @@ const terminal = new Terminal(document.getElementById("terminal"), document.getE
     },
     refused: (text) => {
         say(noteLine, text);
-        clearTimeout(noteLine.timer);
-        noteLine.timer = setTimeout(() => say(noteLine, null), 4000);
+        clearTimeout(noteTimer);
+        noteTimer = setTimeout(() => say(noteLine, null), 4000);
     },
 });
 
 const sourceView = new SourceView({
-    files: document.getElementById("files"),
-    code: document.getElementById("code"),
-    editor: document.getElementById("editor"),
+    files: element("files", HTMLElement),
+    code: element("code", HTMLElement),
+    editor: element("editor", HTMLElement),
 }, {
     shippedText,
     changed: () => {
-        if (!saveEdits(current.name, sourceView.edits))
+        if (current && !saveEdits(current.name, sourceView.edits))
             problem(new Text("problem.storage"));
         editPanel.showEdited();
     },
@@ -93,15 +131,15 @@ const source = {
 };
 
 const memoryView = new MemoryView({
-    frames: document.getElementById("frames"),
-    step: document.getElementById("step"),
-    where: document.getElementById("where"),
-    back: document.getElementById("back"),
-    next: document.getElementById("next"),
-    continue: document.getElementById("continue"),
-    over: document.getElementById("over"),
-    out: document.getElementById("out"),
-    said: document.getElementById("step-said"),
+    frames: element("frames", HTMLElement),
+    step: element("step", HTMLElement),
+    where: element("where", HTMLElement),
+    back: element("back", HTMLButtonElement),
+    next: element("next", HTMLButtonElement),
+    continue: element("continue", HTMLButtonElement),
+    over: element("over", HTMLButtonElement),
+    out: element("out", HTMLButtonElement),
+    said: element("step-said", HTMLElement),
 }, source);
 memoryView.mode = mode;
 
@@ -113,7 +151,7 @@ function address(name) {
 
 modeBox.addEventListener("change", () => {
     const before = mode;
-    mode = modeBox.value;
+    mode = modeNamed(modeBox.value) ?? "live";
     memoryView.setMode(mode);
     if (current)
         history.replaceState(null, "", address(current.name));
@@ -141,18 +179,23 @@ addEventListener("keydown", (event) => {
         return;
     event.preventDefault();
     event.stopPropagation();
-    const control = document.getElementById(button);
+    const control = element(button, HTMLButtonElement);
     if (!control.disabled)
         control.click();
 }, true);
 
 // The note under the memory view's controls: a Text, or none.
+/** @param {import("./i18n/text.js").TextLike | string | null} text */
 function memoryNote(text) {
-    say(document.getElementById("memory-note"), text);
+    say(element("memory-note", HTMLElement), text);
 }
 
 // Chooses program `name` and starts it; `shared`, the edit that a link holds, is shown
 // instead of the program's own edits, and waits for Run.
+/**
+ * @param {string} name
+ * @param {import("./ui/edits.js").SharedEdit | null} [shared]
+ */
 async function choose(name, shared = null) {
     const program = programs.get(name);
     if (!program) {
@@ -163,11 +206,11 @@ async function choose(name, shared = null) {
     await stopRun();
     current = program;
     markPrograms(programList, name, address);
-    sayMessage(document.getElementById("title"), name);
-    say(document.querySelector("title"), "page.titleProgram", { name });
+    sayMessage(element("title", HTMLElement), name);
+    say(/** @type {HTMLTitleElement} */ (document.querySelector("title")), "page.titleProgram", { name });
     // On a narrow screen the console comes first after the list: bring it into view.
     if (narrow.matches)
-        document.getElementById("console").scrollIntoView({ block: "start" });
+        element("console", HTMLElement).scrollIntoView({ block: "start" });
     const shown = sourceView.open(name, programFiles(program), shared?.files ?? loadEdits(name) ?? {});
     editPanel.showEdited();
     editPanel.showDiagnostics("");
@@ -188,7 +231,8 @@ async function start() {
     const program = current;
     const name = program.name;
     const edited = editPanel.edited;
-    const thisRun = { stopped: false, session: null, done: null, stop: null };
+    /** @type {Run} */
+    const thisRun = { stopped: false, done: null, stop: null };
     run = thisRun;
     runButton.disabled = true;
     stopButton.disabled = false;
@@ -201,16 +245,16 @@ async function start() {
         memoryNote(traced ? program.traceNote ?? null : null);
         try {
             const built = edited ? await editPanel.build(thisRun, program, traced) : await shipped(program, traced);
-            if (built.stopped || thisRun.stopped) {
+            if ("stopped" in built || thisRun.stopped) {
                 setStatus("stopped", "status.stopped", { name });
-            } else if (built.uncompiled) {
+            } else if ("uncompiled" in built) {
                 setStatus("failed", "status.uncompiled", { name });
                 memoryView.idle(new Text("memory.uncompiled"));
             } else {
                 if (edited)
                     setStatus("running", "status.runningEdited", { name });
                 const result = await runModule(thisRun, built, traced, edited ? null : program.drift);
-                showAlerts(terminal.alerts);
+                showAlerts(terminal.alerts ?? 0);
                 if (result.stopped) {
                     setStatus("stopped", "status.stopped", { name });
                 } else {
@@ -234,27 +278,43 @@ async function start() {
 
 // The status line: its text (a catalogue key with its parameters), and its state for
 // tests and styles.
+/**
+ * @param {string} state
+ * @param {string} key
+ * @param {import("./i18n/text.js").Params} params
+ */
 function setStatus(state, key, params) {
     say(statusLine, key, params);
     statusLine.dataset.state = state;
     delete statusLine.dataset.status;
 }
 
-// The program as it ships: { module, map, memoryLimit }, the trace build if `traced`.
+// The program as it ships, the trace build if `traced`.
+/**
+ * @param {Program} program
+ * @param {boolean} traced
+ * @returns {Promise<Built>}
+ */
 async function shipped(program, traced) {
     // A traced run's map comes while its module compiles.
     const [module, map] = await Promise.all([programModule(program.name, traced), traced ? programMap(program.name) : null]);
     return { module, map, memoryLimit: SHIPPED_MEMORY_LIMIT };
 }
 
-// Runs `built` ({ module, map, memoryLimit }) in a run worker for `thisRun`, traced if
-// `traced`; resolves as its session does.
+// Runs `built` in a run worker for `thisRun`, traced if `traced`, counting the changes of
+// `drift` if it names a variable; resolves as its session does.
+/**
+ * @param {Run} thisRun
+ * @param {Built} built
+ * @param {boolean} traced
+ * @param {string | null | undefined} drift
+ */
 function runModule(thisRun, built, traced, drift) {
     terminal.focus();
     const session = new RunSession(runWorker(), terminal,
                                    { module: built.module, map: traced ? built.map : null, mode: memoryView.mode,
                                      memoryLimit: built.memoryLimit, drift,
-                                     goOn: document.getElementById("go-on").checked }, (what) => changed(what));
+                                     goOn: element("go-on", HTMLInputElement).checked }, (what) => changed(what));
     const changed = traced ? memoryView.begin(session) : () => {};
     if (!traced) {
         source.clear();
@@ -266,6 +326,7 @@ function runModule(thisRun, built, traced, drift) {
 
 // A run worker, started before it is wanted: a worker's start and the loading of its
 // modules take tens of milliseconds that the first prompt would otherwise wait for.
+/** @type {Worker | null} */
 let spareWorker = null;
 function runWorker() {
     const worker = spareWorker ?? new Worker("run/run_worker.js", { type: "module" });
@@ -292,15 +353,15 @@ async function stopRun() {
 }
 
 const editPanel = new EditPanel({
-    edit: document.getElementById("edit"),
-    reset: document.getElementById("reset"),
-    share: document.getElementById("share"),
-    shareLink: document.getElementById("share-link"),
-    edited: document.getElementById("edited"),
-    diagnostics: document.getElementById("diagnostics"),
-    loading: document.getElementById("loading"),
-    loadingBar: document.getElementById("loading-bar"),
-    loadingText: document.getElementById("loading-text"),
+    edit: element("edit", HTMLButtonElement),
+    reset: element("reset", HTMLButtonElement),
+    share: element("share", HTMLButtonElement),
+    shareLink: element("share-link", HTMLInputElement),
+    edited: element("edited", HTMLElement),
+    diagnostics: element("diagnostics", HTMLElement),
+    loading: element("loading", HTMLElement),
+    loadingBar: element("loading-bar", HTMLProgressElement),
+    loadingText: element("loading-text", HTMLElement),
 }, sourceView, () => current, problem);
 
 runButton.addEventListener("click", () => start());
@@ -310,8 +371,9 @@ stopButton.addEventListener("click", () => stopRun());
 addEventListener("popstate", () => {
     const query = new URLSearchParams(location.search);
     const name = query.get("program");
-    if (MODES.includes(query.get("mode") ?? "live") && (query.get("mode") ?? "live") !== mode) {
-        mode = modeBox.value = query.get("mode") ?? "live";
+    const linked = modeNamed(query.get("mode") ?? "live");
+    if (linked && linked !== mode) {
+        mode = modeBox.value = linked;
         memoryView.setMode(mode);
     }
     if (name)
@@ -322,6 +384,7 @@ addEventListener("popstate", () => {
 // names; what is wrong with a link's edit is said, and stays said.
 async function openLink() {
     const files = new Map([...programs.values()].map((program) => [program.name, programFiles(program)]));
+    /** @type {import("./i18n/text.js").Message | null} */
     let wrong = null;
     const shared = await readFragment(location.hash, files).catch((error) => {
         wrong = error instanceof LinkError ? errorMessage(error) : new Text("link.cutShort");
@@ -340,7 +403,7 @@ addEventListener("hashchange", () => {
         openLink();
 });
 
-watchUpdates(document.getElementById("update"));
+watchUpdates(element("update", HTMLElement));
 
 // A switch of language draws what the run's state draws again; the catalogue's texts
 // have been drawn already. The run goes on as it was, a prompt still waiting.
@@ -351,6 +414,7 @@ onLanguage(() => {
 });
 
 try {
+    /** @type {import("./run/site.js").Catalogue} */
     const catalogue = await (await fetchFile("programs.json")).json();
     for (const program of catalogue.subsystems.flatMap((subsystem) => subsystem.programs))
         programs.set(program.name, program);

@@ -10,18 +10,31 @@ const BUILD = new URL(location.href).searchParams.get("build");
 const CACHE = `${PREFIX}${BUILD}`;
 const LASTING = /^vendor\/(?:clang|binaryen|modules)\//;
 const SCOPE = new URL("./", location.href);
+// The worker's global scope, as the service worker it is (TypeScript's lib types `self`
+// as any worker's).
+const scope = /** @type {ServiceWorkerGlobalScope} */ (/** @type {unknown} */ (self));
+
+/** @typedef {{ build: string, files: string[] }} Listing  files.json */
 
 // The path from the site's folder under which `url` is kept: the page's own for the
 // folder and any query, so that `/`, `index.html` and `?program=...` share one entry.
+/**
+ * @param {string} url
+ * @returns {string}
+ */
 function keyOf(url) {
     const path = decodeURIComponent(new URL(url).pathname).slice(decodeURIComponent(SCOPE.pathname).length);
     return path === "" || path.endsWith("/") ? `${path}index.html` : path;
 }
 
 // The site's own URL of `key`, as the cache holds it.
-const urlOf = (key) => new URL(key, SCOPE).href;
+const urlOf = (/** @type {string} */ key) => new URL(key, SCOPE).href;
 
 // files.json of the build that this worker serves: the kept one, else the network's.
+/**
+ * @param {Cache} cache
+ * @returns {Promise<Listing>}
+ */
 async function listing(cache) {
     const kept = await cache.match(urlOf("files.json"));
     return (kept ?? await fetch(urlOf("files.json"), { cache: "no-cache" })).json();
@@ -33,6 +46,7 @@ async function precache() {
     if (!BUILD)
         throw new Error("sw.js is registered as sw.js?build=HASH, the hash of files.json");
     const response = await fetch(urlOf("files.json"), { cache: "no-cache" });
+    /** @type {Listing} */
     const { build, files } = await response.clone().json();
     if (build !== BUILD)  // a newer build came out meanwhile: the next visit registers it
         throw new Error(`files.json is of the build ${build}, not ${BUILD}`);
@@ -42,29 +56,36 @@ async function precache() {
     await cache.put(urlOf("files.json"), response);
 }
 
-self.addEventListener("install", (event) => event.waitUntil(precache()));
+scope.addEventListener("install", (event) => event.waitUntil(precache()));
 
 // The worker of a new build takes over when the page asks (its update line's button).
-self.addEventListener("message", (event) => {
+scope.addEventListener("message", (event) => {
     if (event.data?.type === "skipWaiting")
-        self.skipWaiting();
+        scope.skipWaiting();
 });
 
 // Older builds' caches go, and the open pages and their workers are served from now on,
 // so that the compiler that the first Edit fetches comes through this worker and is kept.
-self.addEventListener("activate", (event) => event.waitUntil((async () => {
+scope.addEventListener("activate", (event) => event.waitUntil((async () => {
     for (const name of await caches.keys())
         if (name.startsWith(PREFIX) && name !== CACHE)
             await caches.delete(name);
-    await self.clients.claim();
+    await scope.clients.claim();
 })()));
 
 let fetching = 0;          // the compiler's files being fetched for the page now
 let lastFetched = 0;       // when the last of them came
+/** @type {Promise<void> | null} */
 let keepingCompiler = null;  // the keeping of the compiler's other files, once begun
 
 // Fetches `key` and keeps it once it has come whole: { response, kept }, the response
 // at once, for the page to read as it comes, and `kept` settling once it is in `cache`.
+/**
+ * @param {Cache} cache
+ * @param {Request} request
+ * @param {string} key
+ * @returns {Promise<{ response: Response, kept: Promise<void> }>}
+ */
 async function fetchToKeep(cache, request, key) {
     fetching += 1;
     const done = () => {
@@ -85,6 +106,7 @@ async function fetchToKeep(cache, request, key) {
 // Once the page has fetched what its Edit needed at once (no compiler file for a
 // second), fetches the compiler's files that it left for later (binaryen.js comes at the
 // first build), so that an Edit offline has the whole compiler.
+/** @param {Cache} cache */
 async function keepCompiler(cache) {
     do
         await new Promise((resolve) => setTimeout(resolve, 1000));
@@ -98,6 +120,10 @@ async function keepCompiler(cache) {
 // A file of this build: the kept one, else the network's, kept if it is the compiler's;
 // files.json from the network first, which is how the page learns of a newer build. A
 // HEAD request is answered with a kept file's headers.
+/**
+ * @param {FetchEvent} event
+ * @returns {Promise<Response>}
+ */
 async function respond(event) {
     const { request } = event;
     const key = keyOf(request.url);
@@ -120,7 +146,7 @@ async function respond(event) {
     return fetched.response;
 }
 
-self.addEventListener("fetch", (event) => {
+scope.addEventListener("fetch", (event) => {
     const { request } = event;
     if (!["GET", "HEAD"].includes(request.method) || !request.url.startsWith(SCOPE.href) || !BUILD)
         return;

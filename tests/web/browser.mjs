@@ -70,6 +70,7 @@ export function phone(name) {
     return profile;
 }
 
+/** @type {{ server: { kill(): unknown }, browser: { close(): Promise<void> } } | null} */
 let running = null;  // the session's server and browser
 
 // Serves the site and launches the browser: { base, browser }, until finish(). Its
@@ -145,6 +146,20 @@ export async function check(name, body) {
 export function same(actual, expected, what) {
     if (JSON.stringify(actual) !== JSON.stringify(expected))
         throw new Error(`${what}\n  expected: ${JSON.stringify(expected)}\n  actual:   ${JSON.stringify(actual)}`);
+}
+
+// `value`, which a check needs in order to go on: the check fails, saying that `what`
+// is missing, if it is null or undefined.
+/**
+ * @template T
+ * @param {T} value
+ * @param {string} what
+ * @returns {NonNullable<T>}
+ */
+export function must(value, what) {
+    if (value === null || value === undefined)
+        throw new Error(`no ${what}`);
+    return value;
 }
 
 // Polls `test` every 50 ms until it gives something true, which it returns; throws
@@ -260,16 +275,20 @@ export async function runEdited(page) {
 // Runs `act` (a click or a key) and returns the ms from the page's receiving that input
 // to its status line saying `state` (and `status`, if given), as the page itself times it.
 export async function takesEffect(page, act, state, status) {
+    // The page's window, with the time of the input kept on it.
+    /** @typedef {typeof window & { lastInput: number | null }} Timed */
     await page.evaluate(() => {
-        window.lastInput = null;
+        const timed = /** @type {Timed} */ (window);
+        timed.lastInput = null;
         for (const type of ["pointerdown", "keydown"])
-            addEventListener(type, () => { window.lastInput = performance.now(); }, { capture: true, once: true });
+            addEventListener(type, () => { timed.lastInput = performance.now(); }, { capture: true, once: true });
     });
     await act();
     const handle = await page.waitForFunction(([state, status]) => {
-        const line = document.getElementById("status");
-        return window.lastInput !== null && line.dataset.state === state &&
-            (status === undefined || line.dataset.status === status) && performance.now() - window.lastInput;
+        const { lastInput } = /** @type {Timed} */ (window);
+        const line = /** @type {HTMLElement} */ (document.getElementById("status"));
+        return lastInput !== null && line.dataset.state === state &&
+            (status === undefined || line.dataset.status === status) && performance.now() - lastInput;
     }, [state, status], { polling: "raf", timeout: 10000 });
     return Math.round(await handle.jsonValue());
 }
@@ -277,15 +296,16 @@ export async function takesEffect(page, act, state, status) {
 // The focused element's id, else its program, else its class.
 export async function focused(page) {
     return page.evaluate(() => {
-        const element = document.activeElement;
-        return element.id || element.dataset.program || element.className;
+        const element = /** @type {HTMLElement | null} */ (document.activeElement);
+        return element && (element.id || element.dataset.program || element.className);
     });
 }
 
 // Counts axe-core's violations on the page as it stands.
 export async function violations(page) {
     await page.evaluate(axeSource);
-    const found = await page.evaluate(async () => (await window.axe.run()).violations);
+    const found = await page.evaluate(async () =>
+        (await /** @type {typeof window & { axe: { run(): Promise<{ violations: object[] }> } }} */ (window).axe.run()).violations);
     return found.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
 }
 

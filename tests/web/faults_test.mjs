@@ -12,6 +12,8 @@ import { Recorder } from "../../web/trace/recorder.js";
 import { faultSentence } from "../../web/run/faults.js";
 
 const { values: options } = parseArgs({ options: { site: { type: "string" } } });
+if (!options.site)
+    throw new Error("usage: node faults_test.mjs --site SITE");
 const { build } = await import(pathToFileURL(path.join(options.site, "build/compiler_worker.js")).href);
 const hookSource = readFileSync(path.join(options.site, "build/trace_hook.cpp"), "utf8");
 
@@ -44,6 +46,7 @@ int main()
 }
 `;
 const lineOf = (mark) => SOURCE.split("\n").findIndex((text) => text.endsWith(`// ${mark}`)) + 1;
+/** @type {[string, string, RegExp][]} */
 const CASES = [
     ["a", "abort", /^it called abort\(\)( \(line \d+ of records\/fault\.cpp\))?, which ends a program at once$/],
     ["r", "endless recursion", /stack ran out.*endless recursion/],
@@ -53,7 +56,13 @@ const CASES = [
 ];
 
 let failed = 0;
-// Runs `module` on no input: the sentence of its fault, and where it was.
+// Runs `module` on `input`: the sentence of its fault (in English), and where it was.
+/**
+ * @param {Uint8Array<ArrayBuffer>} module
+ * @param {import("../../web/trace/types.js").TraceMap | null} map
+ * @param {string} [input]
+ * @returns {Promise<{ sentence: string, where?: { file: string, line: number } | null }>}
+ */
 async function fault(module, map, input = "") {
     const recorder = map ? new Recorder(map, { keep: 1 }) : null;
     let output = "";
@@ -72,10 +81,10 @@ async function fault(module, map, input = "") {
         }, recorder?.hooks(() => undefined));
         return { sentence: `no fault: ${JSON.stringify(result)}` };
     } catch (error) {
-        const site = recorder && recorder.lastSite >= 0 ? map.sites[recorder.lastSite] : null;
-        const where = site ? { file: map.files[site.file], line: site.line } : null;
+        const site = map && recorder && recorder.lastSite >= 0 ? map.sites[recorder.lastSite] : null;
+        const where = map && site ? { file: map.files[site.file], line: site.line } : null;
         const calls = recorder ? recorder.frames.map((frame) => frame.fn) : null;
-        return { sentence: faultSentence(error, { output, where, calls }), where };
+        return { sentence: String(faultSentence(error, { output, where, calls })), where };
     }
 }
 
@@ -87,7 +96,7 @@ for (const [letter, name, sentence] of CASES) {
     const problems = [];
     const traced = await fault(built.trace, built.map, `${letter}\n`);
     const plain = await fault(built.plain, null, `${letter}\n`);
-    for (const [kind, told] of [["traced", traced], ["plain", plain]])
+    for (const [kind, told] of /** @type {[string, typeof traced][]} */ ([["traced", traced], ["plain", plain]]))
         if (!sentence.test(told.sentence))
             problems.push(`${kind}: "${told.sentence}"`);
     if (traced.where?.line !== lineOf(letter) || traced.where?.file !== "records/fault.cpp")

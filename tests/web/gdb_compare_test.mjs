@@ -36,10 +36,13 @@ import { runProgram } from "../../web/run/wasi.js";
 import { Recorder } from "../../web/trace/recorder.js";
 import { byteText, describe } from "../../web/trace/describe.js";
 
-const { values: options } = parseArgs({ options: {
+const { values } = parseArgs({ options: {
     site: { type: "string" }, gdb: { type: "string" }, cxx: { type: "string" }, python: { type: "string" },
     out: { type: "string" }, only: { type: "string" }, all: { type: "boolean" },
 } });
+if (!values.site || !values.gdb || !values.cxx || !values.python || !values.out)
+    throw new Error("usage: node gdb_compare_test.mjs --site SITE --gdb GDB --cxx CLANG++ --python PYTHON --out DIR");
+const options = /** @type {typeof values & { site: string, gdb: string, cxx: string, python: string, out: string }} */ (values);
 const run = promisify(execFile);
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
@@ -150,13 +153,14 @@ function siteTrace(program) {
     return { trace: readFileSync(`${base}.trace.wasm`), map: JSON.parse(readFileSync(`${base}.map.json`, "utf8")) };
 }
 
+/** @type {typeof import("../../web/build/compiler_worker.js") | null} */
 let compiler = null;
 
 // The trace module and map of an edit, built by the page's compiler as the page does.
 async function pageTrace(program) {
-    compiler ??= await import(pathToFileURL(path.join(options.site, "build/compiler_worker.js")).href);
+    const { build } = compiler ??= await import(pathToFileURL(path.join(options.site, "build/compiler_worker.js")).href);
     const files = Object.fromEntries(program.files.map((f) => [f, readFileSync(path.join(root, f), "utf8")]));
-    const result = await compiler.build({ id: program.name, name: program.name, folder: "tests/web/edits", files,
+    const result = await build({ id: program.name, name: program.name, folder: "tests/web/edits", files,
                                           hookSource: readFileSync(path.join(options.site, "build/trace_hook.cpp"), "utf8"),
                                           asyncify: false, kinds: ["trace"] });
     if (!result.ok)
@@ -181,6 +185,8 @@ async function traceSteps({ trace, map }, input) {
     }, recorder.hooks((step) => {
         steps.push(step);
     }));
+    if (!recorder.memory)
+        throw new Error("the run gave the recorder no memory");
     return { steps, memory: new Uint8Array(recorder.memory.buffer) };
 }
 

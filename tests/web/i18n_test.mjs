@@ -104,17 +104,18 @@ function pageTexts(page) {
         const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
         for (let node = walker.nextNode(); node; node = walker.nextNode()) {
             const parent = node.parentElement;
-            if (!node.textContent.trim() || parent.closest(OWN) || parent.matches(VALUES) || foreign(parent) ||
+            const text = node.textContent ?? "";
+            if (!text.trim() || !parent || parent.closest(OWN) || parent.matches(VALUES) || foreign(parent) ||
                 parent.closest("script"))
                 continue;
-            nodes.push(node.textContent.trim());
+            nodes.push(text.trim());
         }
         const attributes = [];
         for (const element of document.body.querySelectorAll("[aria-label], [title]"))
             if (!foreign(element))
                 for (const name of ["aria-label", "title"])
                     if (element.hasAttribute(name))
-                        attributes.push(element.getAttribute(name).trim());
+                        attributes.push((element.getAttribute(name) ?? "").trim());
         return { language, nodes, attributes, title: document.title };
     });
 }
@@ -154,9 +155,11 @@ async function look(page, language, seen, where) {
         const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
         for (let node = walker.nextNode(); node; node = walker.nextNode()) {
             const parent = node.parentElement;
-            if (hangul.test(node.textContent) && !parent.closest("script, #terminal") &&
-                !parent.closest("[data-i18n], [data-i18n-aria-label]") && parent.closest("[lang]:not(html)")?.lang !== "ko")
-                found.push(node.textContent.slice(0, 40));
+            const text = node.textContent ?? "";
+            if (parent && hangul.test(text) && !parent.closest("script, #terminal") &&
+                !parent.closest("[data-i18n], [data-i18n-aria-label]") &&
+                parent.closest("[lang]:not(html)")?.getAttribute("lang") !== "ko")
+                found.push(text.slice(0, 40));
         }
         return found;
     }, [HANGUL.source]);
@@ -328,7 +331,8 @@ for (const language of ["ko", "en"])
 
 // Every text drawn from a catalogue, as the page marks it: its key and its text.
 function catalogueTexts(page) {
-    return page.evaluate(() => [...document.querySelectorAll("[data-i18n]")].map((node) => [node.dataset.i18n, node.textContent]));
+    return page.evaluate(() => [...document.querySelectorAll("[data-i18n]")].map((node) =>
+        [node.getAttribute("data-i18n"), node.textContent]));
 }
 
 // Whether `text` is what the catalogue's `template` makes of some parameters.

@@ -62,12 +62,12 @@ const pastFrames = (page) => page.evaluate(() => [...document.querySelectorAll("
     return [...frame.querySelectorAll("*")].filter((node) => {
         if (node.getBoundingClientRect().right <= edge)
             return false;
-        for (let up = node.parentElement; up !== frame; up = up.parentElement)
+        for (let up = node.parentElement; up && up !== frame; up = up.parentElement)
             if (getComputedStyle(up).overflowX !== "visible" && up.getBoundingClientRect().right <= edge)
                 return false;
         return true;
-    }).slice(0, 3).map((node) => `${frame.querySelector("h3").textContent}: ${node.tagName.toLowerCase()}` +
-                               `.${node.className} "${node.textContent.slice(0, 20)}"`);
+    }).slice(0, 3).map((node) => `${frame.querySelector("h3")?.textContent}: ${node.tagName.toLowerCase()}` +
+                               `.${node.className} "${(node.textContent ?? "").slice(0, 20)}"`);
 }));
 
 // The controls shown that are smaller than 24 × 24 px.
@@ -119,7 +119,7 @@ try {
                 await page.goto(`${base}/index.html`);
                 await waitFor("the list", async () => (await page.locator("#programs a").count()) === 15);
                 const shown = await page.evaluate(() => {
-                    const list = document.getElementById("programs").getBoundingClientRect();
+                    const list = /** @type {HTMLElement} */ (document.getElementById("programs")).getBoundingClientRect();
                     return [...document.querySelectorAll("#programs a")].filter((link) => {
                         const box = link.getBoundingClientRect();
                         return box.top >= Math.max(0, list.top) && box.bottom <= Math.min(innerHeight, list.bottom);
@@ -152,7 +152,7 @@ try {
                 await answer(page, "복사할 문자열 : ", "");
                 await waitFor("the word shown", async () => (await page.locator(".bytes").count()) > 0);
                 const rows = await page.evaluate(() => [...document.querySelectorAll(".bytes")].map((grid) => {
-                    const edge = grid.closest(".frame").getBoundingClientRect().right;
+                    const edge = /** @type {Element} */ (grid.closest(".frame")).getBoundingClientRect().right;
                     const cells = [...grid.children];
                     const top = cells[0].getBoundingClientRect().top;
                     return { cells: cells.length,

@@ -12,6 +12,8 @@ import { Recorder } from "../../web/trace/recorder.js";
 import { MemoryError } from "../../web/trace/checks.js";
 
 const { values: options } = parseArgs({ options: { site: { type: "string" } } });
+if (!options.site)
+    throw new Error("usage: node memory_errors_test.mjs --site SITE");
 const { build } = await import(pathToFileURL(path.join(options.site, "build/compiler_worker.js")).href);
 const hookSource = readFileSync(path.join(options.site, "build/trace_hook.cpp"), "utf8");
 const header = readFileSync(path.join(options.site, "sources/common/console_io.hpp"), "utf8");
@@ -23,7 +25,9 @@ const program = (body, before = []) => ["#include <cstdio>", "#include <cstdlib>
                                         "int main()", "{", ...body.map((line) => `    ${line}`), "    return 0;", "}", ""].join("\n");
 const STUDENT = ["struct Student {", "    char name[64];", "    int height;", "    int weight;", "    long amount;", "};", ""];
 
-// Each edit: the error it must stop at (kind, line, sentence), or null for none.
+// Each edit: the error it must stop at (kind, line, sentence), or null for none; what
+// is typed to it, and its file, if not the defaults.
+/** @type {[string, string, [string, number, RegExp] | null, string?, string?][]} */
 const cases = [
     ["index 5 of a 5-element array, written", program(["int a[5] = {1, 2, 3, 4, 5};", "int i = 5;", "a[i] = 0;"]),
      ["bounds", 8, /: `a\[5\]` is past the end of `a` \(5 elements, 20 bytes\)$/]],
@@ -66,6 +70,7 @@ for (const [name, source, expected, input = "", file = "records/edit.cpp"] of ca
                                      kinds: ["trace"], files: { [file]: source, "common/console_io.hpp": header } });
         if (!result.ok)
             throw new Error(`it did not compile:\n${result.diagnostics}`);
+        /** @type {import("../../web/trace/types.js").Fault | null} */
         let fault = null;
         const recorder = new Recorder(result.map, { keep: 1, checks: () => true });
         let left = new TextEncoder().encode(input);

@@ -34,14 +34,14 @@ await check("errors: a write past the end of a table stops the run, says so, out
     same(await page.locator("#status").innerText(), `chain_assign failed: ${SENTENCE}`, "the status line");
     const note = page.locator("#frames p.fault.here");
     await waitFor("the sentence above the frames", async () => (await note.count()) === 1);
-    same(await note.innerText(), `stopped at step ${/\d+/.exec(await note.innerText())[0]}: ${SENTENCE}`, "the view's sentence");
+    same(await note.innerText(), `stopped at step ${/\d+/.exec(await note.innerText())?.[0]}: ${SENTENCE}`, "the view's sentence");
     // The bytes past the table are no variable's: the table, which they follow, is outlined.
     const outlined = page.locator("#frames .faulty");
     same(await outlined.count(), 1, "outlined objects");
-    same(await outlined.evaluate((node) => [node.closest("dd").previousElementSibling.textContent, node.dataset.size]),
+    same(await outlined.evaluate((node) => [node.closest("dd")?.previousElementSibling?.textContent, node.dataset.size]),
          ["Student[5] table", "380"], "the variable outlined");
     same(await page.locator("#code .line.next").getAttribute("data-line"), "12", "the line marked in the source");
-    same(await page.evaluate(() => document.getElementById("step-said").textContent.includes("past the end of `table`")),
+    same(await page.evaluate(() => document.getElementById("step-said")?.textContent?.includes("past the end of `table`")),
          true, "what a screen reader hears");
 });
 

@@ -5,7 +5,7 @@
 // Usage: node memory_layout_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
 import path from "node:path";
 import {
-    check, compiled, finish, open, options, replaceSource, same, session, status, stepper, waitFor, watchedPage,
+    check, compiled, finish, must, open, options, replaceSource, same, session, status, stepper, waitFor, watchedPage,
 } from "./browser.mjs";
 
 const { base, browser } = await session();
@@ -55,7 +55,7 @@ await check("layout: height_sort's Student is 76 bytes, table 380 at its real ad
     same((await place("swap_Student", "x")).replace(/ at .*/, ""), "· 4 bytes", "a pointer's size in wasm");
     // x points into table: its value is table's address plus 76 bytes a record before it.
     const link = variable("swap_Student", "x").locator("a.pointer");
-    const row = Number(/table\[(\d)\]/.exec(await link.innerText())[1]);
+    const row = Number(must(/table\[(\d)\]/.exec(await link.innerText()), "row in x's link")[1]);
     same(await link.getAttribute("title"), `0x${(parseInt(table[1], 16) + 76 * row).toString(16)}`, "x's address");
     same(await headings(variable("main", "table")), ["name +0", "height +64", "weight +68", "amount +72"], "the fields");
     same(await variable("main", "table").locator(".cell.padding").count(), 0, "padding in Student");
@@ -98,7 +98,8 @@ await check("layout: matrix_totals' first matrix as bytes is one strip, 4 bytes 
     await open(page, base, "matrix_totals", "line");
     await waitFor("the first step", async () => (await stepShown()) === "step 1 of 1");
     const name = await frame("main").locator("dt").first().innerText();
-    const [, rows, columns, matrix] = /\[(\d+)\]\[(\d+)\] (\w+)$/.exec(name).map((part, i) => (i < 3 ? Number(part) : part));
+    const [, rowsText, columnsText, matrix] = must(/\[(\d+)\]\[(\d+)\] (\w+)$/.exec(name), "matrix in main's frame");
+    const [rows, columns] = [Number(rowsText), Number(columnsText)];
     await stepUntil(`${matrix} set`, async () =>
         (await variable("main", matrix).locator(".cell.unset").count()) === 0, 20);
     await switchBytes("main", matrix, true);
@@ -120,9 +121,9 @@ await check("layout: matrix_totals' first matrix as bytes is one strip, 4 bytes 
          [`${matrix} as bytes`], "the switch that Tab reaches");
     const second = (await frame("main").locator("dt").nth(1).innerText()).split(" ").pop();
     await page.keyboard.press("ArrowDown");
-    same(await page.evaluate(() => document.activeElement.getAttribute("aria-label")), `${second} as bytes`, "↓");
+    same(await page.evaluate(() => document.activeElement?.getAttribute("aria-label")), `${second} as bytes`, "↓");
     await page.keyboard.press("ArrowUp");
-    same(await page.evaluate(() => document.activeElement.getAttribute("aria-label")), `${matrix} as bytes`, "↑");
+    same(await page.evaluate(() => document.activeElement?.getAttribute("aria-label")), `${matrix} as bytes`, "↑");
     // The switch holds across steps, as the person left it.
     await next();
     same(await variable("main", matrix).locator(".byte-strip").count(), 1, "the strip a step later");
@@ -154,20 +155,22 @@ await check("arrows: swap_Student's x and y each point by an arrow at the record
     await stepUntil("swap_Student", async () => (await frame("swap_Student").count()) === 1, 400);
     // Each arrow ends on the left edge of the cells that its pointer's link outlines.
     const arrows = await page.evaluate(() => {
-        const frames = document.getElementById("frames");
+        const frames = /** @type {HTMLElement} */ (document.getElementById("frames"));
         const box = frames.getBoundingClientRect();
-        return [...frames.querySelectorAll("svg.arrows path[marker-end]")].map((path) => {
+        return [.../** @type {NodeListOf<SVGPathElement>} */ (frames.querySelectorAll("svg.arrows path[marker-end]"))].map((path) => {
             const length = path.getTotalLength();
             const end = path.getPointAtLength(length);
-            const link = document.querySelector(`#${CSS.escape(path.dataset.from)} a.pointer[data-to]`);
-            const cells = document.getElementById(link.hash.slice(1));
-            const target = [...cells.querySelectorAll(`[data-address="${link.dataset.to}"]`)]
-                .find((node) => Number(node.dataset.size) >= Number(link.dataset.toSize));
+            const link = /** @type {HTMLAnchorElement} */ (
+                document.querySelector(`#${CSS.escape(path.dataset.from ?? "")} a.pointer[data-to]`));
+            const cells = /** @type {HTMLElement} */ (document.getElementById(link.hash.slice(1)));
+            const target = /** @type {HTMLElement} */ ([.../** @type {NodeListOf<HTMLElement>} */ (
+                cells.querySelectorAll(`[data-address="${link.dataset.to}"]`))]
+                .find((node) => Number(node.dataset.size) >= Number(link.dataset.toSize)));
             const rect = target.getBoundingClientRect();
             const x = end.x + box.left - frames.scrollLeft;
             const y = end.y + box.top - frames.scrollTop;
             return { from: path.dataset.from, hits: x >= rect.left - 2 && x <= rect.right && y >= rect.top && y <= rect.bottom,
-                     hidden: path.closest("svg").getAttribute("aria-hidden") };
+                     hidden: path.closest("svg")?.getAttribute("aria-hidden") };
         });
     });
     const from = arrows.map((arrow) => arrow.from.replace(/^cells-\d+-/, ""));

@@ -23,13 +23,14 @@ cpSync(options.site, site, { recursive: true });
 
 // The copy of the site over HTTP: `seen` holds the paths (with their queries) that
 // reached it, and while `down` it drops every connection, as a network that is gone.
+/** @type {{ seen: string[], down: boolean }} */
 const served = { seen: [], down: false };
 const server = http.createServer((request, response) => {
     if (served.down) {
         request.socket.destroy();
         return;
     }
-    const url = new URL(request.url, "http://localhost");
+    const url = new URL(request.url ?? "/", "http://localhost");
     served.seen.push(`${request.method} ${url.pathname}${url.search}`);
     const file = path.join(site, decodeURIComponent(url.pathname).replace(/\/$/, "/index.html"));
     let body;
@@ -43,8 +44,8 @@ const server = http.createServer((request, response) => {
                               "Content-Length": body.length, "Cache-Control": "no-cache" });
     response.end(request.method === "HEAD" ? undefined : body);
 });
-await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-const base = `http://127.0.0.1:${server.address().port}`;
+await new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(undefined)));
+const base = `http://127.0.0.1:${/** @type {import("node:net").AddressInfo} */ (server.address()).port}`;
 
 const browser = await launch();
 const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
@@ -167,7 +168,7 @@ try {
         await Promise.all([page.waitForEvent("load"), page.keyboard.press("Enter")]);
         await waitFor("the new build's page", async () => (await shown()) === "next", 10000);
         same(await cacheNames(page), [`fixed-data-console-${listing.build}`], "the caches after the update");
-        same(await page.evaluate(() => new URL(navigator.serviceWorker.controller.scriptURL).searchParams.get("build")),
+        same(await page.evaluate(() => new URL(navigator.serviceWorker.controller?.scriptURL ?? "").searchParams.get("build")),
              listing.build, "the build of the worker that serves the page");
         same(await line.isHidden(), true, "the update line after the update");
     });

@@ -11,9 +11,12 @@ import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 
-const { values: options } = parseArgs({ options: {
+const { values } = parseArgs({ options: {
     site: { type: "string" }, out: { type: "string" }, python: { type: "string" }, folder: { type: "string" },
 } });
+if (!values.site || !values.out || !values.python)
+    throw new Error("usage: node page_compiler_test.mjs --site SITE --out DIR --python PYTHON [--folder FOLDER]");
+const options = /** @type {typeof values & { site: string, out: string, python: string }} */ (values);
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
 const { build } = await import(pathToFileURL(path.join(options.site, "build/compiler_worker.js")).href);

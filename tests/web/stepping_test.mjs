@@ -72,7 +72,7 @@ await check("stepping: a line's number runs to that line, by click and by Enter"
     same((await frameNames()).at(-1), "main", "the function stopped in");
     await number(57).focus();
     await page.keyboard.press("ArrowDown");
-    same(await page.evaluate(() => document.activeElement.dataset.n), "58", "ArrowDown among the numbers");
+    same(await page.evaluate(() => document.activeElement?.getAttribute("data-n")), "58", "ArrowDown among the numbers");
     const down = await stepped(() => page.keyboard.press("Enter"));
     same(down.line, 58, "Enter on a line number");
     await page.click("#continue");

@@ -12,9 +12,12 @@ import { runProgram } from "../../web/run/wasi.js";
 import { Recorder } from "../../web/trace/recorder.js";
 import { describe } from "../../web/trace/describe.js";
 
-const { values: options } = parseArgs({ options: {
+const { values } = parseArgs({ options: {
     programs: { type: "string" }, "trace-dir": { type: "string" }, dwarfdump: { type: "string" },
 } });
+if (!values.programs || !values["trace-dir"])
+    throw new Error("usage: node trace_steps_test.mjs --programs SITE/programs --trace-dir BUILD/trace [--dwarfdump llvm-dwarfdump]");
+const options = /** @type {typeof values & { programs: string, "trace-dir": string }} */ (values);
 
 // The text of a value as the view shows it: cells joined by blanks, "?" for a cell
 // not set yet; records as "{...}" of their fields.
@@ -36,7 +39,9 @@ const names = (value) => value.items.map((row) => {
 }).join(" ");
 
 // program, input, variable as "function.name", how to show it, the texts it takes
-// after each step that changes it (equal texts in a row are one).
+// after each step that changes it (equal texts in a row are one). A value is as
+// describe() draws it.
+/** @type {[string, string, string, (value: any) => string, string[]][]} */
 const SEQUENCES = [
     ["height_sort", "", "main.table", names, [
         "? ? ? ? ?",
@@ -114,8 +119,10 @@ for (const [program, input, variable, show, expected] of SEQUENCES) {
 // What the view must show at particular steps: [program, input, what, test], where
 // test(step, frames, map) is called at each step and returns true once it has seen
 // what it looks for (false or undefined: not yet).
+/** @type {(frames: any[], fnName: string, varName: string) => any} */
 const findVar = (frames, fnName, varName) =>
-    frames.find((f) => f.name === fnName)?.vars.find((v) => v.name === varName);
+    frames.find((f) => f.name === fnName)?.vars.find((/** @type {{ name: string }} */ v) => v.name === varName);
+/** @type {[string, string, string, (step: any, frames: any[], map: any) => unknown][]} */
 const MOMENTS = [
     // A caller keeps the variables of the scope it called from while the callee runs.
     ["height_sort", "", "sort_by_height's i and j while swap_Student runs",
@@ -174,10 +181,21 @@ for (const [program, input, what, test] of MOMENTS) {
 
 // The variables of the program's functions as llvm-dwarfdump reads the trace build:
 // [{ name, vars: [{ name, type }] }], for the compile unit of the program's source.
-function dwarfFunctions(file, source) {
-    const text = execFileSync(options.dwarfdump, ["--debug-info", file], { encoding: "utf8", maxBuffer: 1 << 28 });
+/**
+ * @param {string} dwarfdump
+ * @param {string} file
+ * @param {string} source
+ */
+function dwarfFunctions(dwarfdump, file, source) {
+    const text = execFileSync(dwarfdump, ["--debug-info", file], { encoding: "utf8", maxBuffer: 1 << 28 });
+    /** @typedef {{ tag: string, depth: number, at: Record<string, string> }} Die */
+    /** @type {{ entry: Die, vars: Die[] }[]} */
     const functions = [];
-    let inUnit = false, fn = null, entry = null, fnDepth = 0;
+    let inUnit = false, fnDepth = 0;
+    /** @type {{ entry: Die, vars: Die[] } | null} */
+    let fn = null;
+    /** @type {Die | null} */
+    let entry = null;
     for (const line of text.split("\n")) {
         const tag = line.match(/^0x[0-9a-f]+:(\s+)DW_TAG_(\w+)/);
         if (tag) {
@@ -219,7 +237,7 @@ if (!options.dwarfdump) {
         const map = JSON.parse(readFileSync(`${options.programs}/${name}.map.json`, "utf8"));
         const source = new URL(`../../${folder}/${name}.cpp`, import.meta.url).pathname;
         const problems = [];
-        const functions = dwarfFunctions(`${options["trace-dir"]}/${name}_trace.wasm`, source);
+        const functions = dwarfFunctions(options.dwarfdump, `${options["trace-dir"]}/${name}_trace.wasm`, source);
         if (!functions.length)
             problems.push(`llvm-dwarfdump finds no function of ${source}`);
         for (const fn of functions) {

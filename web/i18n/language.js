@@ -8,23 +8,29 @@
 // whatever the page's language, and say so with lang="ko" where they are shown.
 import { CATALOGUES, format, isText } from "./text.js";
 
+/** @typedef {import("./text.js").Params} Params */
+/** @typedef {import("./text.js").TextLike} TextLike */
+/** @typedef {import("./text.js").Message} Message */
+
 const STORE = "fixed-data-console:lang";
 const ATTRIBUTES = ["aria-label", "title"];  // the attributes that catalogue texts fill
 
 // The language of a link, of the browser's storage, or of the browser.
+/** @returns {string} */
 function initial() {
     const linked = new URLSearchParams(location.search).get("lang");
-    if (linked in CATALOGUES) {
+    if (linked !== null && linked in CATALOGUES) {
         keep(linked);
         return linked;
     }
+    /** @type {string | null} */
     let kept = null;
     try {
         kept = localStorage.getItem(STORE);
     } catch {
         // a browser that keeps nothing for this page: the browser's languages decide
     }
-    if (kept in CATALOGUES)
+    if (kept !== null && kept in CATALOGUES)
         return kept;
     const asked = (navigator.languages?.length ? navigator.languages : [navigator.language ?? "en"])
         .map((tag) => tag.toLowerCase().split("-")[0]);
@@ -32,6 +38,7 @@ function initial() {
 }
 
 // Keeps `language` as the person's choice, if the browser lets the page keep anything.
+/** @param {string} language */
 function keep(language) {
     try {
         localStorage.setItem(STORE, language);
@@ -41,23 +48,40 @@ function keep(language) {
 }
 
 let language = initial();
+/** @type {((language: string) => void)[]} */
 const listeners = [];
+// What each element says, kept for a switch of language: its Text (null once emptied),
+// the elements that a static text puts in its placeholders, its attributes' Texts.
+/** @type {WeakMap<HTMLElement, TextLike | null>} */
+const texts = new WeakMap();
+/** @type {WeakMap<HTMLElement, Record<string, Element>>} */
+const staticNodes = new WeakMap();
+/** @type {WeakMap<Element, Record<string, TextLike>>} */
+const attributeTexts = new WeakMap();
 
 // The page's language: "ko" or "en".
+/** @returns {string} */
 export function currentLanguage() {
     return language;
 }
 
 // `text` (a key with `params`, or a Text) as a string in the page's language.
+/**
+ * @param {TextLike | string} text
+ * @param {Params} [params]
+ * @returns {string}
+ */
 export function t(text, params = {}) {
     return format(CATALOGUES[language], text, params);
 }
 
 // Fills `node` with its Text: its template's placeholders replaced by their values,
 // a DOM node among them put in place as it is.
+/** @param {HTMLElement} node */
 function draw(node) {
-    const { key, params } = node.i18nText ?? { key: node.dataset.i18n, params: {} };
-    const nodes = { ...node.i18nNodes, ...params };
+    const { key, params = {} } = texts.get(node) ?? { key: node.dataset.i18n ?? "" };
+    /** @type {Params} */
+    const nodes = { ...staticNodes.get(node), ...params };
     const template = CATALOGUES[language][key] ?? key;
     if (!Object.values(nodes).some((value) => value instanceof Node)) {
         node.textContent = t(key, params);
@@ -74,21 +98,35 @@ function draw(node) {
 
 // Gives `node` the text of `text`, a key with `params` or a Text, and keeps it so that
 // a switch of language draws it again; null or "" empties it. Returns `node`.
+/**
+ * @template {HTMLElement} E
+ * @param {E} node
+ * @param {TextLike | string | null} text
+ * @param {Params} [params]
+ * @returns {E}
+ */
 export function say(node, text, params = {}) {
     if (text === null || text === "") {
-        node.i18nText = null;
+        texts.set(node, null);
         delete node.dataset.i18n;
         node.textContent = "";
         return node;
     }
-    node.i18nText = isText(text) ? text : { key: text, params };
-    node.dataset.i18n = node.i18nText.key;
+    const said = isText(text) ? text : { key: text, params };
+    texts.set(node, said);
+    node.dataset.i18n = said.key;
     draw(node);
     return node;
 }
 
 // Gives `node` a message that may be a Text (said as say() does) or a plain string of
 // no catalogue (an engine's own error, shown as it is).
+/**
+ * @template {HTMLElement} E
+ * @param {E} node
+ * @param {Message | null | undefined} message
+ * @returns {E}
+ */
 export function sayMessage(node, message) {
     if (isText(message))
         return say(node, message);
@@ -98,44 +136,62 @@ export function sayMessage(node, message) {
 }
 
 // The text of `error` for the page: its Text if it has one, else its message.
+/**
+ * @param {unknown} error
+ * @returns {Message}
+ */
 export function errorMessage(error) {
-    return isText(error?.text) ? error.text : String(error?.message ?? error);
+    const { text, message } = /** @type {{ text?: unknown, message?: unknown }} */ (error ?? {});
+    return isText(text) ? text : String(message ?? error);
 }
 
 // Gives `node`'s attribute `name` the text of `text` (a key with `params`, or a Text),
 // kept for a switch of language as say() keeps a text.
+/**
+ * @template {Element} E
+ * @param {E} node
+ * @param {string} name
+ * @param {TextLike | string} text
+ * @param {Params} [params]
+ * @returns {E}
+ */
 export function label(node, name, text, params = {}) {
-    node.i18nAttributes ??= {};
-    node.i18nAttributes[name] = isText(text) ? text : { key: text, params };
-    node.setAttribute(`data-i18n-${name}`, node.i18nAttributes[name].key);
-    node.setAttribute(name, t(node.i18nAttributes[name]));
+    const said = isText(text) ? text : { key: text, params };
+    attributeTexts.set(node, { ...attributeTexts.get(node), [name]: said });
+    node.setAttribute(`data-i18n-${name}`, said.key);
+    node.setAttribute(name, t(said));
     return node;
 }
 
 // Draws every catalogue text under `root` in the page's language.
+/** @param {ParentNode} root */
 function apply(root) {
     for (const node of root.querySelectorAll("[data-i18n]")) {
+        if (!(node instanceof HTMLElement))
+            continue;
         // A static text's elements ("<code data-i18n-param=nul>") are its parameters.
-        if (!node.i18nNodes && !node.i18nText)
-            node.i18nNodes = Object.fromEntries([...node.querySelectorAll("[data-i18n-param]")]
-                .map((child) => [child.dataset.i18nParam, child]));
+        if (!staticNodes.has(node) && !texts.has(node))
+            staticNodes.set(node, Object.fromEntries([...node.querySelectorAll("[data-i18n-param]")]
+                .map((child) => [child.getAttribute("data-i18n-param") ?? "", child])));
         draw(node);
     }
     for (const name of ATTRIBUTES)
         for (const node of root.querySelectorAll(`[data-i18n-${name}]`))
-            node.setAttribute(name, t(node.i18nAttributes?.[name] ?? node.getAttribute(`data-i18n-${name}`)));
+            node.setAttribute(name, t(attributeTexts.get(node)?.[name] ?? node.getAttribute(`data-i18n-${name}`) ?? ""));
     document.documentElement.lang = language;
     for (const button of document.querySelectorAll("[data-language]"))
-        button.setAttribute("aria-pressed", String(button.dataset.language === language));
+        button.setAttribute("aria-pressed", String(button.getAttribute("data-language") === language));
 }
 
 // Calls `listener(language)` after each switch of language.
+/** @param {(language: string) => void} listener */
 export function onLanguage(listener) {
     listeners.push(listener);
 }
 
 // Switches the page to `next` at once, keeps the choice, and puts it in the address if
 // the address names a language, so that a reload keeps it too.
+/** @param {string} next */
 export function setLanguage(next) {
     if (!(next in CATALOGUES) || next === language)
         return;
@@ -153,6 +209,7 @@ export function setLanguage(next) {
 
 // The address's lang= to carry into the page's own links: "&lang=ko", or "" if the
 // address names none.
+/** @returns {string} */
 export function languageQuery() {
     return new URLSearchParams(location.search).has("lang") ? `&lang=${language}` : "";
 }
@@ -161,6 +218,6 @@ export function languageQuery() {
 // its language.
 export function startLanguage() {
     for (const button of document.querySelectorAll("[data-language]"))
-        button.addEventListener("click", () => setLanguage(button.dataset.language));
+        button.addEventListener("click", () => setLanguage(button.getAttribute("data-language") ?? ""));
     apply(document);
 }

@@ -14,8 +14,14 @@ const THROWN = /(\S+) was thrown in -fno-exceptions mode(?: with message "([^"]*
 // the end of what the program wrote; `where` the { file, line } of its last step, if it
 // was traced; `calls` the functions on its stack then (their map indices, outermost
 // first), if known.
+/**
+ * @param {unknown} error
+ * @param {{ output?: string, where?: { file: string, line: number } | null, calls?: number[] | null }} [context]
+ * @returns {Text}
+ */
 export function faultSentence(error, { output = "", where = null, calls = null } = {}) {
-    const message = String(error?.message ?? error);
+    const { message: said, text } = /** @type {{ message?: unknown, text?: unknown }} */ (error ?? {});
+    const message = String(said ?? error);
     const at = where ? new Text("fault.at", { line: where.line, file: where.file }) : "";
     const thrown = THROWN.exec(output);
     if (thrown) {
@@ -30,11 +36,15 @@ export function faultSentence(error, { output = "", where = null, calls = null }
         return new Text("fault.stack", { at });
     if (/out of bounds/i.test(message))
         return new Text(calls !== null ? "fault.outside" : "fault.outsideUntraced", { at });
-    return new Text("fault.other", { message: isText(error?.text) ? error.text : message, at });
+    return new Text("fault.other", { message: isText(text) ? text : message, at });
 }
 
 // The sentence for a program that imports `missing` (as "module.name"), which the page
 // does not offer, as a Text.
+/**
+ * @param {string[]} missing
+ * @returns {Text}
+ */
 export function missingSentence(missing) {
     // What <iostream> brings in: libc++'s locales and file streams, which ask for these
     // as the program starts.

@@ -19,10 +19,61 @@ const RIGHT_FD_TELL = 1n << 5n;
 const TERMINAL_RIGHTS = 0xFFFFFFFFFFFFFFFFn & ~(RIGHT_FD_SEEK | RIGHT_FD_TELL);
 const ASYNCIFY_STACK = 16384;  // bytes for the unwound stack; the programs' calls are shallow
 
+/**
+ * The browser's JavaScript Promise Integration, where it has it (TypeScript's lib has
+ * it not yet): Suspending wraps an import that may return a promise, promising an
+ * export that may then be suspended.
+ * @typedef {object} PromiseIntegration
+ * @property {new (fn: Function) => Function} [Suspending]
+ * @property {(fn: Function) => () => Promise<unknown>} promising
+ */
+const jspi = /** @type {typeof WebAssembly & PromiseIntegration} */ (WebAssembly);
+
+// Whether this browser has the promise integration.
+/** @returns {boolean} */
+export function hasPromiseIntegration() {
+    return typeof jspi.Suspending === "function";
+}
+
+/**
+ * The program's terminal (runProgram says what each does).
+ * @typedef {object} ProgramTerminal
+ * @property {(limit: number) => Promise<Uint8Array>} read
+ * @property {(limit: number) => Uint8Array | null} readNow
+ * @property {(bytes: Uint8Array) => Promise<unknown> | number | void} write
+ * @property {() => boolean} stopped
+ * @property {(memory: WebAssembly.Memory) => void} [attach]
+ */
+/**
+ * What a traced program calls besides its WASI (runProgram says what each does).
+ * @typedef {object} ProgramTrace
+ * @property {(base: number, site: number) => Promise<unknown> | void} line
+ * @property {WebAssembly.ModuleImports} env
+ * @property {(memory: WebAssembly.Memory) => void} attach
+ * @property {(address: number, size: number) => void} [stored]
+ * @property {(kind: number, address: number, size: number, old: number) => number} [heap]
+ * @property {() => void} [bounds]
+ */
+/**
+ * How a run ended: the program's exit status, or stopped from outside.
+ * @typedef {{ status: number } | { stopped: true }} RunEnd
+ */
+/**
+ * What the suite's programs export: asyncify's functions only in a build made with it.
+ * @typedef {object} ProgramExports
+ * @property {WebAssembly.Memory} memory
+ * @property {() => void} _start
+ * @property {(data: number) => void} asyncify_start_unwind
+ * @property {() => void} asyncify_stop_unwind
+ * @property {(data: number) => void} asyncify_start_rewind
+ * @property {() => void} asyncify_stop_rewind
+ */
+
 // proc_exit's way out of the program: thrown through the program's frames, an Error so
 // that, as browser_wasi_shim's WASIProcExit, it has a stack and nothing mistakes it for
 // a value the program threw.
 export class Exit extends Error {
+    /** @param {number} code */
     constructor(code) {
         super(`the program exited with status ${code}`);
         this.name = "Exit";
@@ -55,23 +106,41 @@ export class Stopped extends Error {
 //                     (trace_hook.cpp); its answer is the hook's;
 //   bounds()          if given, hears that an index is past an array's bounds.
 // Resolves to { status } when the program exits, or { stopped: true }.
+/**
+ * @param {WebAssembly.Module} module
+ * @param {ProgramTerminal} terminal
+ * @param {ProgramTrace | null} [trace]
+ * @returns {Promise<RunEnd>}
+ */
 export async function runProgram(module, terminal, trace = null) {
     const asyncify = WebAssembly.Module.exports(module).some((e) => e.name === "asyncify_start_unwind");
-    if (!asyncify && typeof WebAssembly.Suspending !== "function")
+    const Suspending = jspi.Suspending;
+    if (!asyncify && typeof Suspending !== "function")
         throw new TextError(new Text("fault.noPause"));
+    /** @type {ProgramExports} */
     let exports;
+    /** @type {WebAssembly.Memory} */
     let memory;
     let rewinding = false;
+    /** @type {Promise<any> | null} */
     let waiting = null;  // the promise that an unwound call waits on
+    /** @type {any} */
     let waited;          // what it resolved to, for the call to use when rewound
-    let then = null;     // what the unwound call does with it
-    let data;            // asyncify's data: where the unwound stack goes
+    /** @type {(value: any) => number | undefined} */
+    let then = () => undefined;  // what the unwound call does with it
+    let data = 0;        // asyncify's data: where the unwound stack goes
 
     const view = () => new DataView(memory.buffer);
 
     // Has the call wait on `promise`, then return `after(value)`. With asyncify the
     // program unwinds, and the call does `after` when it is rewound; with JSPI the
     // call returns a promise, and the browser suspends the program until it settles.
+    /**
+     * @template T
+     * @param {Promise<T>} promise
+     * @param {(value: T) => number | undefined} after
+     * @returns {number | Promise<number | undefined>}
+     */
     function wait(promise, after) {
         if (!asyncify)
             return promise.then(after);
@@ -86,6 +155,7 @@ export async function runProgram(module, terminal, trace = null) {
 
     // If this call is the one being rewound, ends the rewind and returns { result }:
     // what the call does with the value waited for; else null.
+    /** @returns {{ result: number | undefined } | null} */
     function rewound() {
         if (!rewinding)
             return null;
@@ -95,8 +165,14 @@ export async function runProgram(module, terminal, trace = null) {
     }
 
     // The (address, length) pairs of an iovec array.
+    /**
+     * @param {number} iovs
+     * @param {number} count
+     * @returns {[number, number][]}
+     */
     function buffers(iovs, count) {
         const v = view();
+        /** @type {[number, number][]} */
         const list = [];
         for (let i = 0; i < count; i++)
             list.push([v.getUint32(iovs + 8 * i, true), v.getUint32(iovs + 8 * i + 4, true)]);
@@ -104,11 +180,17 @@ export async function runProgram(module, terminal, trace = null) {
     }
 
     // The bytes that (address, length) pairs hold in all.
+    /** @param {[number, number][]} list */
     function total(list) {
         return list.reduce((sum, [, length]) => sum + length, 0);
     }
 
     // Copies bytes into the iovecs; the number copied.
+    /**
+     * @param {Uint8Array} bytes
+     * @param {number} iovs
+     * @param {number} count
+     */
     function scatter(bytes, iovs, count) {
         const memoryBytes = new Uint8Array(memory.buffer);
         let done = 0;
@@ -128,7 +210,14 @@ export async function runProgram(module, terminal, trace = null) {
             throw new Stopped();
     }
 
+    /** @type {Record<string, Function>} */
     const wasi = {
+        /**
+         * @param {number} fd
+         * @param {number} iovs
+         * @param {number} count
+         * @param {number} readPtr
+         */
         fd_read(fd, iovs, count, readPtr) {
             const again = rewound();
             if (again)
@@ -136,7 +225,7 @@ export async function runProgram(module, terminal, trace = null) {
             checkStopped();
             if (fd !== 0)
                 return ERRNO_BADF;
-            const deliver = (bytes) => {
+            const deliver = (/** @type {Uint8Array} */ bytes) => {
                 checkStopped();
                 view().setUint32(readPtr, scatter(bytes, iovs, count), true);
                 trace?.stored?.(readPtr, 4);
@@ -147,6 +236,12 @@ export async function runProgram(module, terminal, trace = null) {
             return ready !== null ? deliver(ready) : wait(terminal.read(limit), deliver);
         },
 
+        /**
+         * @param {number} fd
+         * @param {number} iovs
+         * @param {number} count
+         * @param {number} writtenPtr
+         */
         fd_write(fd, iovs, count, writtenPtr) {
             const again = rewound();
             if (again)
@@ -172,6 +267,10 @@ export async function runProgram(module, terminal, trace = null) {
             return pending ? wait(pending, () => (checkStopped(), ERRNO_SUCCESS)) : ERRNO_SUCCESS;
         },
 
+        /**
+         * @param {number} fd
+         * @param {number} statPtr
+         */
         fd_fdstat_get(fd, statPtr) {
             if (fd > 2)
                 return ERRNO_BADF;
@@ -192,31 +291,39 @@ export async function runProgram(module, terminal, trace = null) {
             return ERRNO_SUCCESS;
         },
 
+        /** @param {number} code */
         proc_exit(code) {
             throw new Exit(code);
         },
     };
 
+    /** @type {Record<string, Record<string, Function>>} */
     const imports = { wasi_snapshot_preview1: wasi };
     if (trace) {
-        imports.env = trace.env;
+        const hooks = trace;
+        imports.env = /** @type {Record<string, Function>} */ (hooks.env);
         imports.trace = {
+            /**
+             * @param {number} base
+             * @param {number} site
+             */
             line(base, site) {
                 if (rewound())
                     return;  // the step was recorded before the wait
                 checkStopped();
-                const pending = trace.line(base >>> 0, site);
+                const pending = hooks.line(base >>> 0, site);
                 return pending ? wait(pending, () => (checkStopped(), undefined)) : undefined;
             },
-            heap: (kind, address, size, old) => trace.heap?.(kind, address >>> 0, size >>> 0, old >>> 0) ?? 0,
-            bounds: () => trace.bounds?.(),
+            heap: (/** @type {number} */ kind, /** @type {number} */ address, /** @type {number} */ size,
+                   /** @type {number} */ old) => hooks.heap?.(kind, address >>> 0, size >>> 0, old >>> 0) ?? 0,
+            bounds: () => hooks.bounds?.(),
         };
     }
-    if (!asyncify) {
+    if (Suspending && !asyncify) {
         for (const name of ["fd_read", "fd_write"])
-            wasi[name] = new WebAssembly.Suspending(wasi[name]);
+            wasi[name] = new Suspending(wasi[name]);
         if (trace)
-            imports.trace.line = new WebAssembly.Suspending(imports.trace.line);
+            imports.trace.line = new Suspending(imports.trace.line);
     }
     // What the program imports and the page does not offer is named, not left to fail
     // somewhere inside the program.
@@ -225,12 +332,13 @@ export async function runProgram(module, terminal, trace = null) {
         .map((wanted) => `${wanted.module}.${wanted.name}`);
     if (missing.length)
         throw new TextError(missingSentence(missing));
-    const instance = await WebAssembly.instantiate(module, imports);
-    exports = instance.exports;
+    const instance = await WebAssembly.instantiate(module, /** @type {WebAssembly.Imports} */ (imports));
+    exports = /** @type {ProgramExports} */ (/** @type {unknown} */ (instance.exports));
     memory = exports.memory;
     trace?.attach(memory);
     terminal.attach?.(memory);
 
+    /** @type {(error: unknown) => RunEnd} */
     const ended = (error) => {
         if (error instanceof Exit)
             return { status: error.code };
@@ -240,7 +348,7 @@ export async function runProgram(module, terminal, trace = null) {
     };
     if (!asyncify) {
         try {
-            await WebAssembly.promising(exports._start)();
+            await jspi.promising(exports._start)();
             return { status: 0 };
         } catch (error) {
             return ended(error);

@@ -12,27 +12,26 @@ import path from "node:path";
 const pending = new Set([
     "web/build/compiler_client.js", "web/build/compiler_worker.js", "web/build/dwarf.js",
     "web/build/hook_splice.js", "web/build/trace.js", "web/build/trace_map.js",
-    "web/build/wasm_bytes.js", "web/run/protocol.js", "web/run/run_worker.js", "web/run/session.js", "web/run/stops.js",
-    "web/trace/describe.js", "web/trace/recorder.js", "web/trace/values.js",
-    "web/ui/input_queue.js", "web/ui/memory_arrows.js", "web/ui/memory_cells.js",
+    "web/build/trace_passes.js", "web/build/wasm_bytes.js",
+    "web/run/protocol.js", "web/run/run_worker.js", "web/run/session.js", "web/run/stops.js",
+    "web/trace/describe.js", "web/trace/frames.js", "web/trace/globals.js", "web/trace/heap.js",
+    "web/trace/marks.js", "web/trace/recorder.js", "web/trace/values.js",
+    "web/ui/input_queue.js", "web/ui/memory_arrows.js", "web/ui/memory_cells.js", "web/ui/memory_store.js",
     "web/ui/memory_view.js", "web/ui/output_queue.js", "web/ui/terminal.js", "web/ui/terminal_log.js",
-    "tests/web/browser_test.mjs", "tests/web/links_test.mjs",
-    "tests/web/memory_view_test.mjs", "tests/web/trace_build_test.mjs",
+    "tests/web/browser_test.mjs", "tests/web/compiler_test.mjs", "tests/web/lifetimes_test.mjs",
+    "tests/web/links_test.mjs", "tests/web/memory_view_test.mjs", "tests/web/trace_build_test.mjs",
     "tests/web/unit/describe_test.mjs", "tests/web/unit/dwarf_test.mjs",
     "tests/web/unit/hook_splice_test.mjs", "tests/web/unit/input_queue_test.mjs",
-    "tests/web/unit/output_queue_test.mjs", "tests/web/unit/run_session_test.mjs",
-    "tests/web/unit/trace_fixture.mjs", "tests/web/unit/trace_map_test.mjs",
-    "tests/web/unit/trace_module_test.mjs",    "tests/web/unit/wasm_bytes_test.mjs",
-    // The page's own modules and tests, being typed now.
-    "web/app.js", "web/sw.js", "web/run/wasi.js", "web/run/faults.js", "web/trace/checks.js",
-    "web/i18n/language.js", "web/ui/bell.js", "web/ui/code_editor.js", "web/ui/edit_panel.js",
-    "web/ui/program_list.js", "web/ui/source_view.js", "web/ui/updates.js", "web/tools/copy_modules.mjs",
-    "tests/web/browser.mjs", "tests/web/faults_test.mjs", "tests/web/gdb_compare_test.mjs",
-    "tests/web/i18n_test.mjs", "tests/web/layout_test.mjs", "tests/web/memory_errors_test.mjs",
-    "tests/web/memory_errors_view_test.mjs", "tests/web/memory_layout_test.mjs",
-    "tests/web/offline_test.mjs", "tests/web/page_compiler_test.mjs", "tests/web/stepping_test.mjs",
-    "tests/web/trace_steps_test.mjs", "tests/web/unit/catalogue_test.mjs",
-    "tests/web/unit/line_editor_test.mjs", "tests/web/unit/line_layout_test.mjs",
+    "tests/web/unit/output_queue_test.mjs", "tests/web/unit/protocol_test.mjs",
+    "tests/web/unit/recorder_test.mjs", "tests/web/unit/run_session_test.mjs",
+    "tests/web/unit/stops_test.mjs", "tests/web/unit/trace_fixture.mjs",
+    "tests/web/unit/trace_format_test.mjs", "tests/web/unit/trace_map_test.mjs",
+    "tests/web/unit/trace_module_test.mjs", "tests/web/unit/wasm_bytes_test.mjs",
+    // Typed, but for what the modules above declare of themselves: a RunSession's drift
+    // and a CompilerClient's listener typed by their defaults, a Fault's address that may
+    // be null, the values that describe() draws.
+    "web/app.js", "web/ui/edit_panel.js", "web/trace/checks.js",
+    "tests/web/gdb_compare_test.mjs", "tests/web/trace_steps_test.mjs",
 ]);
 
 const [npm, ...configs] = process.argv.slice(2);

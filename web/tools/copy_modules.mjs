@@ -13,7 +13,7 @@ const fileName = (name) => `${name.replace(/^@/, "").replace(/\//g, "__")}.js`;
 const done = new Set();
 const waiting = [...roots];
 while (waiting.length) {
-    const name = waiting.pop();
+    const name = /** @type {string} */ (waiting.pop());  // the list is not empty
     if (done.has(name))
         continue;
     done.add(name);

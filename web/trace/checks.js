@@ -8,20 +8,61 @@
 // the DOM.
 import { Text } from "../i18n/text.js";
 
+/** @typedef {import("./types.js").TraceMap} TraceMap */
+/** @typedef {import("./types.js").Layout} Layout */
+/** @typedef {import("./types.js").Fault} Fault */
+/**
+ * What the checks read of the run as it goes (recorder.js): the site that ran last, the
+ * running frames (outermost first), the heap's live blocks by address, its bytes.
+ * @typedef {object} CheckedRun
+ * @property {number} lastSite
+ * @property {readonly { fn: number, base: number, lo: number }[]} frames
+ * @property {Map<number, { address: number, size: number, site: number }>} blocks
+ * @property {() => Uint8Array} bytes
+ */
+/**
+ * A variable of the running frames or the globals, or a heap block: its name (a heap
+ * block's is a Text), its bytes [start, start + size), its type (an index into the
+ * map's types) if it is a variable.
+ * @typedef {{ name: string | Text, start: number, size: number, type?: number, block?: true }} Held
+ */
+/**
+ * A variable, with its type.
+ * @typedef {Held & { name: string, type: number }} Variable
+ */
+/**
+ * A load of bytes never set, until its value is copied or used: what it read, whose
+ * bytes they are, the statement that loaded them, and the value the load brought.
+ * @typedef {object} UnsetLoad
+ * @property {number} address
+ * @property {number} size
+ * @property {string | Text} name
+ * @property {Held | null} object
+ * @property {number} site
+ * @property {number | undefined} value
+ */
+
 const NEAR = 16;    // a walk of steps no larger than this that leaves a variable runs past it
 const PENDING = 8;  // loads of values never set that a step keeps until they are copied or used
 const LIVE = 1, FREED = 2;  // a heap byte: in a block the program holds, or in one it freed
 
 // The noun for the elements of array type `element` in a sentence: "5 records".
+/**
+ * @param {TraceMap} map
+ * @param {number} element
+ * @param {number} count
+ * @returns {Text}
+ */
 function elements(map, element, count) {
     const type = map.types[element];
     const [one, many] = type.kind === "struct" ? ["check.record", "check.records"]
-        : type.kind === "base" && type.size === 1 && /char/.test(type.encoding) ? ["check.character", "check.characters"]
+        : type.kind === "base" && type.size === 1 && /char/.test(type.encoding ?? "") ? ["check.character", "check.characters"]
             : ["check.element", "check.elements"];
     return new Text(count === 1 ? one : many, { count });
 }
 
 // The verb of a load or a store.
+/** @param {boolean} store */
 function verbOf(store) {
     return new Text(store ? "check.writes" : "check.reads");
 }
@@ -29,6 +70,7 @@ function verbOf(store) {
 // The memory error that stopped a run, or that it went on past: `sentence` says it,
 // `address` and `size` are the bytes reached, `site` the statement that ran.
 export class MemoryError extends Error {
+    /** @param {Fault} fault */
     constructor(fault) {
         super(String(fault.sentence));
         this.fault = fault;
@@ -38,35 +80,63 @@ export class MemoryError extends Error {
 export class Checker {
     // `recorder` keeps the frames and the heap's blocks; `report(fault)` hears of each
     // error and returns true if the run is to stop there (it then throws MemoryError).
+    // The map has a layout: the checks need to know where memory lies.
+    /**
+     * @param {TraceMap & { layout: Layout }} map
+     * @param {CheckedRun} recorder
+     * @param {(fault: Fault) => boolean} report
+     */
     constructor(map, recorder, report) {
         this.map = map;
         this.recorder = recorder;
         this.report = report;
         this.layout = map.layout;
         this.heapState = new Uint8Array(0);  // LIVE or FREED for each heap byte, 0 for none
-        this.freedAt = new Map();            // a freed block's address -> { size, site (where freed) }
+        /** @type {Map<number, { size: number, site: number }>} */
+        this.freedAt = new Map();            // a freed block's address -> its size and where it was freed
         this.inAllocator = false;            // the allocator's own accesses are not the program's
         // Each load or store instruction's last two addresses, to find a walk's stride.
         this.last = new Float64Array(0);
         this.before = new Float64Array(0);
+        /** @type {(Held | null | undefined)[]} */
         this.object = [];                    // and the variable or block it reached
+        /** @type {number[]} */
         this.missed = [];                    // or the address where it reached none
+        /** @type {Variable[] | null} */
         this.missedFrames = null;
+        /** @type {UnsetLoad[]} */
         this.pendingLoads = [];              // loads of bytes never set, until copied or used
+        /** @type {UnsetLoad | null} */
         this.loading = null;                 // the one of them whose value comes next
         this.pendingBounds = false;          // an index past the bounds, until the access it reaches
+        /** @type {Held | null} */
         this.pointerLoad = null;             // the pointer variable whose value a load brings
+        /** @type {{ value: number, name: string | Text } | null} */
+        this.lastPointer = null;             // the pointer last loaded, and its value
+        /** @type {{ fn: number, base: number }[] | null} */
+        this.varFrames = null;               // the frames that varList was made for
+        /** @type {Variable[] | null} */
+        this.varList = null;
         this.lastPointer = null;             // { value, name } of the last such load
+        /** @type {Map<number, { name: string | Text, object: Held | null }>} */
         this.origins = new Map();            // bytes copied from ones never set -> { name, object } of those
         const own = map.globals.filter((g) => g.name);
         this.globalsSpan = own.length ? [Math.min(...own.map((g) => g.address)),
-                                         Math.max(...own.map((g) => g.address + map.types[g.type].size))] : [0, 0];
+                                         Math.max(...own.map((g) => g.address + this.sizeOf(g.type)))] : [0, 0];
         // Below the data and the stack's bottom (wasm-ld's global base) only a null pointer reaches.
         this.nullBelow = Math.min(1024, map.layout.data[0]);
+        /** @type {Set<number>} */
         this.warned = new Set();             // the sites already warned of a value never set
     }
 
+    // The size of the map's type `type`; void's is 0.
+    /** @param {number | null} type */
+    sizeOf(type) {
+        return type === null ? 0 : this.map.types[type].size;
+    }
+
     // "height_sort.cpp line 23": where the statement that runs lies.
+    /** @returns {Text} */
     where() {
         const site = this.recorder.lastSite >= 0 ? this.map.sites[this.recorder.lastSite] : null;
         return site ? new Text("check.where", { file: this.map.files[site.file].split("/").pop(), line: site.line })
@@ -75,7 +145,16 @@ export class Checker {
 
     // Reports `fault` with its sentence; throws if the run stops there. `object` is the
     // variable or block it concerns ({ start, size }), if one.
+    /**
+     * @param {string} kind
+     * @param {Text} sentence
+     * @param {number | null} address  null for an index past the bounds that no access followed
+     * @param {number} size
+     * @param {Held | null} [object]
+     * @returns {boolean}
+     */
     fault(kind, sentence, address, size, object = null) {
+        /** @type {Fault} */
         const fault = { kind, sentence: new Text("check.fault", { where: this.where(), sentence }), address, size,
                         site: this.recorder.lastSite,
                         object: object && { start: object.start, size: object.size } };
@@ -86,19 +165,22 @@ export class Checker {
 
     // The variables that the running frames and the globals hold, { name, start, size,
     // type }, the innermost frame's first: made again only when the frames change.
+    /** @returns {Variable[]} */
     variables() {
         const frames = this.recorder.frames;
         const known = this.varFrames;
-        if (known && known.length === frames.length && frames.every((f, i) => f.fn === known[i].fn && f.base === known[i].base))
+        if (known && this.varList && known.length === frames.length &&
+            frames.every((f, i) => f.fn === known[i].fn && f.base === known[i].base))
             return this.varList;
         const { map } = this;
+        /** @type {Variable[]} */
         const list = [];
         for (let i = frames.length - 1; i >= 0; i--)
             for (const v of map.functions[frames[i].fn].vars)
                 if (v.frame !== undefined && v.type !== null)
                     list.push({ name: v.name, start: frames[i].base + v.frame, size: map.types[v.type].size, type: v.type });
         for (const g of map.globals)
-            if (g.name)
+            if (g.name && g.type !== null)
                 list.push({ name: g.name, start: g.address, size: map.types[g.type].size, type: g.type });
         this.varFrames = frames.map((f) => ({ fn: f.fn, base: f.base }));
         this.varList = list;
@@ -106,6 +188,10 @@ export class Checker {
     }
 
     // The variable or heap block whose bytes hold `address`, as { name, start, size, type? }.
+    /**
+     * @param {number} address
+     * @returns {Held | null}
+     */
     objectAt(address) {
         for (const v of this.variables())
             if (address >= v.start && address < v.start + v.size)
@@ -117,6 +203,10 @@ export class Checker {
         return null;
     }
 
+    /**
+     * @param {number} site
+     * @returns {number | string}
+     */
     lineOf(site) {
         return site >= 0 ? this.map.sites[site].line : "?";
     }
@@ -132,12 +222,17 @@ export class Checker {
     // the access it reaches: one outside every array, within 16 elements past the end of
     // one or one element before its start (the nearest). Others (a call's arguments
     // stored first) pass.
+    /**
+     * @param {number} address
+     * @param {number} size
+     * @returns {boolean}
+     */
     boundsAt(address, size) {
         const arrays = this.variables().filter((v) => this.map.types[v.type].kind === "array");
         if (arrays.some((v) => address >= v.start && address < v.start + v.size))
             return false;
-        const element = (v) => this.map.types[this.map.types[v.type].of].size;
-        const distance = (v) => (address < v.start ? v.start - address : address - (v.start + v.size));
+        const element = (/** @type {Variable} */ v) => this.sizeOf(this.map.types[v.type].of ?? null);
+        const distance = (/** @type {Variable} */ v) => (address < v.start ? v.start - address : address - (v.start + v.size));
         const near = arrays.filter((v) => (address < v.start ? distance(v) <= element(v) : distance(v) < 16 * element(v)))
             .sort((a, b) => distance(a) - distance(b))[0];
         if (!near)
@@ -146,7 +241,7 @@ export class Checker {
         const type = this.map.types[near.type];
         const index = Math.floor((address - near.start) / element(near));
         return this.fault("bounds", new Text(index < 0 ? "check.beforeStart" : "check.pastEnd", {
-            name: near.name, index, elements: elements(this.map, type.of, type.count), size: type.size }), address, size, near);
+            name: near.name, index, elements: elements(this.map, type.of ?? 0, type.count ?? 0), size: type.size }), address, size, near);
     }
 
     // A step begins: an index past the bounds that no access followed is said as such,
@@ -161,6 +256,10 @@ export class Checker {
 
     // The heap hook's part: the block of `size` bytes at `address` is given (its bytes
     // LIVE), and the allocator's own accesses have ended.
+    /**
+     * @param {number} address
+     * @param {number} size
+     */
     given(address, size) {
         this.inAllocator = false;
         this.state(address + size).fill(LIVE, address, address + size);
@@ -168,6 +267,10 @@ export class Checker {
     }
 
     // Whether the block at `address` may be freed (or resized): false after a report.
+    /**
+     * @param {number} address
+     * @returns {boolean}
+     */
     freeing(address) {
         const block = this.recorder.blocks.get(address);
         if (block) {
@@ -184,10 +287,13 @@ export class Checker {
     }
 
     // The allocator is running (its accesses are its own) or not.
+    /** @param {boolean} on */
     allocating(on) {
         this.inAllocator = on;
     }
 
+    // The heap's states, for its bytes up to `end` at least.
+    /** @param {number} end */
     state(end) {
         if (end > this.heapState.length) {
             const grown = new Uint8Array(Math.max(end, this.heapState.length * 2));
@@ -198,6 +304,12 @@ export class Checker {
     }
 
     // A load (`store` false) or store of `size` bytes at `address` by instruction `id`.
+    /**
+     * @param {number} id
+     * @param {number} address
+     * @param {number} size
+     * @param {boolean} store
+     */
     access(id, address, size, store) {
         const verb = verbOf(store);
         // One error an access: the checks after the first that it fails are not made.
@@ -216,7 +328,7 @@ export class Checker {
             if (state === FREED) {
                 const [start, freed] = [...this.freedAt].find(([at, f]) => address >= at && address < at + f.size) ?? [];
                 const line = this.lineOf(freed?.site ?? -1);
-                this.fault("freed", start !== undefined
+                this.fault("freed", start !== undefined && freed
                     ? new Text("check.freedBlockAt", { verb, size, line, blockSize: freed.size, address: `0x${start.toString(16)}` })
                     : new Text("check.freedBlock", { verb, size, line }), address, size);
                 return;
@@ -235,12 +347,17 @@ export class Checker {
             this.between(address, size, verb);
         // A pointer variable's value loaded whole: an access at it next goes through it.
         this.pointerLoad = !store && reached && address === reached.start && size === reached.size &&
-                           this.map.types[reached.type]?.kind === "pointer" ? reached : null;
+                           reached.type !== undefined && this.map.types[reached.type].kind === "pointer" ? reached : null;
     }
 
     // An access through the pointer variable just loaded, in the running frames, that
     // lies in no variable but begins where an array ends: the pointer is one past the
     // array's end. (Elsewhere between the variables lie the compiler's own temporaries.)
+    /**
+     * @param {number} address
+     * @param {number} size
+     * @param {Text} verb
+     */
     between(address, size, verb) {
         const frames = this.recorder.frames;
         const inner = frames[frames.length - 1];
@@ -252,11 +369,16 @@ export class Checker {
         if (ended)
             this.fault("between", new Text("check.between", {
                 name: through.name, verb, array: ended.name, size: ended.size,
-                elements: elements(this.map, this.map.types[ended.type].of, this.map.types[ended.type].count) }), address, size, ended);
+                elements: elements(this.map, this.map.types[ended.type].of ?? 0, this.map.types[ended.type].count ?? 0) }),
+                       address, size, ended);
     }
 
     // Whether `address` may lie in a variable or block of the program's: not in the C
     // library's frames (below the innermost frame) or its globals, where no walk is followed.
+    /**
+     * @param {number} address
+     * @returns {boolean}
+     */
     mayBeOwn(address) {
         const { layout, recorder } = this;
         if (address >= layout.heap)
@@ -272,9 +394,16 @@ export class Checker {
     // accesses inside it, then one a stride on, outside. Each instruction keeps the
     // object it last reached, so that an access within it costs no search. Returns the
     // variable or block reached, null for none, undefined where the program's are not.
+    /**
+     * @param {number} id
+     * @param {number} address
+     * @param {number} size
+     * @param {Text} verb
+     * @returns {Held | null | undefined}
+     */
     walk(id, address, size, verb) {
         if (id >= this.last.length) {
-            const grow = (old) => {
+            const grow = (/** @type {Float64Array} */ old) => {
                 const grown = new Float64Array(Math.max(id + 1, old.length * 2)).fill(-1);
                 grown.set(old);
                 return grown;
@@ -313,6 +442,11 @@ export class Checker {
 
     // A load of `size` bytes at `address`, of which none was set: it waits for its value
     // to be stored as it is (a copy) or for the step to end (a use).
+    /**
+     * @param {number} address
+     * @param {number} size
+     * @param {Uint8Array} written
+     */
     loaded(address, size, written) {
         if (this.inAllocator || address < this.layout.stack[0] || (address >= this.layout.data[0] && address < this.layout.data[1]))
             return;
@@ -332,6 +466,7 @@ export class Checker {
     }
 
     // The value of the load just made.
+    /** @param {number} value */
     loadValue(value) {
         if (this.loading) {
             this.loading.value = value;
@@ -345,6 +480,12 @@ export class Checker {
 
     // A store of `value` over `size` bytes at `address` just made; `written` the marks.
     // Storing a value never set copies it: the bytes it goes to are not set either.
+    /**
+     * @param {number} address
+     * @param {number} size
+     * @param {number} value
+     * @param {Uint8Array} written
+     */
     storedValue(address, size, value, written) {
         const loads = this.pendingLoads;
         if (!loads.length)
@@ -367,6 +508,8 @@ export class Checker {
         this.usedLoad(load);
     }
 
+    // Says that `load`'s value, never set, was used, once for its statement.
+    /** @param {UnsetLoad} load */
     usedLoad(load) {
         if (this.warned.has(load.site))
             return;

@@ -6,18 +6,28 @@
 // editor's own texts (its search panel, its folds) are the page's, from its catalogues.
 import { t } from "../i18n/language.js";
 
+/** @typedef {import("@codemirror/state").EditorState} EditorState */
+/** @typedef {import("@codemirror/view").DecorationSet} DecorationSet */
+/** @typedef {Awaited<ReturnType<typeof load>>} Kit */
+
+/** @type {Kit | null} */
 let kit = null;  // the editor's modules and what is made from them, loaded on first use
+
+// A module that the site copies from the package `name` (tools/copy_modules.mjs); its
+// types are the package's.
+/** @param {string} name */
+const vendored = (name) => import(`../vendor/modules/${name.replace(/^@/, "").replace(/\//g, "__")}.js`);
 
 // The modules, the page's highlighting and the field of marked lines, made once.
 async function load() {
+    /** @type {[typeof import("codemirror"), typeof import("@codemirror/lang-cpp"),
+     *          typeof import("@codemirror/language"), typeof import("@lezer/highlight"),
+     *          typeof import("@codemirror/state"), typeof import("@codemirror/view")]} */
     const [{ EditorView, basicSetup }, { cpp }, { HighlightStyle, syntaxHighlighting }, { tags },
            { Compartment, EditorState, StateEffect, StateField }, { Decoration, MatchDecorator, ViewPlugin }] =
-        await Promise.all([import("../vendor/modules/codemirror.js"),
-                           import("../vendor/modules/codemirror__lang-cpp.js"),
-                           import("../vendor/modules/codemirror__language.js"),
-                           import("../vendor/modules/lezer__highlight.js"),
-                           import("../vendor/modules/codemirror__state.js"),
-                           import("../vendor/modules/codemirror__view.js")]);
+        await Promise.all([vendored("codemirror"), vendored("@codemirror/lang-cpp"),
+                           vendored("@codemirror/language"), vendored("@lezer/highlight"),
+                           vendored("@codemirror/state"), vendored("@codemirror/view")]);
     // The page's own colours for the tokens (style/editor.css), legible in light and dark.
     const highlight = HighlightStyle.define([
         { tag: [tags.keyword, tags.controlKeyword, tags.operatorKeyword, tags.modifier], class: "tok-keyword" },
@@ -29,6 +39,7 @@ async function load() {
         { tag: [tags.definition(tags.variableName), tags.function(tags.variableName)], class: "tok-name" },
         { tag: tags.invalid, class: "tok-invalid" },
     ]);
+    /** @type {import("@codemirror/state").StateEffectType<DecorationSet>} */
     const setMarks = StateEffect.define();
     // The lines a run marked, kept on their text as the person types around them.
     const marks = StateField.define({
@@ -140,11 +151,11 @@ export async function createEditor(parent) {
                 },
             });
         },
-        // Puts the cursor at `line`, `column` (from 1) and the focus in the editor.
         // The number of the line that holds the cursor.
         cursorLine() {
             return view.state.doc.lineAt(view.state.selection.main.head).number;
         },
+        // Puts the cursor at `line`, `column` (from 1) and the focus in the editor.
         goTo(line, column = 1) {
             const at = view.state.doc.line(Math.min(Math.max(line, 1), view.state.doc.lines));
             const position = Math.min(at.from + Math.max(column - 1, 0), at.to);

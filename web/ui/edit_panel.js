@@ -4,11 +4,41 @@
 import { BuildStopped, CompilerClient } from "../build/compiler_client.js";
 import { fetchFile } from "../run/site.js";
 import { saveEdits, shareFragment } from "./edits.js";
+import { hasPromiseIntegration } from "../run/wasi.js";
 import { say } from "../i18n/language.js";
 
 const SHARED_HEADER = "common/console_io.hpp";
 
+/** @typedef {import("../run/site.js").Program} Program */
+/**
+ * A program ready to run: its module, its trace map if it is the trace build, and the
+ * memory it may grow to.
+ * @typedef {{ module: WebAssembly.Module, map: import("../trace/types.js").TraceMap | null, memoryLimit: number }} Built
+ */
+/**
+ * What a build of an edit came to: the program, or none because it did not compile or
+ * because Stop came first.
+ * @typedef {Built | { uncompiled: true } | { stopped: true }} BuildOutcome
+ */
+/**
+ * The panel's controls.
+ * @typedef {object} EditParts
+ * @property {HTMLButtonElement} edit
+ * @property {HTMLButtonElement} reset
+ * @property {HTMLButtonElement} share
+ * @property {HTMLInputElement} shareLink
+ * @property {HTMLElement} edited
+ * @property {HTMLElement} diagnostics
+ * @property {HTMLElement} loading
+ * @property {HTMLProgressElement} loadingBar
+ * @property {HTMLElement} loadingText
+ */
+
 // The files that `program` is built from: its source, the shared header, its own headers.
+/**
+ * @param {import("../run/site.js").Program} program
+ * @returns {string[]}
+ */
 export function programFiles(program) {
     return [`${program.folder}/${program.name}.cpp`, SHARED_HEADER, ...(program.headers ?? [])];
 }
@@ -17,6 +47,12 @@ export class EditPanel {
     // `parts`: { edit, reset, share, shareLink, edited, diagnostics, loading, loadingBar,
     // loadingText }; `sourceView` holds the edits; `current()` is the chosen program;
     // `problem(message)` says what went wrong.
+    /**
+     * @param {EditParts} parts
+     * @param {import("./source_view.js").SourceView} sourceView
+     * @param {() => Program | null} current
+     * @param {(message: import("../i18n/text.js").Message) => void} problem
+     */
     constructor(parts, sourceView, current, problem) {
         this.parts = parts;
         this.sourceView = sourceView;
@@ -24,18 +60,23 @@ export class EditPanel {
         this.compiler = new CompilerClient((done, total) => this.showLoading(done, total), problem);
         // The browser's promise integration lets an edited program wait as it is; without
         // it (or with &wait=asyncify in the address) binaryen's asyncify is run on it too.
-        this.promiseIntegration = typeof WebAssembly.Suspending === "function" &&
+        this.promiseIntegration = hasPromiseIntegration() &&
             new URLSearchParams(location.search).get("wait") !== "asyncify";
         parts.edit.addEventListener("click", () => this.showEditor(sourceView.setEditing(!sourceView.editing)));
         parts.reset.addEventListener("click", async () => {
+            const program = current();
+            if (!program)
+                return;
             sourceView.edits = {};
-            saveEdits(current().name, null);
+            saveEdits(program.name, null);
             this.showEdited();
             this.showDiagnostics("");
             await sourceView.redraw();
         });
         parts.share.addEventListener("click", async () => {
-            const name = current().name;
+            const name = current()?.name;
+            if (!name)
+                return;
             const link = `${location.origin}${location.pathname}?program=${name}` +
                 await shareFragment(name, sourceView.edits);
             parts.shareLink.value = link;
@@ -60,6 +101,10 @@ export class EditPanel {
     }
 
     // The progress of the compiler's download, or none once it has come.
+    /**
+     * @param {number | null} done
+     * @param {number} total
+     */
     showLoading(done, total) {
         this.parts.loading.hidden = done === null;
         if (done === null)
@@ -71,11 +116,15 @@ export class EditPanel {
 
     // Clang's messages, each "file:line:col:" a button that takes the editor there. They
     // are clang's own English (the pre's lang), whatever the page's language.
+    /** @param {string} text */
     showDiagnostics(text) {
         const pre = this.parts.diagnostics.querySelector("pre");
+        if (!pre)
+            return;
         pre.replaceChildren();
         this.parts.diagnostics.hidden = !text.trim();
-        const files = this.current() ? programFiles(this.current()) : [];
+        const program = this.current();
+        const files = program ? programFiles(program) : [];
         for (const line of text.split("\n")) {
             const at = /^([\w./-]+):(\d+):(\d+): /.exec(line);
             if (at && files.includes(at[1])) {
@@ -93,6 +142,7 @@ export class EditPanel {
     }
 
     // The editor shown, or the source view, as the Edit button says.
+    /** @param {Promise<unknown>} shown */
     async showEditor(shown) {
         await shown;
         const on = this.sourceView.editing;
@@ -105,10 +155,17 @@ export class EditPanel {
     // Compiles `program` as edited for `thisRun`, the trace build if `traced`:
     // { module, map, memoryLimit }, or { uncompiled: true }, or { stopped: true } if Stop
     // came first (thisRun.stopped; thisRun.stop ends the build at once meanwhile).
+    /**
+     * @param {{ stopped: boolean, stop: (() => void) | null }} thisRun
+     * @param {Program} program
+     * @param {boolean} traced
+     * @returns {Promise<BuildOutcome>}
+     */
     async build(thisRun, program, traced) {
         thisRun.stop = () => this.compiler.stop();
         let built;
         try {
+            /** @type {Record<string, string>} */
             const files = {};
             for (const path of programFiles(program))
                 files[path] = await this.sourceView.text(path);

@@ -12,14 +12,25 @@ export const SHARE_FILES = 4;
 export const SHARE_FILE_BYTES = 256 * 1024;
 const SHARE_BYTES = SHARE_FILES * SHARE_FILE_BYTES * 2;  // the JSON, escapes included
 
+/** @typedef {Record<string, string>} Edits  a program's edited files' texts, by path */
+/** @typedef {{ program: string, files: Edits }} SharedEdit  what a link's fragment holds */
+
 // What went wrong with a link's edit, in a sentence the page shows as it is: a Text.
 export class LinkError extends TextError {
+    /**
+     * @param {string} key
+     * @param {import("../i18n/text.js").Params} [params]
+     */
     constructor(key, params) {
         super(new Text(key, params));
     }
 }
 
 // The files of `name` that differ from what ships, { path: text }, or null.
+/**
+ * @param {string} name
+ * @returns {Edits | null}
+ */
 export function loadEdits(name) {
     try {
         const saved = JSON.parse(localStorage.getItem(STORE + name) ?? "null");
@@ -31,6 +42,11 @@ export function loadEdits(name) {
 
 // Keeps `files` as the edits of `name`; none (or an empty object) forgets them. Returns
 // false if the browser's storage cannot hold them (they are then not kept).
+/**
+ * @param {string} name
+ * @param {Edits | null} files
+ * @returns {boolean}
+ */
 export function saveEdits(name, files) {
     try {
         if (files && Object.keys(files).length)
@@ -44,6 +60,7 @@ export function saveEdits(name, files) {
     }
 }
 
+/** @param {Uint8Array} bytes */
 function toBase64Url(bytes) {
     let text = "";
     for (let i = 0; i < bytes.length; i += 0x8000)
@@ -51,6 +68,7 @@ function toBase64Url(bytes) {
     return btoa(text).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
 }
 
+/** @param {string} text */
 function fromBase64Url(text) {
     let binary;
     try {
@@ -93,12 +111,21 @@ async function inflate(bytes, limit) {
     return out;
 }
 
+/**
+ * @param {CompressionStream} stream
+ * @param {Uint8Array<ArrayBuffer>} bytes
+ */
 async function through(stream, bytes) {
     const piped = new Blob([bytes]).stream().pipeThrough(stream);
     return new Uint8Array(await new Response(piped).arrayBuffer());
 }
 
 // The fragment of a link that holds the edits `files` of program `name`.
+/**
+ * @param {string} name
+ * @param {Edits} files
+ * @returns {Promise<string>}
+ */
 export async function shareFragment(name, files) {
     const json = new TextEncoder().encode(JSON.stringify({ program: name, files }));
     return SHARE + toBase64Url(await through(new CompressionStream("deflate"), json));
@@ -107,6 +134,11 @@ export async function shareFragment(name, files) {
 // The { program, files } that a link's fragment holds, or null if it holds none. A
 // fragment that cannot be read, is too large, or is not an edit of one of `programs`
 // (name -> its file paths) throws a LinkError that says which.
+/**
+ * @param {string} hash
+ * @param {Map<string, string[]>} programs
+ * @returns {Promise<SharedEdit | null>}
+ */
 export async function readFragment(hash, programs) {
     if (!hash.startsWith(SHARE))
         return null;

@@ -8,13 +8,40 @@
 import { createEditor } from "./code_editor.js";
 import { errorMessage, label, t } from "../i18n/language.js";
 
+/** @typedef {import("./edits.js").Edits} Edits */
+/** @typedef {import("@codemirror/state").EditorState} EditorState */
+/** @typedef {Awaited<ReturnType<typeof createEditor>>} Editor */
+/** @typedef {{ file: string, line: number }} Place  a line of a program's file */
+/**
+ * The editor's state of a file: its path, its state, and the marks it was last drawn with.
+ * @typedef {{ path: string, state: EditorState, marked: string | null }} EditorFile
+ */
+/**
+ * @typedef {object} SourceParts
+ * @property {HTMLElement} files  the tab list
+ * @property {HTMLElement} code  the read-only panel
+ * @property {HTMLElement} editor  the editor's box
+ */
+/**
+ * @typedef {object} SourceHooks
+ * @property {(path: string) => Promise<string>} shippedText
+ * @property {(path: string, text: string) => void} changed
+ * @property {(message: import("../i18n/text.js").Message) => void} problem
+ * @property {(path: string, line: number) => void} [runTo]
+ */
+
 // A run of Korean in a line: from a Hangul letter to the last one before a quote or
 // the line's end, the spaces and signs between included.
 const KOREAN = /[\u1100-\u11ff\u3130-\u318f\uac00-\ud7a3](?:[^"\n]*[\u1100-\u11ff\u3130-\u318f\uac00-\ud7a3])?/gu;
 
 // A line's text with each run of Korean in a span of lang="ko", so that a screen reader
 // reads the programs' Korean texts as Korean whatever the page's language.
+/**
+ * @param {string} text
+ * @returns {(string | HTMLElement)[]}
+ */
 function withKorean(text) {
+    /** @type {(string | HTMLElement)[]} */
     const parts = [];
     let at = 0;
     for (const found of text.matchAll(KOREAN)) {
@@ -22,7 +49,7 @@ function withKorean(text) {
         span.lang = "ko";
         span.textContent = found[0];
         parts.push(text.slice(at, found.index), span);
-        at = found.index + found[0].length;
+        at = (found.index ?? at) + found[0].length;
     }
     parts.push(text.slice(at));
     return parts.filter((part) => part !== "");
@@ -33,6 +60,10 @@ export class SourceView {
     // `shippedText(path)` promises a file as it ships; `changed(path, text)` hears of
     // each edit; `problem(message)` says what went wrong; `runTo(path, line)` runs the
     // program to a line whose number is pressed.
+    /**
+     * @param {SourceParts} parts
+     * @param {SourceHooks} hooks
+     */
     constructor(parts, { shippedText, changed, problem, runTo = () => {} }) {
         this.parts = parts;
         this.shippedText = shippedText;
@@ -41,23 +72,32 @@ export class SourceView {
         this.runTo = runTo;
         this.numbersOn = false; // the line numbers run to their line
         this.editing = false;   // the editor is shown in place of the panel
+        /** @type {Editor | null} */
         this.editor = null;     // the code editor, made on first use, for every file
+        /** @type {Promise<Editor> | null} */
         this.editorMade = null; // its promise
-        // The editor's state of each file opened in it, { path, state, marked },
-        // by path: kept while the person moves among the files, so that undo goes on.
+        // The editor's state of each file opened in it, by path: kept while the person
+        // moves among the files, so that undo goes on.
+        /** @type {Map<string, EditorFile>} */
         this.files = new Map();
+        /** @type {EditorFile | null} */
         this.inEditor = null;   // the entry of `files` that the editor shows
+        /** @type {number | null} */
         this.revealed = null;   // the line last brought into view in the editor
+        /** @type {string | null} */
         this.program = null;    // the chosen program's name
         this.edits = {};        // the chosen program's edits, { path: text }
         // The file that the person chose last: the tab that Edit opens, whichever file
         // the memory view has followed the run into since.
+        /** @type {string | null} */
         this.chosenPath = null;
-        // The lines marked: the one about to run and the one that made the last change.
+        // The lines marked: the one about to run and the one that made the last change,
+        // and the line element last brought into view.
+        /** @type {{ next: Place | null, made: Place | null, shown: Element | null }} */
         this.marked = { next: null, made: null, shown: null };
         parts.files.addEventListener("keydown", (event) => {
             const tabs = this.tabs();
-            const at = tabs.indexOf(document.activeElement);
+            const at = tabs.findIndex((tab) => tab === document.activeElement);
             const to = { ArrowLeft: at - 1, ArrowRight: at + 1, Home: 0, End: tabs.length - 1 }[event.key];
             if (at < 0 || to === undefined)
                 return;
@@ -65,13 +105,14 @@ export class SourceView {
             this.select(tabs[(to + tabs.length) % tabs.length], true);
         });
         parts.code.addEventListener("click", (event) => {
-            const number = event.target.closest("button.number");
-            if (number && this.numbersOn)
+            const number = event.target instanceof Element ? event.target.closest("button.number") : null;
+            if (number instanceof HTMLElement && this.numbersOn && parts.code.dataset.path)
                 this.runTo(parts.code.dataset.path, Number(number.dataset.n));
         });
         parts.code.addEventListener("keydown", (event) => {
-            const numbers = [...parts.code.querySelectorAll("button.number")];
-            const at = numbers.indexOf(document.activeElement);
+            /** @type {HTMLElement[]} */
+            const numbers = [...parts.code.querySelectorAll("button.number")].filter((n) => n instanceof HTMLElement);
+            const at = numbers.findIndex((number) => number === document.activeElement);
             const to = { ArrowUp: at - 1, ArrowDown: at + 1, Home: 0, End: numbers.length - 1 }[event.key];
             if (at < 0 || to === undefined || !numbers[to])
                 return;
@@ -82,14 +123,17 @@ export class SourceView {
     }
 
     // Makes `number` the line number in the Tab order, if the numbers act.
+    /** @param {Element | null} number */
     rove(number) {
         for (const other of this.parts.code.querySelectorAll("button.number[tabindex='0']"))
-            other.tabIndex = -1;
-        if (number && this.numbersOn)
+            if (other instanceof HTMLElement)
+                other.tabIndex = -1;
+        if (number instanceof HTMLElement && this.numbersOn)
             number.tabIndex = 0;
     }
 
     // Whether the line numbers run to their line from now on (`on`), or do nothing.
+    /** @param {boolean} on */
     numbersAct(on) {
         if (this.numbersOn === on)
             return;
@@ -107,6 +151,7 @@ export class SourceView {
         this.rove(code.querySelector(".line.next button.number") ?? code.querySelector("button.number"));
     }
 
+    /** @type {Edits} */
     #edits = {};
 
     get edits() {
@@ -122,13 +167,15 @@ export class SourceView {
         this.markTabs();
     }
 
+    /** @returns {HTMLButtonElement[]} */
     tabs() {
-        return [...this.parts.files.querySelectorAll("[role=tab]")];
+        return [...this.parts.files.querySelectorAll("[role=tab]")].filter((tab) => tab instanceof HTMLButtonElement);
     }
 
     // The tab of the file shown.
+    /** @returns {HTMLButtonElement | null} */
     selectedTab() {
-        return this.parts.files.querySelector("[aria-selected=true]");
+        return this.tabs().find((tab) => tab.getAttribute("aria-selected") === "true") ?? null;
     }
 
     // The path of the file shown, or null.
@@ -137,12 +184,22 @@ export class SourceView {
     }
 
     // The text of a file of the chosen program: as edited, or as it ships.
+    /**
+     * @param {string} path
+     * @returns {Promise<string>}
+     */
     async text(path) {
         return this.edits[path] ?? this.shippedText(path);
     }
 
     // Shows program `name`'s files, `paths` (its source first), with its `edits`: on its
     // first edited file, else on its source.
+    /**
+     * @param {string} name
+     * @param {string[]} paths
+     * @param {Edits} edits
+     * @returns {Promise<void>}
+     */
     open(name, paths, edits) {
         if (name !== this.program)
             this.files = new Map();
@@ -158,18 +215,19 @@ export class SourceView {
             tab.setAttribute("role", "tab");
             tab.setAttribute("aria-controls", "code");
             tab.dataset.path = path;
-            tab.textContent = path.split("/").pop();
+            tab.textContent = path.split("/").pop() ?? path;
             tab.addEventListener("click", () => this.select(tab, false));
             files.append(tab);
         });
         this.markTabs();
-        return this.select(this.tabs().find((tab) => tab.dataset.path in edits) ?? files.firstChild, false);
+        const tabs = this.tabs();
+        return this.select(tabs.find((tab) => (tab.dataset.path ?? "") in edits) ?? tabs[0], false);
     }
 
     // Marks the tab of each edited file: a dot for the eye, "edited" in its name.
     markTabs() {
         for (const tab of this.tabs()) {
-            const edited = tab.dataset.path in this.#edits;
+            const edited = (tab.dataset.path ?? "") in this.#edits;
             tab.classList.toggle("edited", edited);
             if (edited) {
                 label(tab, "aria-label", "source.editedTab", { name: tab.textContent });
@@ -181,9 +239,15 @@ export class SourceView {
     }
 
     // Shows the file of `tab`; `chosen` if the person chose it.
+    /**
+     * @param {HTMLButtonElement} tab
+     * @param {boolean} focus
+     * @param {boolean} [chosen]
+     */
     async select(tab, focus, chosen = true) {
+        const path = tab.dataset.path ?? "";
         if (chosen)
-            this.chosenPath = tab.dataset.path;
+            this.chosenPath = path;
         for (const other of this.tabs()) {
             other.setAttribute("aria-selected", String(other === tab));
             other.tabIndex = other === tab ? 0 : -1;
@@ -193,7 +257,6 @@ export class SourceView {
         const panel = this.parts.code;
         panel.setAttribute("aria-labelledby", tab.id);
         const code = document.createElement("code");
-        const path = tab.dataset.path;
         try {
             (await this.text(path)).split("\n").forEach((text, index) => {
                 const line = document.createElement("span");
@@ -223,6 +286,10 @@ export class SourceView {
 
     // Brings the tab of `path` forward, if the program has that file and it is not shown;
     // `chosen` if the person asked for it, not the run's following.
+    /**
+     * @param {string} path
+     * @param {boolean} [chosen]
+     */
     async show(path, chosen = true) {
         const tab = this.tabs().find((t) => t.dataset.path === path);
         if (tab && tab !== this.selectedTab())
@@ -237,6 +304,12 @@ export class SourceView {
 
     // Marks `line` of `file` as next and `made` as the changing line; with `follow`, a
     // step in another file brings that file's tab forward.
+    /**
+     * @param {string} file
+     * @param {number} line
+     * @param {Place | null} made
+     * @param {boolean} follow
+     */
     mark(file, line, made, follow) {
         this.marked.next = { file, line };
         this.marked.made = made;
@@ -255,11 +328,14 @@ export class SourceView {
         const marked = this.marked;
         for (const old of panel.querySelectorAll(".line.next, .line.made"))
             old.classList.remove("next", "made");
+        /** @type {(where: Place | null, name: string) => HTMLElement | null} */
         const mark = (where, name) => {
-            if (where?.file !== panel.dataset.path)
+            if (!where || where.file !== panel.dataset.path)
                 return null;
             const line = panel.querySelector(`.line[data-line="${where.line}"]`);
-            line?.classList.add(name);
+            if (!(line instanceof HTMLElement))
+                return null;
+            line.classList.add(name);
             return line;
         };
         mark(marked.made, "made");
@@ -282,7 +358,7 @@ export class SourceView {
         const entry = this.inEditor;
         if (!this.editor || !entry)
             return;
-        const line = (where) => (where?.file === entry.path ? where.line : null);
+        const line = (/** @type {Place | null} */ where) => (where?.file === entry.path ? where.line : null);
         const next = line(this.marked.next);
         const made = line(this.marked.made);
         if (entry.marked !== `${next}:${made}`) {
@@ -296,6 +372,7 @@ export class SourceView {
     }
 
     // The editor in place of the panel (`on`), or the panel again, showing the edits.
+    /** @param {boolean} on */
     async setEditing(on) {
         this.editing = on;
         this.parts.code.hidden = on;
@@ -320,11 +397,17 @@ export class SourceView {
     }
 
     // { path, line } of the editor's cursor while the person edits, else null.
+    /** @returns {{ path: string, line: number } | null} */
     cursor() {
         return this.editing && this.editor && this.inEditor ? { path: this.inEditor.path, line: this.editor.cursorLine() } : null;
     }
 
     // Opens the editor on `path` at `line`, `column`.
+    /**
+     * @param {string} path
+     * @param {number} line
+     * @param {number} [column]
+     */
     async goTo(path, line, column) {
         if (!this.editing)
             await this.setEditing(true);
@@ -334,6 +417,7 @@ export class SourceView {
 
     // Shows `path` in the editor, in the state it was left in, or a fresh one on its
     // first showing; nothing if another file or program is chosen meanwhile.
+    /** @param {string} path */
     async openEditor(path) {
         const files = this.files;
         this.editorMade ??= createEditor(this.parts.editor).catch((error) => {
@@ -358,18 +442,35 @@ export class SourceView {
 
     // A fresh editor state of `path` holding `text`, kept in `files`; its edits are
     // heard while `files` is the chosen program's.
+    /**
+     * @param {Map<string, EditorFile>} files
+     * @param {Editor} editor
+     * @param {string} path
+     * @param {string} text
+     * @param {string} shipped
+     * @returns {EditorFile}
+     */
     addFile(files, editor, path, text, shipped) {
-        const entry = { path, state: null, marked: null };
-        entry.state = editor.state(text, () => t("source.editor", { path }), (state, docChanged) => {
-            entry.state = state;
-            if (docChanged && files === this.files)
-                this.edited(path, state.doc.toString(), shipped);
-        });
+        /** @type {EditorFile} */
+        const entry = {
+            path,
+            state: editor.state(text, () => t("source.editor", { path }), (state, docChanged) => {
+                entry.state = state;
+                if (docChanged && files === this.files)
+                    this.edited(path, state.doc.toString(), shipped);
+            }),
+            marked: null,
+        };
         files.set(path, entry);
         return entry;
     }
 
     // Takes `text` as the person's edit of `path`: no edit if it is as `shipped`.
+    /**
+     * @param {string} path
+     * @param {string} text
+     * @param {string} shipped
+     */
     edited(path, text, shipped) {
         if (text === shipped)
             delete this.#edits[path];

@@ -8,17 +8,23 @@ import { say } from "../i18n/language.js";
 
 // Registers the worker of the server's build and shows in `line` when a newer one
 // waits; it never throws (offline, the worker that serves the page stays).
+/**
+ * @param {HTMLElement} line
+ * @returns {Promise<void>}
+ */
 export async function watchUpdates(line) {
     line.hidden = true;
     const container = navigator.serviceWorker;
     if (!container)
         return;
-    let registration = null;
+    /** @type {ServiceWorkerRegistration | undefined} */
+    let registration;
+    /** @type {WeakSet<object>} */
     const watched = new WeakSet();
     let reloading = false;
 
     // Offers `worker` once it has installed, if a worker of an older build serves the page.
-    const follow = (worker) => {
+    const follow = (/** @type {ServiceWorker | null} */ worker) => {
         if (!worker || watched.has(worker))
             return;
         watched.add(worker);
@@ -37,7 +43,7 @@ export async function watchUpdates(line) {
         button.id = "update-now";
         say(button, "update.load");
         button.addEventListener("click", () => {
-            const waiting = registration.waiting;
+            const waiting = registration?.waiting;
             if (!waiting)
                 return;
             reloading = true;
@@ -57,14 +63,15 @@ export async function watchUpdates(line) {
         } catch {
             return;
         }
-        if (!registration)  // a browser that keeps no service workers here
+        const registered = registration;
+        if (!registered)  // a browser that keeps no service workers here
             return;
-        if (!watched.has(registration)) {
-            watched.add(registration);
-            registration.addEventListener("updatefound", () => follow(registration.installing));
+        if (!watched.has(registered)) {
+            watched.add(registered);
+            registered.addEventListener("updatefound", () => follow(registered.installing));
         }
-        follow(registration.installing);
-        follow(registration.waiting);
+        follow(registered.installing);
+        follow(registered.waiting);
     };
 
     container.addEventListener("controllerchange", () => {

@@ -34,6 +34,8 @@ function pageSources() {
 }
 
 const html = readFileSync(path.join(web, "index.html"), "utf8");
+// The page's inline script, for a page opened as a file.
+const inlineScript = /<script>([\s\S]*?)<\/script>/.exec(html)?.[1] ?? "";
 const programs = JSON.parse(readFileSync(path.join(web, "programs.json"), "utf8"));
 const namespaces = [...new Set(Object.keys(en).map((key) => key.split(".")[0]))];
 // A string literal in the page's code that names a key of the catalogues' namespaces.
@@ -50,7 +52,7 @@ function namedKeys() {
         if (!found[0].startsWith("data-i18n-param"))
             add(found[1], "index.html");
     // The inline script names the key whose sentences it holds in its comment.
-    for (const found of /<script>([\s\S]*?)<\/script>/.exec(html)[1].matchAll(/\bpage\.\w+/g))
+    for (const found of inlineScript.matchAll(/\bpage\.\w+/g))
         add(found[0], "index.html");
     for (const subsystem of programs.subsystems) {
         add(subsystem.title, "programs.json");
@@ -62,7 +64,8 @@ function namedKeys() {
 }
 
 check("Korean and English hold the same keys, each with the same placeholders", () => {
-    for (const [one, other, name] of [[en, ko, "ko.js"], [ko, en, "en.js"]])
+    for (const [one, other, name] of /** @type {[Record<string, string>, Record<string, string>, string][]} */ (
+        [[en, ko, "ko.js"], [ko, en, "en.js"]]))
         for (const key of Object.keys(one))
             assert.ok(key in other, `${name} lacks ${key}`);
     for (const key of Object.keys(en))
@@ -97,7 +100,8 @@ check("index.html has no text outside the catalogues", () => {
 });
 
 check("the inline script for a page opened as a file says page.file of each catalogue, and its hash is allowed", () => {
-    const script = /<script>([\s\S]*?)<\/script>/.exec(html)[1];
+    const script = inlineScript;
+    assert.ok(script, "index.html has an inline script");
     for (const catalogue of [en, ko])
         assert.ok(script.includes(JSON.stringify(catalogue["page.file"])), `the script holds ${catalogue["page.file"]}`);
     const hash = createHash("sha256").update(script).digest("base64");

@@ -78,7 +78,7 @@ check("editing: insert, move and take out whole characters", () => {
 
 check("the byte limit: text that does not fit is refused, never a part of a character", () => {
     const x = (count) => "x".repeat(count);
-    for (const [what, typed, more, kept, refused] of [
+    for (const [what, typed, more, kept, refused] of /** @type {[string, string, string, string, boolean][]} */ ([
         ["a line at the limit", x(LINE_LIMIT - 1), "y", "y", false],
         ["one byte past it", x(LINE_LIMIT), "y", "", true],
         ["a 3-byte Hangul syllable with 2 bytes left", x(LINE_LIMIT - 2), "가", "", true],
@@ -88,7 +88,7 @@ check("the byte limit: text that does not fit is refused, never a part of a char
         ["a family emoji (18 bytes) in 17", x(LINE_LIMIT - 17), FAMILY, "", true],
         ["as much as fits, in whole characters", x(LINE_LIMIT - 7), "가나다", "가나", true],
         ["a long Korean paste into an empty line", "", "가".repeat(1400), "가".repeat(1365), true],
-    ]) {
+    ])) {
         const line = new LineEditor();
         line.insert(typed);
         const result = line.insert(more);
@@ -150,14 +150,14 @@ check("history: it outlives a new line, and keeps at least the last lines, in or
 });
 
 check("lines entered at once: each cut to the limit, the last kept for ↑", () => {
-    for (const [what, lines, sent, cut] of [
+    for (const [what, lines, sent, cut] of /** @type {[string, string[], string[], boolean][]} */ ([
         ["short lines", ["a", "b"], ["a", "b"], false],
         ["a Korean line past the limit", ["a", "가".repeat(1400), "b"], ["a", "가".repeat(1365), "b"], true],
         ["a line at the limit", ["x".repeat(LINE_LIMIT)], ["x".repeat(LINE_LIMIT)], false],
         ["a line a byte past it", ["x".repeat(LINE_LIMIT + 1)], ["x".repeat(LINE_LIMIT)], true],
         ["a line that ends in a mark past the limit", [`${"x".repeat(LINE_LIMIT - 1)}e\u0301`],
          ["x".repeat(LINE_LIMIT - 1)], true],
-    ]) {
+    ])) {
         const line = editorAfter(["before"]);
         const result = line.enterLines(lines.map((text) => `${text}\n`).join(""));
         assert.deepEqual(result, { text: sent.map((text) => `${text}\n`).join(""), cut }, what);

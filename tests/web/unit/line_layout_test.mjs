@@ -48,7 +48,7 @@ check("clusters: a line splits into its user-perceived characters", () => {
 });
 
 check("layout: where each character starts on rows of a few columns, and the cursor after the last", () => {
-    for (const [what, widths, start, cols, at] of [
+    for (const [what, widths, start, cols, at] of /** @type {[string, number[], number, number, number[][]][]} */ ([
         ["nothing", [], 3, 5, [[0, 3]]],
         ["within a row", [1, 1], 0, 5, [[0, 0], [0, 1], [0, 2]]],
         ["from the middle of a row, across its end", [1, 1, 1], 3, 5, [[0, 3], [0, 4], [1, 0], [1, 1]]],
@@ -59,7 +59,7 @@ check("layout: where each character starts on rows of a few columns, and the cur
         ["wide characters in an odd width", [2, 2, 2], 0, 5, [[0, 0], [0, 2], [1, 0], [1, 2]]],
         ["wide characters filling rows of an even width", [2, 2, 2, 2], 0, 4,
          [[0, 0], [0, 2], [1, 0], [1, 2], [2, 0]]],
-    ])
+    ]))
         assert.deepEqual(layout(widths, start, cols), at, what);
 });
 
@@ -78,7 +78,7 @@ check("move: the escape sequence from one cell to another", () => {
 // Each scenario draws a line again and again from nothing, on rows `cols` wide, the
 // output having left the cursor at `column`: each step is the line's text, the cursor's
 // offset in it, and the escape string expected.
-for (const [what, cols, column, steps] of [
+for (const [what, cols, column, steps] of /** @type {[string, number, number, [string, number, string][]][]} */ ([
     ["nothing typed draws nothing", 10, 3, [["", 0, ""]]],
     ["typed after a prompt, then the cursor to the start and back", 10, 4, [
         ["ab", 2, "ab"],
@@ -128,8 +128,9 @@ for (const [what, cols, column, steps] of [
         ["가나다라", 2, "\x1b[1A\r\x1b[4C"],
         ["가나마다라", 3, "\x1b[J마다라\r"],  // 다 went on to the second row
     ]],
-]) {
+])) {
     check(`draw: ${what}`, () => {
+        /** @type {ReturnType<typeof draw>["shown"]} */
         let shown = null;
         for (const [text, cursor, sequence] of steps) {
             const drawn = draw(shown, text, cursor, cols, column);
@@ -143,15 +144,15 @@ check("draw: what it says the screen shows", () => {
     const { shown } = draw(null, "abcd가", 2, 5, 0);
     assert.deepEqual(shown, { parts: ["a", "b", "c", "d", "가"], start: 0, cursor: 2, wrapped: false });
     assert.equal(draw(null, "", 0, 5, 3).shown, null, "an empty line is not on the screen");
-    assert.equal(draw(null, "abcde", 5, 5, 0).shown.wrapped, true, "a full last row");
+    assert.equal(draw(null, "abcde", 5, 5, 0).shown?.wrapped, true, "a full last row");
 });
 
 check("erase: the line taken off from wherever the cursor is in it, back to where it starts", () => {
-    for (const [what, text, cursor, cols, column, sequence] of [
+    for (const [what, text, cursor, cols, column, sequence] of /** @type {[string, string, number, number, number, string][]} */ ([
         ["on one row, after a prompt", "abc", 1, 10, 4, "\r\x1b[4C\x1b[J"],
         ["over two rows, the cursor on the second", "abcdefgh", 4, 5, 2, "\x1b[1A\r\x1b[2C\x1b[J"],
         ["a line that filled its row", "abcd", 4, 4, 0, "\x1b[1A\x1b[J"],
-    ]) {
+    ])) {
         const { shown } = draw(null, text, cursor, cols, column);
         const erased = erase(shown, cols);
         assert.equal(erased.sequence, sequence, what);
