@@ -20,7 +20,9 @@ import time
 
 import cases as C
 
-TIMEOUT = 20  # seconds for any one program run: a guard against a hang
+# Seconds for any one program run: a guard against a hang, ten times what the slowest
+# build (the page's trace build, under Node) takes for its longest case on an idle machine.
+TIMEOUT = 60
 SKIPPED = 77  # the exit status when every case that ran passed but some could not run
 
 
@@ -125,7 +127,7 @@ def run_dialogue(setup, case):
         try:
             output = b""
             for prompt, answer in case.steps:
-                seen, problem = read_until(proc, setup.encode(prompt), time.monotonic() + 10)
+                seen, problem = read_until(proc, setup.encode(prompt), time.monotonic() + TIMEOUT)
                 output += seen
                 if problem:
                     return problem
@@ -250,7 +252,7 @@ def run_lines(setup, case):
         fd = proc.stdout.fileno()
         to_skip = case.first - 1
         kept = b""
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + 2 * TIMEOUT  # float_step's 23 million lines take longest
         while kept.count(b"\n") < len(case.lines):
             if time.monotonic() > deadline:
                 return f"lines {case.first} on not read within the time limit"
