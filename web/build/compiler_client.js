@@ -6,6 +6,14 @@
 import { Text, TextError, isText } from "../i18n/text.js";
 import { fromCompiler, receiver, toCompiler } from "../run/protocol.js";
 
+/** @typedef {import("../run/protocol.js").BuildRequest} BuildRequest */
+/** @typedef {import("../run/protocol.js").BuildResult} BuildResult */
+/**
+ * A build's result with its modules compiled.
+ * @typedef {BuildResult & { plainModule?: WebAssembly.Module, traceModule?: WebAssembly.Module }} Build
+ */
+/** @typedef {{ resolve: (result: BuildResult) => void, reject: (error: Error) => void }} Waiting */
+
 // Thrown by a build that stop() ended.
 export class BuildStopped extends Error {
     constructor() {
@@ -16,31 +24,43 @@ export class BuildStopped extends Error {
 export class CompilerClient {
     // `progress(done, total)` hears of the compiler's download, `progress(null)` of its end;
     // `failed(message)` of a worker that failed, whether or not a build waited on it.
+    /**
+     * @param {(done: number | null, total?: number) => void} progress
+     * @param {(message: Text) => void} [failed]
+     */
     constructor(progress, failed = () => {}) {
         this.progress = progress;
         this.failed = failed;
+        /** @type {Worker | null} */
         this.worker = null;
+        /** @type {Promise<void>} */
+        this.loaded = Promise.resolve();  // resolves once the worker's compiler is there
+        /** @type {Map<string, Waiting>} */
         this.pending = new Map();  // id -> { resolve, reject } of the builds asked for
-        this.last = null;          // { key, promise } of the last build asked for
+        /** @type {{ key: string, promise: Promise<Build> } | null} */
+        this.last = null;          // the last build asked for
         this.count = 0;
     }
 
     // The worker, started if there is none; it fetches the compiler at once. One whose
     // compiler did not load is not kept: the next start() tries again with a fresh one.
+    /** @returns {Worker} */
     start() {
         if (this.worker)
             return this.worker;
         const worker = new Worker(new URL("./compiler_worker.js", import.meta.url), { type: "module" });
         this.worker = worker;
         // Never rejects: a failure rejects the builds waiting on it instead (fail()).
-        worker.loaded = new Promise((resolve) => {
+        this.loaded = new Promise((resolve) => {
             // The build that a message answers, no longer pending.
+            /** @param {{ id?: string }} data */
             const answered = (data) => {
-                const waiting = this.pending.get(data.id);
-                this.pending.delete(data.id);
+                const waiting = this.pending.get(data.id ?? "");
+                this.pending.delete(data.id ?? "");
                 return waiting;
             };
             worker.addEventListener("message", ({ data }) => heard(data));
+            /** @type {(data: any) => void} */
             const heard = receiver(fromCompiler, {
                 progress: (data) => this.progress(data.done, data.total),
                 loaded: () => {
@@ -64,17 +84,22 @@ export class CompilerClient {
 
     // The build of `request` (compiler_worker.js's "compile" message without its id),
     // with its modules compiled: the same request as the last one shares its build.
+    /**
+     * @param {BuildRequest} request
+     * @returns {Promise<Build>}
+     */
     build(request) {
         const key = JSON.stringify(request);
         if (this.last?.key === key)
             return this.last.promise;
         const worker = this.start();
+        const loaded = this.loaded;
         const id = `${request.name}:${++this.count}`;
         // Pending from the start, so that a stop while the compiler is still coming ends it too.
-        const promise = new Promise((resolve, reject) => {
+        const promise = new Promise((/** @type {(result: BuildResult) => void} */ resolve, reject) => {
             this.pending.set(id, { resolve, reject });
-            worker.loaded.then(() => worker.postMessage(toCompiler.compile(id, request)));
-        }).then(async (result) => {
+            loaded.then(() => worker.postMessage(toCompiler.compile(id, request)));
+        }).then(async (/** @type {Build} */ result) => {
             if (result.plain)
                 result.plainModule = await WebAssembly.compile(result.plain);
             if (result.trace)
@@ -99,6 +124,10 @@ export class CompilerClient {
 
     // Ends `worker` if it is the one in use, as it failed: the builds waiting on it
     // reject with `message` (a Text), and failed() hears of it.
+    /**
+     * @param {Worker} worker
+     * @param {Text} message
+     */
     fail(worker, message) {
         if (this.worker !== worker)
             return;
@@ -114,8 +143,9 @@ export class CompilerClient {
     }
 
     // Ends the worker and rejects every build waiting on it with `error`.
+    /** @param {Error} error */
     end(error) {
-        this.worker.terminate();
+        this.worker?.terminate();
         this.worker = null;
         this.progress(null);
         for (const { reject } of this.pending.values())

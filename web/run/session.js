@@ -19,6 +19,10 @@ import { MODES, shownIn, stopsAt } from "./stops.js";
 
 /** @typedef {import("../trace/types.js").Step} Step */
 /** @typedef {import("./stops.js").Target} Target */
+/** @typedef {import("./stops.js").Mode} Mode */
+/** @typedef {import("../trace/types.js").Fault} Fault */
+/** @typedef {import("./protocol.js").ToRun} ToRun */
+/** @typedef {{ status: number, stopped?: undefined } | { stopped: true, status?: undefined }} RunEnd */
 
 export { CREDIT, MODES };
 const STOP_GRACE_MS = 100;      // a traced run ends by itself this soon after Stop, its steps sent
@@ -26,6 +30,11 @@ const STOP_GRACE_MS = 100;      // a traced run ends by itself this soon after S
 // What ended a run that failed: the message (a Text, `text`, if the page's catalogues
 // say it; the engine's own words if not), and the { file, line } of its last step.
 export class RunFailed extends Error {
+    /**
+     * @param {import("./protocol.js").TextLike | string} message
+     * @param {{ file: string, line: number } | null} where
+     * @param {import("../trace/types.js").Fault | null} [fault]
+     */
     constructor(message, where, fault = null) {
         super(String(isText(message) ? new Text(message.key, message.params) : message));
         if (isText(message))
@@ -42,6 +51,13 @@ export class RunSession {
     // main's float whose changes are counted, or null) }; `changed(what)` hears of
     // "steps" (the run went on), "shown" (the step shown or the buttons changed),
     // "waiting" and "ended".
+    /**
+     * @param {Worker} worker
+     * @param {{ read: (limit: number) => Promise<Uint8Array>, write: (bytes: Uint8Array) => unknown }} terminal
+     * @param {{ module: WebAssembly.Module, map: import("../trace/types.js").TraceMap | null,
+     *           mode: import("./stops.js").Mode, memoryLimit: number, drift?: string | null, goOn?: boolean }} run
+     * @param {(what: "steps" | "shown" | "waiting" | "ended") => void} [changed]
+     */
     constructor(worker, terminal, { module, map, mode, memoryLimit, drift = null, goOn = false }, changed = () => {}) {
         this.worker = worker;
         this.terminal = terminal;
@@ -50,21 +66,30 @@ export class RunSession {
         this.mode = mode;          // the person's mode: which steps Back, Next and the count go through
         this.stopping = mode;      // where the program stops: its mode, or live once Continue is pressed
         this.changed = changed;
+        /** @type {Step[]} */
         this.steps = [];           // the steps kept, the newest last, without gaps
+        /** @type {Step | null} */
         this.newest = null;        // the newest step heard of, kept or not
         this.behind = false;       // steps after the last kept were made and not yet sent
         this.backs = 0;            // Backs pressed while they were coming
         this.total = 0;            // steps made
         this.changes = 0;          // steps made that changed memory
+        /** @type {Step | null} */
         this.shown = null;         // the step the view shows
         this.following = true;     // the view shows each newest step
         this.paused = false;       // the program waits at the newest step for Next
         this.waiting = false;      // the program waits for input
         this.ended = false;
         this.finished = false;     // the worker has said its last
+        /** @type {Uint8Array | null} */
         this.memory = null;        // the program's bytes as it started: constant data included
+        /** @type {Fault[]} */
         this.faults = [];          // the memory errors found, { kind, sentence, address, size, site, step }
+        /** @type {Fault | null} */
         this.stoppedBy = null;     // the one of them that stopped the run
+        /** @type {(value: RunEnd | null, error?: RunFailed) => void} */
+        this.settle = () => {};
+        /** @type {Promise<RunEnd>} */
         this.result = new Promise((resolve, reject) => {
             this.settle = (value, error) => {
                 if (this.ended)
@@ -72,15 +97,16 @@ export class RunSession {
                 this.ended = true;
                 this.paused = this.waiting = false;
                 if (this.following)
-                    this.shown = this.steps.findLast((step) => this.visible(step)) ?? this.newest;
+                    this.shown = this.newestShown() ?? this.newest;
                 this.changed("ended");
                 if (error)
                     reject(error);
                 else
-                    resolve(value);
+                    resolve(/** @type {RunEnd} */ (value));
             };
         });
-        this.graceTimer = null;    // ends the worker of a traced run that Stop did not end
+        /** @type {ReturnType<typeof setTimeout> | undefined} */
+        this.graceTimer = undefined;  // ends the worker of a traced run that Stop did not end
         this.heard = receiver(fromRun, {
             steps: (data) => this.add(data),
             read: (data) => this.read(data.limit),
@@ -151,14 +177,20 @@ export class RunSession {
         this.finish();
     }
 
-    // A message of the worker's (protocol.js's fromRun).
+    /**
+     * A message of the worker's (protocol.js's fromRun).
+     * @param {import("./protocol.js").FromRun} data
+     */
     receive(data) {
         if (!this.finished)
             return this.heard(data);
         return undefined;
     }
 
-    // The program waits for at most `limit` bytes typed.
+    /**
+     * The program waits for at most `limit` bytes typed.
+     * @param {number} limit
+     */
     async read(limit) {
         this.setWaiting(true);
         const bytes = await this.terminal.read(limit);
@@ -167,7 +199,10 @@ export class RunSession {
             this.worker.postMessage(toRun.input(bytes));
     }
 
-    // The program wrote `bytes`: credit goes back once the terminal has taken them.
+    /**
+     * The program wrote `bytes`: credit goes back once the terminal has taken them.
+     * @param {Uint8Array} bytes
+     */
     async write(bytes) {
         if (this.ended)
             return;
@@ -176,6 +211,7 @@ export class RunSession {
             this.worker.postMessage(toRun.credit(bytes.length));
     }
 
+    /** @param {boolean} on  whether the program waits for input */
     setWaiting(on) {
         if (this.waiting !== on && !this.ended) {
             this.waiting = on;
@@ -186,6 +222,7 @@ export class RunSession {
     // Steps from the worker ({ steps, newest, paused, total, changes }): with `newest`,
     // only the newest step of a live run, else every step since the last sent; with
     // `paused`, the program waits at the last of them.
+    /** @param {{ steps: Step[], newest: boolean, paused: boolean, total: number, changes: number }} batch */
     add(batch) {
         this.total = batch.total;
         this.changes = batch.changes;
@@ -209,21 +246,34 @@ export class RunSession {
         if (batch.paused)
             this.paused = true;
         if ((this.following || this.backs) && last)
-            this.shown = this.ended ? this.steps.findLast((step) => this.visible(step)) ?? last : last;
+            this.shown = this.ended ? this.newestShown() ?? last : last;
         // Back pressed while these steps were coming goes back from the newest of them.
         for (; this.backs > 0; this.backs--)
             this.back(false);
         this.changed(batch.paused || !this.following ? "shown" : "steps");
     }
 
-    // The steps that Back and Next go through in this mode: every step, or in change
-    // mode those that changed memory.
+    /**
+     * The steps that Back and Next go through in this mode: every step, or in change
+     * mode those that changed memory.
+     * @param {Step} step
+     * @returns {boolean}
+     */
     visible(step) {
         return shownIn(this.mode, step);
     }
 
+    /** @returns {Step | null} the newest step kept that Back and Next go through */
+    newestShown() {
+        for (let i = this.steps.length - 1; i >= 0; i--)
+            if (this.visible(this.steps[i]))
+                return this.steps[i];
+        return null;
+    }
+
     // The person's mode from now on: in a step mode the program stops at its steps, and
     // live lets it run on. Off takes effect at the next run, with the plain build.
+    /** @param {Mode} mode */
     setMode(mode) {
         if (mode === "off")
             return;
@@ -235,7 +285,10 @@ export class RunSession {
             this.changed("shown");
     }
 
-    // Where the program stops from now on: at the steps of `mode`.
+    /**
+     * Where the program stops from now on: at the steps of `mode`.
+     * @param {Mode} mode
+     */
     stopAt(mode) {
         if (this.stopping !== mode) {
             this.stopping = mode;
@@ -243,6 +296,7 @@ export class RunSession {
         }
     }
 
+    /** @param {ToRun} message  told to the worker of a traced run going on */
     post(message) {
         if (this.traced && !this.ended)
             this.worker.postMessage(message);
@@ -265,7 +319,7 @@ export class RunSession {
             this.post(toRun.send());
             return;
         }
-        for (let i = this.steps.indexOf(this.shown) - 1; i >= 0; i--) {
+        for (let i = this.shownAt() - 1; i >= 0; i--) {
             if (this.visible(this.steps[i])) {
                 this.shown = this.steps[i];
                 this.following = false;
@@ -280,7 +334,7 @@ export class RunSession {
     // again at the steps of the mode if Continue had let it run on.
     next() {
         const steps = this.steps;
-        for (let i = steps.indexOf(this.shown) + 1; i < steps.length; i++) {
+        for (let i = this.shownAt() + 1; i < steps.length; i++) {
             if (this.visible(steps[i])) {
                 this.shown = steps[i];
                 this.following = i === steps.length - 1;
@@ -299,7 +353,7 @@ export class RunSession {
     continue() {
         this.following = true;
         this.stopAt("live");
-        this.shown = this.steps.findLast((step) => this.visible(step)) ?? this.newest;
+        this.shown = this.newestShown() ?? this.newest;
         this.release();
         this.changed("shown");
     }
@@ -308,16 +362,20 @@ export class RunSession {
     // step in this function or its callers.
     stepOver() {
         if (this.can.over)
-            this.runTo({ depth: this.shown.frames.length, below: false });
+            this.runTo({ depth: /** @type {Step} */ (this.shown).frames.length, below: false });
     }
 
     // Runs to the caller of the shown step's function.
     stepOut() {
         if (this.can.out)
-            this.runTo({ depth: this.shown.frames.length, below: true });
+            this.runTo({ depth: /** @type {Step} */ (this.shown).frames.length, below: true });
     }
 
-    // Runs to the first step after the one shown about to run `line` of `file`.
+    /**
+     * Runs to the first step after the one shown about to run `line` of `file`.
+     * @param {string} file
+     * @param {number} line
+     */
     runToLine(file, line) {
         if (this.can.line)
             this.runTo({ file, line });
@@ -325,9 +383,10 @@ export class RunSession {
 
     // Shows the first step after the one shown that meets `target`: one kept at once,
     // else the program runs on to it, the view following as Continue has it.
+    /** @param {Target} target */
     runTo(target) {
         const steps = this.steps;
-        for (let i = steps.indexOf(this.shown) + 1; i < steps.length; i++) {
+        for (let i = this.shownAt() + 1; i < steps.length; i++) {
             if (stopsAt(this.map, { mode: this.mode, target }, steps[i])) {
                 this.shown = steps[i];
                 this.following = i === steps.length - 1;
@@ -342,14 +401,19 @@ export class RunSession {
         this.changed("shown");
     }
 
+    /** @returns {number} where the step shown is among those kept, or -1 */
+    shownAt() {
+        return this.shown ? this.steps.indexOf(this.shown) : -1;
+    }
+
     // What the step buttons may do now.
     get can() {
-        const at = this.shown ? this.steps.indexOf(this.shown) : -1;
+        const at = this.shownAt();
         // Over, out and to a line need a program paused at a step, the shown one kept.
         const steering = this.paused && !this.ended && at >= 0;
         return {
             over: steering,
-            out: steering && this.shown.frames.length > 1,
+            out: steering && (this.shown?.frames.length ?? 0) > 1,
             line: steering,
             back: (this.behind && !this.ended && this.total > 1) ||
                   this.steps.slice(0, Math.max(at, 0)).some((step) => this.visible(step)),
