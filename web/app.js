@@ -124,10 +124,12 @@ const sourceView = new SourceView({
     problem,
     runTo: (path, line) => memoryView.session?.runToLine(path, line),
 });
+// What the memory view does to the source view.
 const source = {
+    /** @type {SourceView["mark"]} */
     mark: (file, line, made, follow) => sourceView.mark(file, line, made, follow),
     clear: () => sourceView.clearMarks(),
-    steerable: (on) => sourceView.numbersAct(on),
+    steerable: (/** @type {boolean} */ on) => sourceView.numbersAct(on),
 };
 
 const memoryView = new MemoryView({
@@ -145,6 +147,10 @@ memoryView.mode = mode;
 
 // The address of the page for a program in the mode chosen, in the language that the
 // address names, if it names one.
+/**
+ * @param {string} name
+ * @returns {string}
+ */
 function address(name) {
     return `?program=${name}${mode === "live" ? "" : `&mode=${mode}`}${languageQuery()}`;
 }
@@ -314,7 +320,7 @@ function runModule(thisRun, built, traced, drift) {
     const session = new RunSession(runWorker(), terminal,
                                    { module: built.module, map: traced ? built.map : null, mode: memoryView.mode,
                                      memoryLimit: built.memoryLimit, drift,
-                                     goOn: element("go-on", HTMLInputElement).checked }, (what) => changed(what));
+                                     goOn: element("go-on", HTMLInputElement).checked }, (/** @type {string} */ what) => changed(what));
     const changed = traced ? memoryView.begin(session) : () => {};
     if (!traced) {
         source.clear();

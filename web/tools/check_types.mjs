@@ -11,22 +11,18 @@ import path from "node:path";
 // to go: a file leaves it once tsc passes it.
 const pending = new Set([
     "web/build/compiler_client.js", "web/build/compiler_worker.js", "web/build/dwarf.js",
-    "web/build/hook_splice.js", "web/build/trace.js", "web/build/trace_map.js",
-    "web/build/trace_passes.js", "web/build/wasm_bytes.js",
-    "web/run/protocol.js", "web/run/run_worker.js", "web/run/session.js", "web/run/stops.js",
-    "web/trace/describe.js", "web/trace/frames.js", "web/trace/globals.js", "web/trace/heap.js",
-    "web/trace/marks.js", "web/trace/recorder.js", "web/trace/values.js",
-    "web/ui/input_queue.js", "web/ui/memory_arrows.js", "web/ui/memory_cells.js", "web/ui/memory_store.js",
+    "web/build/hook_splice.js", "web/build/trace_map.js", "web/build/trace_passes.js",
+    "web/build/wasm_bytes.js", "web/run/run_worker.js", "web/run/session.js",
+    "web/trace/describe.js", "web/trace/frames.js", "web/trace/heap.js", "web/trace/marks.js",
+    "web/trace/recorder.js", "web/trace/values.js",
+    "web/ui/input_queue.js", "web/ui/memory_arrows.js", "web/ui/memory_cells.js",
     "web/ui/memory_view.js", "web/ui/output_queue.js", "web/ui/terminal.js", "web/ui/terminal_log.js",
-    "tests/web/browser_test.mjs", "tests/web/compiler_test.mjs", "tests/web/lifetimes_test.mjs",
-    "tests/web/links_test.mjs", "tests/web/memory_view_test.mjs", "tests/web/trace_build_test.mjs",
-    "tests/web/unit/describe_test.mjs", "tests/web/unit/dwarf_test.mjs",
-    "tests/web/unit/hook_splice_test.mjs", "tests/web/unit/input_queue_test.mjs",
+    "tests/web/browser_test.mjs", "tests/web/lifetimes_test.mjs", "tests/web/links_test.mjs",
+    "tests/web/memory_view_test.mjs", "tests/web/trace_build_test.mjs",
+    "tests/web/unit/describe_test.mjs", "tests/web/unit/input_queue_test.mjs",
     "tests/web/unit/output_queue_test.mjs", "tests/web/unit/protocol_test.mjs",
     "tests/web/unit/recorder_test.mjs", "tests/web/unit/run_session_test.mjs",
-    "tests/web/unit/stops_test.mjs", "tests/web/unit/trace_fixture.mjs",
-    "tests/web/unit/trace_format_test.mjs", "tests/web/unit/trace_map_test.mjs",
-    "tests/web/unit/trace_module_test.mjs", "tests/web/unit/wasm_bytes_test.mjs",
+    "tests/web/unit/stops_test.mjs",
     // Typed, but for what the modules above declare of themselves: a RunSession's drift
     // and a CompilerClient's listener typed by their defaults, a Fault's address that may
     // be null, the values that describe() draws.

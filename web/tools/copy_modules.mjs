@@ -8,7 +8,7 @@ import path from "node:path";
 
 const [modules, output, ...roots] = process.argv.slice(2);
 mkdirSync(output, { recursive: true });
-const fileName = (name) => `${name.replace(/^@/, "").replace(/\//g, "__")}.js`;
+const fileName = (/** @type {string} */ name) => `${name.replace(/^@/, "").replace(/\//g, "__")}.js`;
 
 const done = new Set();
 const waiting = [...roots];

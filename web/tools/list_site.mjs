@@ -12,6 +12,7 @@ const [site, output, ...rest] = process.argv.slice(2);
 const files = new Set();
 
 // Every file under `folder`, as paths from the site.
+/** @param {string} folder */
 function walk(folder) {
     for (const entry of readdirSync(path.join(site, folder), { withFileTypes: true })) {
         const name = `${folder}/${entry.name}`;

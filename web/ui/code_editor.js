@@ -83,11 +83,13 @@ const PHRASES = {
 };
 
 // The editor's own texts in the page's language, as CodeMirror takes them.
+/** @param {typeof import("@codemirror/state").EditorState} EditorState */
 function phrases(EditorState) {
     return EditorState.phrases.of(Object.fromEntries(Object.entries(PHRASES).map(([phrase, key]) => [phrase, t(key)])));
 }
 
 // A CodeMirror editor in `parent`, to show the states that its state() makes.
+/** @param {HTMLElement} parent */
 export async function createEditor(parent) {
     kit ??= await load();
     const { EditorView, EditorState, Decoration, setMarks, language, extensions } = kit;
@@ -100,6 +102,12 @@ export async function createEditor(parent) {
     return {
         // A file's own state: `text`, named `label()` for a screen reader (asked again by
         // relabel()); `updated(state, docChanged)` hears of each change of it, its text's or not.
+        /**
+         * @param {string} text
+         * @param {() => string} label
+         * @param {(state: EditorState, docChanged: boolean) => void} updated
+         * @returns {EditorState}
+         */
         state(text, label, updated) {
             return EditorState.create({
                 doc: text,
@@ -118,6 +126,7 @@ export async function createEditor(parent) {
             view.dispatch({});
         },
         // Shows `state`, measured afresh if it is shown already (the editor may have been hidden).
+        /** @param {EditorState} state */
         show(state) {
             if (view.state === state)
                 view.requestMeasure();
@@ -127,14 +136,20 @@ export async function createEditor(parent) {
         },
         // Marks line `next` (about to run) and line `made` (the last change) of the file
         // shown, either null for none; a line past the file's end is not marked.
+        /**
+         * @param {number | null} next
+         * @param {number | null} made
+         */
         mark(next, made) {
             const doc = view.state.doc;
-            const line = (number, name) =>
+            /** @type {(number: number | null, name: string) => import("@codemirror/state").Range<import("@codemirror/view").Decoration>[]} */
+            const line = (number, name) => number !== null &&
                 number >= 1 && number <= doc.lines ? [Decoration.line({ class: name }).range(doc.line(number).from)] : [];
             view.dispatch({ effects: setMarks.of(Decoration.set([...line(made, "made"), ...line(next, "next")], true)) });
         },
         // Brings line `number` into view within the editor's box, as the source panel
         // does, without moving the page.
+        /** @param {number} number */
         reveal(number) {
             if (number < 1 || number > view.state.doc.lines)
                 return;
@@ -156,6 +171,10 @@ export async function createEditor(parent) {
             return view.state.doc.lineAt(view.state.selection.main.head).number;
         },
         // Puts the cursor at `line`, `column` (from 1) and the focus in the editor.
+        /**
+         * @param {number} line
+         * @param {number} [column]
+         */
         goTo(line, column = 1) {
             const at = view.state.doc.line(Math.min(Math.max(line, 1), view.state.doc.lines));
             const position = Math.min(at.from + Math.max(column - 1, 0), at.to);

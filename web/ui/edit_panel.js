@@ -57,7 +57,8 @@ export class EditPanel {
         this.parts = parts;
         this.sourceView = sourceView;
         this.current = current;
-        this.compiler = new CompilerClient((done, total) => this.showLoading(done, total), problem);
+        this.compiler = new CompilerClient((/** @type {number | null} */ done, /** @type {number} */ total) =>
+            this.showLoading(done, total), problem);
         // The browser's promise integration lets an edited program wait as it is; without
         // it (or with &wait=asyncify in the address) binaryen's asyncify is run on it too.
         this.promiseIntegration = hasPromiseIntegration() &&

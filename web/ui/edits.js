@@ -81,6 +81,11 @@ function fromBase64Url(text) {
 
 // `bytes` inflated, at most `limit` bytes of it: a fragment that inflates past it, or
 // that is not deflated data, throws a LinkError.
+/**
+ * @param {Uint8Array<ArrayBuffer>} bytes
+ * @param {number} limit
+ * @returns {Promise<Uint8Array<ArrayBuffer>>}
+ */
 async function inflate(bytes, limit) {
     const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate")).getReader();
     const parts = [];

@@ -12,6 +12,11 @@ const encoder = new TextEncoder();
 const LONG_LINE = new RegExp(`[^\n]{${Math.floor(LINE_LIMIT / 3) + 1},}`, "g");  // may pass the limit
 
 // The longest start of `text` in whole characters whose UTF-8 takes at most `room` bytes.
+/**
+ * @param {string} text
+ * @param {number} room
+ * @returns {string}
+ */
 function fitting(text, room) {
     if (text.length * 3 <= room)
         return text;
@@ -31,19 +36,27 @@ function fitting(text, room) {
 
 export class LineEditor {
     constructor() {
+        /** @type {string[]} */
         this.history = [];  // lines entered, oldest first
-        this.clear();
+        this.text = "";        // the line being typed
+        this.cursor = 0;       // where in `text` typing goes, at a character's boundary
+        /** @type {{ at: number, draft: string } | null} */
+        this.browsing = null;  // while ↑ and ↓ go through the history: where, and the line typed
     }
 
     // Starts a new, empty line; the history stays.
     clear() {
-        this.text = "";        // the line being typed
-        this.cursor = 0;       // where in `text` typing goes, at a character's boundary
-        this.browsing = null;  // while ↑ and ↓ go through the history: { at, draft }
+        this.text = "";
+        this.cursor = 0;
+        this.browsing = null;
     }
 
     // Puts `text` into the line at the cursor, as much as fits in whole characters:
     // { changed, refused }, refused when some or all of it did not fit.
+    /**
+     * @param {string} text
+     * @returns {{ changed: boolean, refused: boolean }}
+     */
     insert(text) {
         if (!text)
             return { changed: false, refused: false };
@@ -58,6 +71,7 @@ export class LineEditor {
     }
 
     // The boundaries of the line's characters, 0 and its length included.
+    /** @returns {number[]} */
     boundaries() {
         const at = [0];
         for (const part of clusters(this.text))
@@ -66,6 +80,10 @@ export class LineEditor {
     }
 
     // Moves the cursor by `by` characters, no further than the line's ends; true if it moved.
+    /**
+     * @param {number} by
+     * @returns {boolean}
+     */
     step(by) {
         const at = this.boundaries();
         const here = at.indexOf(this.cursor);
@@ -84,6 +102,10 @@ export class LineEditor {
     }
 
     // Puts the cursor at `offset`, a character's boundary; true if it moved.
+    /**
+     * @param {number} offset
+     * @returns {boolean}
+     */
     moveTo(offset) {
         const moved = offset !== this.cursor;
         this.cursor = offset;
@@ -92,6 +114,10 @@ export class LineEditor {
 
     // Takes out the character before the cursor (by -1, Backspace) or under it (by 1,
     // Delete); false when there is none.
+    /**
+     * @param {number} by
+     * @returns {boolean}
+     */
     remove(by) {
         const at = this.boundaries();
         const here = at.indexOf(this.cursor);
@@ -107,6 +133,10 @@ export class LineEditor {
 
     // ↑ (by -1) and ↓ (by 1): an earlier line, or back to the one being typed, with the
     // cursor at its end; false when the history has no line further that way.
+    /**
+     * @param {number} by
+     * @returns {boolean}
+     */
     recall(by) {
         const browsing = this.browsing ?? { at: this.history.length, draft: this.text };
         const at = browsing.at + by;
@@ -120,6 +150,7 @@ export class LineEditor {
     }
 
     // Enter: the line's text, kept for ↑ and ↓; a new, empty line follows.
+    /** @returns {string} */
     take() {
         const text = this.text;
         this.clear();
@@ -130,9 +161,13 @@ export class LineEditor {
     // Lines entered at once, each ending with a line feed, while the line being typed is
     // empty (the middle of a paste): { text, cut }, the lines each cut to the limit, and
     // whether any was. The last of them are kept for ↑ and ↓.
+    /**
+     * @param {string} text
+     * @returns {{ text: string, cut: boolean }}
+     */
     enterLines(text) {
         let cut = false;
-        const kept = text.replace(LONG_LINE, (line) => {
+        const kept = text.replace(LONG_LINE, (/** @type {string} */ line) => {
             const fits = fitting(line, LINE_LIMIT);
             cut ||= fits.length < line.length;
             return fits;
@@ -145,6 +180,7 @@ export class LineEditor {
 
     // Keeps `lines` for ↑ and ↓, but empty ones and repeats of the line before; the oldest
     // go in batches once there are twice as many as are kept.
+    /** @param {string[]} lines */
     remember(lines) {
         for (const line of lines) {
             if (line && this.history[this.history.length - 1] !== line)

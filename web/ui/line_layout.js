@@ -7,15 +7,26 @@
 // the cursor stands before, and whether its last row is full (the cursor went on to the
 // next row); null when the line is not on the screen.
 
+/**
+ * What the screen shows of the line.
+ * @typedef {{ parts: string[], start: number, cursor: number, wrapped: boolean }} Shown
+ */
+/** @typedef {[number, number]} Place  a row and a column */
+/** @typedef {{ sequence: string, shown: Shown | null }} Drawn  the escapes, and what they leave shown */
+
 const segmenter = new Intl.Segmenter(undefined, { granularity: "grapheme" });
 const ZERO_WIDTH = /[\p{Mn}\p{Me}\u1160-\u11FF\u200B-\u200F]/u;
 
 // Columns that a terminal gives a code point: 0 for combining marks and Hangul vowel and
 // final jamo, 2 for Hangul, CJK and full-width forms, else 1; as xterm.js counts them.
+/**
+ * @param {string} char
+ * @returns {number}
+ */
 export function columns(char) {
     if (ZERO_WIDTH.test(char))
         return 0;
-    const code = char.codePointAt(0);
+    const code = char.codePointAt(0) ?? 0;
     const wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0x303E) ||
         (code >= 0x3041 && code <= 0x33FF) || (code >= 0x3400 && code <= 0x4DBF) ||
         (code >= 0x4E00 && code <= 0x9FFF) || (code >= 0xA960 && code <= 0xA97F) ||
@@ -26,6 +37,10 @@ export function columns(char) {
 }
 
 // The columns of a user-perceived character: the sum over its code points.
+/**
+ * @param {string} cluster
+ * @returns {number}
+ */
 export function clusterWidth(cluster) {
     let width = 0;
     for (const char of cluster)
@@ -34,6 +49,10 @@ export function clusterWidth(cluster) {
 }
 
 // The grapheme clusters of `text`.
+/**
+ * @param {string} text
+ * @returns {string[]}
+ */
 export function clusters(text) {
     return Array.from(segmenter.segment(text), (part) => part.segment);
 }
@@ -41,7 +60,14 @@ export function clusters(text) {
 // Where each cluster starts, and where the cursor stands after the last, for clusters of
 // `widths` written from column `start` of rows `cols` wide: [row, column] pairs. A wide
 // character that does not fit at a row's end goes to the next row, as the terminal puts it.
+/**
+ * @param {number[]} widths
+ * @param {number} start
+ * @param {number} cols
+ * @returns {Place[]}
+ */
 export function layout(widths, start, cols) {
+    /** @type {Place[]} */
     const at = [];
     let row = 0;
     let col = start;
@@ -62,6 +88,11 @@ export function layout(widths, start, cols) {
 }
 
 // The escape sequence that moves the cursor from `from` to `to`, both [row, column].
+/**
+ * @param {Place} from
+ * @param {Place} to
+ * @returns {string}
+ */
 export function move(from, to) {
     let sequence = "";
     if (to[0] < from[0])
@@ -75,6 +106,11 @@ export function move(from, to) {
 
 // What takes the line `shown` off rows `cols` wide, leaving the cursor where the line
 // starts: { sequence, shown }, the latter what the screen shows of it afterwards.
+/**
+ * @param {Shown | null} shown
+ * @param {number} cols
+ * @returns {Drawn}
+ */
 export function erase(shown, cols) {
     if (!shown?.parts.length)
         return { sequence: "", shown };
@@ -88,6 +124,14 @@ export function erase(shown, cols) {
 // What takes rows `cols` wide from showing the line `shown` to showing `text` with the
 // cursor at offset `cursor`, redrawing from the first changed character: { sequence,
 // shown }. A line not yet shown starts at `column`, where the output left the cursor.
+/**
+ * @param {Shown | null} shown
+ * @param {string} text
+ * @param {number} cursor
+ * @param {number} cols
+ * @param {number} column
+ * @returns {{ sequence: string, shown: Shown | null }}
+ */
 export function draw(shown, text, cursor, cols, column) {
     const parts = clusters(text);
     let sequence = "";

@@ -454,7 +454,8 @@ export class SourceView {
         /** @type {EditorFile} */
         const entry = {
             path,
-            state: editor.state(text, () => t("source.editor", { path }), (state, docChanged) => {
+            state: editor.state(text, () => t("source.editor", { path }), (/** @type {EditorState} */ state,
+                                                                           /** @type {boolean} */ docChanged) => {
                 entry.state = state;
                 if (docChanged && files === this.files)
                     this.edited(path, state.doc.toString(), shipped);

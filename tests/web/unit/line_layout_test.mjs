@@ -11,7 +11,7 @@ const ZWJ = "\u200D";
 const FAMILY = `\u{1F468}${ZWJ}\u{1F469}${ZWJ}\u{1F467}`;
 
 check("widths: each text is one character of so many columns, as xterm.js gives them", () => {
-    for (const [what, text, width] of [
+    for (const [what, text, width] of /** @type {[string, string, number][]} */ ([
         ["ASCII letter", "a", 1],
         ["blank", " ", 1],
         ["Hangul syllable", "가", 2],
@@ -27,7 +27,7 @@ check("widths: each text is one character of so many columns, as xterm.js gives 
         ["emoji", "\u{1F600}", 1],
         ["emoji ZWJ sequence, two people", `\u{1F469}${ZWJ}\u{1F4BB}`, 2],
         ["emoji ZWJ sequence, a family of three", FAMILY, 3],
-    ]) {
+    ])) {
         assert.deepEqual(clusters(text), [text], `${what}: one character`);
         assert.equal(clusterWidth(text), width, `${what}: its columns`);
     }
@@ -64,14 +64,14 @@ check("layout: where each character starts on rows of a few columns, and the cur
 });
 
 check("move: the escape sequence from one cell to another", () => {
-    for (const [from, to, sequence] of [
+    for (const [from, to, sequence] of /** @type {[[number, number], [number, number], string][]} */ ([
         [[1, 3], [1, 3], ""],
         [[0, 4], [0, 0], "\r"],
         [[0, 0], [0, 4], "\r\x1b[4C"],
         [[2, 3], [0, 0], "\x1b[2A\r"],
         [[0, 0], [1, 4], "\x1b[1B\r\x1b[4C"],
         [[1, 2], [0, 2], "\x1b[1A"],
-    ])
+    ]))
         assert.equal(move(from, to), sequence, `${JSON.stringify(from)} → ${JSON.stringify(to)}`);
 });
 
