@@ -19,23 +19,43 @@ import { faultSentence } from "./faults.js";
 import { MemoryError } from "../trace/checks.js";
 import { Text } from "../i18n/text.js";
 
+/** @typedef {import("../trace/types.js").Step} Step */
+/** @typedef {import("../trace/types.js").Frame} Frame */
+/** @typedef {import("../trace/types.js").Region} Region */
+/** @typedef {import("../trace/types.js").TraceMap} TraceMap */
+/** @typedef {import("../trace/types.js").Fault} Fault */
+/** @typedef {import("./stops.js").Mode} Mode */
+/** @typedef {import("./stops.js").Target} Target */
+
 const YIELD_MS = 12;       // a live run hears the page's messages this often
 const NEWEST_MS = 100;     // a live run's newest step is sent this often
 const OUTPUT_KEPT = 1024;  // the end of what a program wrote, for the sentence of its fault
 const decoder = new TextDecoder();
 
+/** @type {((bytes: Uint8Array) => void) | null} */
 let answer = null;    // resolves the read waiting for the page
+/** @type {(() => void) | null} */
 let resume = null;    // resolves a stop at a step
+/** @type {(() => void) | null} */
 let credited = null;  // resolves a write waiting for credit
 let credit = CREDIT;
 let stopped = false;
+/** @type {Mode} */
 let mode = "live";    // where the program stops
+/** @type {Target | null} */
 let target = null;    // where it stops once instead, until it gets there (stops.js)
+/** @type {TraceMap | null} */
 let map = null;
+/** @type {Recorder | null} */
 let recorder = null;
+/** @type {Step[]} */
 let unsent = [];      // the steps not yet sent, oldest first
 
-// The page's reply to a read.
+/**
+ * The page's reply to a read.
+ * @param {import("./protocol.js").FromRun} message
+ * @returns {Promise<Uint8Array>}
+ */
 function ask(message) {
     return new Promise((resolve) => {
         answer = resolve;
@@ -43,7 +63,11 @@ function ask(message) {
     });
 }
 
-// Sends `bytes` to the terminal; a promise when the page has yet to take earlier ones.
+/**
+ * Sends `bytes` to the terminal; a promise when the page has yet to take earlier ones.
+ * @param {Uint8Array} bytes
+ * @returns {Promise<void> | undefined}
+ */
 function send(bytes) {
     credit -= bytes.length;
     postMessage(fromRun.write(bytes));
@@ -52,14 +76,20 @@ function send(bytes) {
 
 // A copy of steps whose frames own their bytes, for posting: the recorder cuts them
 // from large shared blocks. A frame shared by several steps is copied once.
+/**
+ * @param {Step[]} steps
+ * @returns {Step[]}
+ */
 function portable(steps) {
+    /** @type {Map<Frame | Region, Frame | Region>} */
     const copies = new Map();
+    /** @type {<T extends Frame | Region>(frame: T) => T} */
     const copy = (frame) => {
         if (!copies.has(frame))
             copies.set(frame, { ...frame, bytes: frame.bytes.slice(), written: frame.written.slice(),
                                 diff: frame.diff?.slice() ?? null, wrote: frame.wrote?.slice() ?? null,
-                                held: frame.held ? copy(frame.held) : frame.held });
-        return copies.get(frame);
+                                held: "held" in frame && frame.held ? copy(frame.held) : /** @type {Frame} */ (frame).held });
+        return /** @type {any} */ (copies.get(frame));
     };
     return steps.map((step) => ({ ...step, frames: step.frames.map(copy) }));
 }
@@ -75,6 +105,7 @@ function sendSteps(paused = false) {
 
 // Whether the program stops at `step`: at the target, which is then met, else where
 // the mode says.
+/** @param {Step} step */
 function stops(step) {
     if (!stopsAt(map, { mode, target }, step))
         return false;
@@ -91,13 +122,19 @@ function goOn() {
 
 // The n of n/100 for float_step's x: each step that changed main's `drift` variable
 // counts, from the step's own changed bytes.
+/**
+ * @param {TraceMap} map
+ * @param {string} drift
+ * @returns {(step: Step) => void}
+ */
 function driftCounter(map, drift) {
+    /** @type {import("../trace/types.js").Variable | null | undefined} */
     let variable;
     let n = 0;
     return (step) => {
         const main = step.frames[0];
         variable ??= map.functions[main.fn].vars.find((v) => v.name === drift) ?? null;
-        if (variable && touches(main.diff, variable.frame - main.lo, 4))
+        if (variable && touches(main.diff, (variable.frame ?? 0) - main.lo, 4))
             n++;
         step.n = n;
     };
@@ -105,21 +142,24 @@ function driftCounter(map, drift) {
 
 // Runs `module`, traced if `map` is given; `memoryLimit` is the most memory it was
 // linked to have.
+/** @param {Extract<import("./protocol.js").ToRun, { type: "start" }>} data */
 async function start({ module, map: traceMap, mode: first, memoryLimit, drift, goOn = false }) {
     mode = first;
     map = traceMap;
     // A memory error stops the run, but a value used before it is set only warns in a
     // live run; with goOn none stops it. What does not stop is told to the page.
+    /** @param {Fault} fault */
     const checks = (fault) => {
         const stop = !goOn && !(fault.kind === "unset" && mode === "live" && !target);
         if (!stop) {
             sendSteps();
-            postMessage(fromRun.warning({ ...fault, step: recorder.total }));
+            postMessage(fromRun.warning({ ...fault, step: recorder?.total }));
         }
         return stop;
     };
     recorder = map ? new Recorder(map, { keep: 1, checks }) : null;
     const count = map && drift ? driftCounter(map, drift) : null;
+    /** @type {WebAssembly.Memory | null} */
     let memory = null;
     let output = "";
     let yielded = performance.now();
@@ -139,7 +179,7 @@ async function start({ module, map: traceMap, mode: first, memoryLimit, drift, g
         if (now - newestAt >= NEWEST_MS) {
             newestAt = now;
             postMessage(fromRun.steps({ steps: portable([step]), newest: true, paused: false,
-                                        total: recorder.total, changes: recorder.changes }));
+                                        total: step.number, changes: step.change }));
         }
         if (now - yielded < YIELD_MS)
             return undefined;
@@ -167,12 +207,13 @@ async function start({ module, map: traceMap, mode: first, memoryLimit, drift, g
         sendSteps();
         // An allocation that the limit refused ends the program (operator new aborts),
         // with its memory close to the limit: within what one allocation may ask.
-        const full = memory && memory.buffer.byteLength >= memoryLimit - 16 * 2 ** 20;
-        const site = recorder && recorder.lastSite >= 0 ? map.sites[recorder.lastSite] : null;
-        const where = site ? { file: map.files[site.file], line: site.line } : null;
+        const grown = /** @type {WebAssembly.Memory | null} */ (memory);  // set by attach, which tsc does not follow
+        const full = grown !== null && grown.buffer.byteLength >= memoryLimit - 16 * 2 ** 20;
+        const site = recorder && map && recorder.lastSite >= 0 ? map.sites[recorder.lastSite] : null;
+        const where = site && map ? { file: map.files[site.file], line: site.line } : null;
         const calls = recorder ? recorder.frames.map((frame) => frame.fn) : null;
         if (error instanceof MemoryError) {
-            postMessage(fromRun.failed(error.fault.sentence, where, { ...error.fault, step: recorder.total }));
+            postMessage(fromRun.failed(error.fault.sentence, where, { ...error.fault, step: recorder?.total }));
             return;
         }
         postMessage(fromRun.failed(full ? new Text("fault.memoryFull", { limit: memoryLimit / 2 ** 20 })

@@ -9,7 +9,11 @@ import { typeSize, widen } from "./marks.js";
 /** @typedef {import("./types.js").Region} Region */
 /** @typedef {import("./marks.js").Marks} Marks */
 
-// Each function's frame bytes that its variables cover: [lo, hi) from the frame base.
+/**
+ * Each function's frame bytes that its variables cover: [lo, hi) from the frame base.
+ * @param {TraceMap} map
+ * @returns {[number, number][]}
+ */
 function frameSpans(map) {
     return map.functions.map((fn) => {
         let lo = Infinity, hi = -Infinity;
@@ -38,10 +42,12 @@ export class FrameKeeper {
             const held = fn.vars.find((v) => v.local !== undefined && v.type !== null);
             return held ? { size: typeSize(map, held.type), param: held.param } : undefined;
         });
+        /** @type {number | null} */
         this.heldAt = null;    // where the hook said the running function's such variable lies
         // A function without locals has no frame of its own: it runs at its caller's base.
         this.frameless = map.functions.map((fn) => "global" in (fn.base ?? {}));
         this.calling = false;  // the hook said that a call begins
+        /** @type {number[]} */
         this.near = [];        // the ranges written since the last step that reach the running frames
         /** @type {Frame[]} */
         this.frames = [];      // the running functions, outermost first
@@ -97,8 +103,9 @@ export class FrameKeeper {
         let changed = entered;
         this.nearFrames(frames, fn, base);
         for (let at = 0; at < frames.length; at++) {
-            const frame = frames[at] ? this.keptFrame(frames[at], at === frames.length - 1) : this.newFrame(fn, base, site);
-            if (frame !== frames[at]) {
+            const before = frames[at];
+            const frame = before ? this.keptFrame(before, at === frames.length - 1) : this.newFrame(fn, base, site);
+            if (frame !== before) {
                 if (frames === this.frames)
                     frames = frames.slice();
                 frames[at] = frame;
@@ -112,6 +119,11 @@ export class FrameKeeper {
 
     // The ranges written since the last step that reach the frames' bytes, in `near`:
     // most stores of a step go elsewhere (a global buffer, the C library's own frames).
+    /**
+     * @param {(Frame | null)[]} frames  null for the frame of a call that begins
+     * @param {number} fn  that call's function
+     * @param {number} base  and its frame's base
+     */
     nearFrames(frames, fn, base) {
         let low = Infinity, high = 0;
         for (const frame of frames) {
@@ -133,6 +145,11 @@ export class FrameKeeper {
     // A running frame as this step finds it, the innermost if `top`: `before` itself
     // while no store has reached it since. Every store is reported (the program's, its bulk copies lowered to
     // stores, and the bytes that a read brings), so only the bytes written are compared.
+    /**
+     * @param {Frame} before
+     * @param {boolean} top
+     * @returns {Frame}
+     */
     keptFrame(before, top) {
         const span = this.spans[before.fn], lo = span[0], hi = span[1];
         const from = before.base + lo, to = before.base + hi;
@@ -175,7 +192,13 @@ export class FrameKeeper {
                  bytes: diff ? marks.copy(marks.bytes(), from, hi - lo) : before.bytes, written: kept, diff, wrote };
     }
 
-    // The frame of a call that begins: its bytes, and its marks, 1 where set.
+    /**
+     * The frame of a call that begins: its bytes, and its marks, 1 where set.
+     * @param {number} fn
+     * @param {number} base
+     * @param {number} site
+     * @returns {Frame}
+     */
     newFrame(fn, base, site) {
         const span = this.spans[fn], lo = span[0], hi = span[1];
         const from = base + lo, to = base + hi;
@@ -197,6 +220,11 @@ export class FrameKeeper {
     // The bytes of the variable that `frame`'s function holds outside its frame, kept
     // as a frame's own are, or null; where it lies the hook says before each step of
     // the function running (`running`), and a caller's stays where it was.
+    /**
+     * @param {Frame} frame
+     * @param {boolean} running
+     * @returns {Region | null}
+     */
     heldRegion(frame, running) {
         const held = this.heldVars[frame.fn];
         if (!held)
@@ -207,6 +235,10 @@ export class FrameKeeper {
 
     // A new call's own variables are not set yet: what they hold is left from before.
     // Its parameters were stored by the call itself.
+    /**
+     * @param {number} fn
+     * @param {number} base
+     */
     forget(fn, base) {
         const written = this.marks.written;
         for (const variable of this.map.functions[fn].vars) {

@@ -25,6 +25,7 @@ export class HeapKeeper {
         // what the last step kept of it; those freed since the last step, shown once more.
         /** @type {Map<number, Block>} */
         this.blocks = new Map();
+        /** @type {HeapBlock[]} */
         this.gone = [];
         /** @type {HeapBlock[]} */
         this.heap = [];
@@ -78,13 +79,23 @@ export class HeapKeeper {
     // A block of `size` bytes at `address` is the program's, from the statement at
     // `site`: its bytes set if `mark` is 1, else not, but for the first `kept` (a block
     // resized where it was keeps what it held; one moved was copied by stores).
+    /**
+     * @param {number} address
+     * @param {number} size
+     * @param {0 | 1} mark
+     * @param {number} site
+     * @param {number} [kept]
+     */
     give(address, size, mark, site, kept = 0) {
         this.marks.marks(address + size).fill(mark, address + kept, address + size);
         this.blocks.set(address, { address, size, site, entry: null });
         this.heapMoved = true;
     }
 
-    // A block is taken back: the next step shows it freed.
+    /**
+     * A block is taken back: the next step shows it freed.
+     * @param {Block} block
+     */
     release(block) {
         this.blocks.delete(block.address);
         if (block.entry)
@@ -107,6 +118,7 @@ export class HeapKeeper {
             return [this.heap, false];
         }
         let changed = this.heapMoved;
+        /** @type {HeapBlock[]} */
         const list = [];
         for (const block of this.blocks.values()) {
             const before = block.entry;
@@ -115,7 +127,7 @@ export class HeapKeeper {
                 block.entry = { ...region, size: block.size, site: block.site };
                 changed ||= region.wrote !== null;
             }
-            list.push(block.entry);
+            list.push(/** @type {HeapBlock} */ (block.entry));
         }
         list.sort((a, b) => a.address - b.address);
         list.push(...this.gone);

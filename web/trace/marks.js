@@ -54,6 +54,7 @@ export class Marks {
         this.memory = null;
         this.view = null;
         this.written = new Uint8Array(0);  // for each byte of memory: 0 never written, 2 since the last step, 1 before
+        /** @type {number[]} */
         this.fresh = [];                   // [from, to) pairs written since the last step
         this.low = 0;          // the bytes stored into since the last step lie in [low, high)
         this.high = Infinity;

@@ -17,6 +17,13 @@ import { Marks, touches } from "./marks.js";
 /** @typedef {import("./types.js").Frame} Frame */
 /** @typedef {import("./types.js").Fault} Fault */
 /** @typedef {import("./types.js").Layout} Layout */
+/**
+ * The `trace` that runProgram (wasi.js) takes.
+ * @typedef {{ env: Record<string, Function>, stored: (address: number, size: number) => void,
+ *             attach: (memory: WebAssembly.Memory) => void,
+ *             heap: (kind: number, address: number, size: number, old: number) => number,
+ *             bounds: () => void, line: (base: number, site: number) => Promise<void> | undefined }} Trace
+ */
 
 export { KEPT, touches };
 export const KEEP = 20000;  // steps kept for going back; older ones are let go
@@ -115,6 +122,7 @@ export class Recorder {
      * `onAttach(memory)` hears of the program's memory before it starts.
      * @param {(step: Step, memory: WebAssembly.Memory) => Promise<void> | undefined} onStep
      * @param {(memory: WebAssembly.Memory) => void} [onAttach]
+     * @returns {Trace}
      */
     hooks(onStep, onAttach = () => {}) {
         const frames = this.frameKeeper;
@@ -148,34 +156,48 @@ export class Recorder {
 // store's address is heard before its value is computed, which may take calls of its
 // own (`x = f()`), so the store is told when its value comes, just before it is made:
 // the addresses wait on a stack meanwhile.
+/**
+ * @param {Marks} marks
+ * @param {Checker | null} checker
+ * @returns {Record<string, Function>}
+ */
 function memoryHooks(marks, checker) {
+    /** @type {(id: number, value: number) => number} */
     const pass = (id, value) => value;
+    /** @type {number[]} */
     const pending = [];  // address, size of each store whose value is being computed
+    /** @type {(id: number, value: number) => number} */
     const store = (id, value) => {
         const size = pending.pop(), address = pending.pop();
         if (size !== undefined) {
-            marks.stored(address, size);
-            checker?.storedValue(address, size, value, marks.written);
+            marks.stored(/** @type {number} */ (address), size);
+            checker?.storedValue(/** @type {number} */ (address), size, value, marks.written);
         }
         return value;
     };
+    /** @type {(id: number, value: number) => number} */
     const loaded = checker ? (id, value) => {
         checker.loadValue(value);
         return value;
     } : pass;
+    /** @typedef {(id: number, bytes: number, offset: number, address: number) => number} Access */
+    /** @type {Access} */
+    const load = checker ? (id, bytes, offset, address) => {
+        checker.access(id, address + offset, bytes, false);
+        checker.loaded(address + offset, bytes, marks.written);
+        return address;
+    } : (id, bytes, offset, address) => address;
+    /** @type {Access} */
+    const storeAt = (id, bytes, offset, address) => {
+        checker?.access(id, address + offset, bytes, true);
+        pending.push(address + offset, bytes);
+        return address;
+    };
     return {
-        load_ptr: checker ? (id, bytes, offset, address) => {
-            checker.access(id, address + offset, bytes, false);
-            checker.loaded(address + offset, bytes, marks.written);
-            return address;
-        } : (id, bytes, offset, address) => address,
+        load_ptr: load,
         load_val_i32: loaded, load_val_i64: loaded, load_val_f32: loaded, load_val_f64: loaded,
         memory_grow_pre: pass, memory_grow_post: pass,
-        store_ptr: (id, bytes, offset, address) => {
-            checker?.access(id, address + offset, bytes, true);
-            pending.push(address + offset, bytes);
-            return address;
-        },
+        store_ptr: storeAt,
         store_val_i32: store, store_val_i64: store, store_val_f32: store, store_val_f64: store,
     };
 }

@@ -131,7 +131,7 @@
  * came after, once it has crossed to the page.
  * @typedef {object} Fault
  * @property {string} kind
- * @property {object} sentence  a Text of the catalogues
+ * @property {{ key: string, params?: object }} sentence  a Text of the catalogues (i18n/text.js)
  * @property {number} address
  * @property {number} size
  * @property {number} site
