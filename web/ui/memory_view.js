@@ -27,6 +27,10 @@ export class MemoryView {
     // `parts`: the view's elements (`said` is where a screen reader hears the step);
     // `source.mark(file, nextLine, madeLine, follow)` marks the source, and
     // `source.steerable(on)` makes its line numbers run to their line, or do nothing.
+    /**
+     * @param {Record<string, HTMLElement>} parts
+     * @param {{ mark: Function, steerable: (on: boolean) => void }} source
+     */
     constructor(parts, source) {
         this.parts = parts;
         this.source = source;
@@ -91,6 +95,10 @@ export class MemoryView {
 
     // Makes the bytes switch `key` (else the first) the one that Tab reaches: the
     // switches are one stop, ↑ and ↓ move between them, so that Tab passes the view.
+    /**
+     * @param {string|null} key
+     * @returns {HTMLElement|undefined}
+     */
     rove(key) {
         const switches = [...this.parts.frames.querySelectorAll("button[data-bytes]")];
         const chosen = switches.find((button) => button.dataset.bytes === key) ?? switches[0];
@@ -100,6 +108,7 @@ export class MemoryView {
     }
 
     // No traced run: the view says why, `text` a Text or a catalogue key.
+    /** @param {string | import("../i18n/text.js").Text} text */
     idle(text) {
         this.session = null;
         this.parts.frames.replaceChildren(say(element("p", "empty"), text));
@@ -112,6 +121,10 @@ export class MemoryView {
     // A traced run begins: the view shows `session` (a RunSession) from now on. Returns
     // what the session is to call when it changes: a step or a button is drawn at once,
     // a live run's progress on the next frame, once however often it went on meanwhile.
+    /**
+     * @param {import("../run/session.js").RunSession} session
+     * @returns {(what: string) => void}
+     */
     begin(session) {
         this.session = session;
         this.hush();
@@ -137,6 +150,7 @@ export class MemoryView {
     }
 
     // The mode for runs from now on, and for the run going on unless it is off.
+    /** @param {string} mode */
     setMode(mode) {
         this.mode = mode;
         this.session?.setMode(mode);
@@ -163,6 +177,10 @@ export class MemoryView {
     // Says the step to a screen reader: each step where the person steps, and at most
     // once a second while the run goes on by itself. A text held back by that second is
     // said at its end, so the last state is always the one heard.
+    /**
+     * @param {string} text
+     * @param {boolean} stepping
+     */
     say(text, stepping) {
         const now = performance.now();
         clearTimeout(this.said.later);
@@ -185,6 +203,7 @@ export class MemoryView {
 
     // Draws the step shown: its frames, where it is, and the source lines marked;
     // `anew` says it to a screen reader even within a live run's calm second.
+    /** @param {boolean} [anew] */
     show(anew = false) {
         const session = this.session;
         const step = session?.shown;
