@@ -127,12 +127,12 @@ await check("memory view: a screen reader hears a live run's step now and then, 
         take();
     }));
     const told = readings.map((reading) => reading.said);
+    if (new Set(told.filter(Boolean)).size < 2)
+        throw new Error(`in five seconds of the run the region said ${JSON.stringify([...new Set(told)])}`);
     // The region may be silent at first; once it speaks, it says a step.
     const odd = told.slice(told.findIndex(Boolean)).find((text) => !/^step \d+[^;]*; \S/.test(text));
     if (odd !== undefined)
         throw new Error(`the region says ${JSON.stringify(odd)}, not a step`);
-    if (new Set(told.filter(Boolean)).size < 2)
-        throw new Error(`in five seconds of the run the region said ${JSON.stringify([...new Set(told)])}`);
     // The counter goes on at most readings; the region holds its text across several.
     let moved = 0, held = 0, longest = 0;
     for (let i = 1; i < readings.length; i++) {
