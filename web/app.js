@@ -60,6 +60,7 @@ const programList = element("programs", HTMLElement);
 const programs = new Map();
 /** @type {Program | null} */
 let current = null;          // the chosen program
+let choices = 0;             // programs chosen so far: only the latest choice starts
 /** @type {Run | null} */
 let run = null;              // the run going on
 const modeBox = element("mode", HTMLSelectElement);
@@ -209,7 +210,10 @@ async function choose(name, shared = null) {
         return;
     }
     problem("");
+    const choice = ++choices;
     await stopRun();
+    if (choice !== choices)
+        return;  // another program was chosen while this run stopped
     current = program;
     markPrograms(programList, name, address);
     sayMessage(element("title", HTMLElement), name);

@@ -799,6 +799,50 @@ try {
         await editor.click("#reset");
     });
 
+    // A program chosen while the last one's output is still being drawn starts: the run
+    // before waits for that output to settle, which a stop drops.
+    await check("edit: another program chosen while an edit's megabyte of output is drawn starts", async () => {
+        await openEditor("chain_assign", "&mode=off");
+        await status(editor);
+        await replaceSource("#include <cstdio>\n#include <cstring>\n\nstatic char text[1000000];\n\nint main()\n{\n" +
+                            "    for (int i = 0; i < 1000000; i++)\n        text[i] = i % 50 == 49 ? '\\n' : 'x';\n" +
+                            "    std::fwrite(text, 1, sizeof text, stdout);\n}\n");
+        await editor.click("#run");
+        await editor.evaluate(() => new Promise((resolve) => {
+            const rows = document.querySelector(".xterm-rows");
+            const watch = () => {
+                if (rows.textContent.trim()) {
+                    document.querySelector("[data-program=word_table]").click();
+                    resolve();
+                } else {
+                    requestAnimationFrame(watch);
+                }
+            };
+            watch();
+        }));
+        same(await status(editor), 0, "word_table's exit status");
+        same(await editor.locator("#title").innerText(), "word_table", "the title");
+        await waitFor("word_table's output", async () => (await screen(editor)).includes('s[0] = "Turbo"'));
+        await openEditor("chain_assign", "&mode=off");
+        await status(editor);
+        await editor.click("#reset");
+    });
+
+    // Two programs chosen while the run before still stops: the second one runs.
+    await check("two programs chosen one after the other while a run stops: the second runs", async () => {
+        await editor.route("**/programs/word_table.trace.wasm", async (route) => {
+            await new Promise((resolve) => setTimeout(resolve, 1500));
+            await route.continue();
+        });
+        await openEditor("word_table", "");
+        await editor.click("[data-program=chain_assign]");
+        await editor.click("[data-program=string_forms]");
+        same(await status(editor), 0, "the exit status");
+        same(await editor.locator("#title").innerText(), "string_forms", "the title");
+        await waitFor("string_forms' output", async () => (await screen(editor)).some((row) => row.startsWith("str = ")));
+        await editor.unroute("**/programs/word_table.trace.wasm");
+    });
+
     await check("edit: a call the page does not offer, and memory without end, each stop with a message", async () => {
         await openEditor("chain_assign", "&mode=off");
         await status(editor);

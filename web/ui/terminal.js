@@ -41,6 +41,8 @@ export class Terminal {
         this.box = box;
         this.log = new TerminalLog(log, LOG_LINES);
         this.events = events;
+        /** @type {Set<() => void>} what waits in settled(), let go at a stop */
+        this.settling = new Set();
         this.xterm = new XTerm({
             convertEol: true,       // the programs end lines with a line feed alone
             cursorBlink: true,
@@ -254,17 +256,25 @@ export class Terminal {
      * @returns {Promise<void>}
      */
     settled() {
-        return new Promise((resolve) => this.output.enqueue(() => {
-            this.log.flush();
-            resolve();
-        }));
+        return new Promise((resolve) => {
+            this.settling.add(resolve);
+            this.output.enqueue(() => {
+                this.settling.delete(resolve);
+                this.log.flush();
+                resolve();
+            });
+        });
     }
 
     // Drops the output that the terminal has not yet been given, and ends a waiting
-    // read or write, at a stop.
+    // read or write, at a stop; whoever waits for the output to settle goes on, since
+    // what it waited for will never be shown.
     discard() {
         this.input.cancel();
         this.output.discard();
+        for (const resolve of this.settling)
+            resolve();
+        this.settling.clear();
     }
 
     /**
