@@ -322,7 +322,7 @@ async function shipped(program, traced) {
 function runModule(thisRun, built, traced, drift) {
     terminal.focus();
     const session = new RunSession(runWorker(), terminal,
-                                   { module: built.module, map: traced ? built.map : null, mode: memoryView.mode,
+                                   { module: built.module, map: traced ? built.map : null, mode,
                                      memoryLimit: built.memoryLimit, drift,
                                      goOn: element("go-on", HTMLInputElement).checked }, (/** @type {string} */ what) => changed(what));
     const changed = traced ? memoryView.begin(session) : () => {};

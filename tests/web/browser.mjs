@@ -14,13 +14,18 @@ import { createRequire } from "node:module";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
+/** @typedef {import("playwright-core").Browser} Browser */
+/** @typedef {import("playwright-core").Page} Page */
+
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, "../..");
 
+/** @type {Record<string, string>} */
 export const options = {};
 for (let i = 2; i < process.argv.length; i += 2)
     options[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
 const npmRequire = createRequire(path.join(path.resolve(options.npm), "package.json"));
+/** @type {typeof import("playwright-core")} */
 const { chromium, devices } = npmRequire("playwright-core");
 const axeSource = readFileSync(npmRequire.resolve("axe-core/axe.min.js"), "utf8");
 
@@ -39,6 +44,7 @@ export function findChromium() {
 }
 
 // Serves the site with Python's static server on a free port; resolves to its address.
+/** @returns {Promise<{ server: import("node:child_process").ChildProcess, base: string }>} */
 export function serve() {
     return new Promise((resolve, reject) => {
         const server = spawn(options.python, ["-u", "-m", "http.server", "--bind", "127.0.0.1",
@@ -54,6 +60,10 @@ export function serve() {
 }
 
 // A headless chromium; `env` is added to the environment it runs in.
+/**
+ * @param {Record<string, string>} [env]
+ * @returns {Promise<Browser>}
+ */
 export function launch(env) {
     return chromium.launch({
         executablePath: findChromium(),
@@ -65,12 +75,13 @@ export function launch(env) {
 }
 
 // A phone as Playwright describes it, for Chromium: options for browser.newContext.
+/** @param {string} name */
 export function phone(name) {
     const { defaultBrowserType, ...profile } = devices[name];
     return profile;
 }
 
-/** @type {{ server: { kill(): unknown }, browser: { close(): Promise<void> } } | null} */
+/** @type {{ server: import("node:child_process").ChildProcess, browser: Browser } | null} */
 let running = null;  // the session's server and browser
 
 // Serves the site and launches the browser: { base, browser }, until finish(). Its
@@ -78,21 +89,30 @@ let running = null;  // the session's server and browser
 // while a test times the page, unless `serviceWorkers` is "allow" here or in the
 // options of the context or page that needs it; and in English (the locale en-US)
 // unless the context or page is given another locale.
+/**
+ * @param {{ serviceWorkers?: "allow" | "block" }} [settings]
+ * @returns {Promise<{ base: string, browser: Browser }>}
+ */
 export async function session({ serviceWorkers = "block" } = {}) {
     const { server, base } = await serve();
     const browser = await launch();
-    for (const method of ["newContext", "newPage"]) {
-        const original = browser[method].bind(browser);
-        browser[method] = (settings = {}) => original({ serviceWorkers, locale: "en-US", ...settings });
-    }
+    const [newContext, newPage] = [browser.newContext.bind(browser), browser.newPage.bind(browser)];
+    browser.newContext = (settings = {}) => newContext({ serviceWorkers, locale: "en-US", ...settings });
+    browser.newPage = (settings = {}) => newPage({ serviceWorkers, locale: "en-US", ...settings });
     running = { server, browser };
     return { base, browser };
 }
 
 // A new page of `browser` at `viewport`, and the errors it raises, collected as they
 // come: { page, errors }.
+/**
+ * @param {Browser} browser
+ * @param {{ width: number, height: number }} [viewport]
+ * @returns {Promise<{ page: Page, errors: string[] }>}
+ */
 export async function watchedPage(browser, viewport = { width: 1400, height: 900 }) {
     const page = await browser.newPage({ viewport });
+    /** @type {string[]} */
     const errors = [];
     page.on("pageerror", (error) => errors.push(error.message));
     return { page, errors };
@@ -116,6 +136,10 @@ export async function finish() {
 }
 
 // The project's copy of `file`, a path from the repository's root, as text.
+/**
+ * @param {string} file
+ * @returns {string}
+ */
 export function shipped(file) {
     return readFileSync(path.join(root, file), "utf8");
 }
@@ -125,9 +149,14 @@ export function loadCases() {
     return JSON.parse(execFileSync(options.python, [path.join(here, "export_cases.py")], { encoding: "utf8" }));
 }
 
+/** @type {boolean[]} */
 export const results = [];
 // Runs the check `body` named `name`, reporting how it went; --only PREFIX runs the
 // checks whose names start with it.
+/**
+ * @param {string} name
+ * @param {() => Promise<unknown> | unknown} body
+ */
 export async function check(name, body) {
     if (options.only && !name.startsWith(options.only))
         return;
@@ -143,6 +172,11 @@ export async function check(name, body) {
 }
 
 // Throws, showing both, unless `actual` and `expected` are the same as JSON.
+/**
+ * @param {unknown} actual
+ * @param {unknown} expected
+ * @param {string} what
+ */
 export function same(actual, expected, what) {
     if (JSON.stringify(actual) !== JSON.stringify(expected))
         throw new Error(`${what}\n  expected: ${JSON.stringify(expected)}\n  actual:   ${JSON.stringify(actual)}`);
@@ -166,12 +200,19 @@ export function must(value, what) {
 // after `limit` ms, and never sooner than HANG: the limit guards against a hang, and a
 // shared, busy machine may take many times the usual time.
 export const HANG = 30000;
+/**
+ * @template T
+ * @param {string} what
+ * @param {() => Promise<T> | T} test
+ * @param {number} [limit]
+ * @returns {Promise<NonNullable<T>>}
+ */
 export async function waitFor(what, test, limit = HANG) {
     const deadline = Date.now() + Math.max(limit, HANG);
     for (;;) {
         const value = await test();
         if (value)
-            return value;
+            return /** @type {NonNullable<T>} */ (value);
         if (Date.now() > deadline)
             throw new Error(`timed out waiting for ${what}`);
         await new Promise((resolve) => setTimeout(resolve, 50));
@@ -179,6 +220,10 @@ export async function waitFor(what, test, limit = HANG) {
 }
 
 // The terminal's rows as text, without trailing blanks or trailing empty rows.
+/**
+ * @param {Page} page
+ * @returns {Promise<string[]>}
+ */
 export async function screen(page) {
     const rows = await page.locator(".xterm-rows > div").allInnerTexts();
     const lines = rows.map((row) => row.replace(/[\s\u00a0]+$/u, ""));
@@ -188,7 +233,13 @@ export async function screen(page) {
 }
 
 // Waits until the terminal shows `expected`, as the renderer draws on its next frame.
+/**
+ * @param {Page} page
+ * @param {unknown} expected
+ * @param {(rows: string[]) => unknown} [view]
+ */
 export async function shows(page, expected, view = (rows) => rows) {
+    /** @type {unknown} */
     let last = [];
     try {
         await waitFor("the terminal's text", async () => {
@@ -202,19 +253,30 @@ export async function shows(page, expected, view = (rows) => rows) {
 
 // The exit status once the program has ended, or "stopped" or "failed"; `limit` ms at
 // most (an edited program is compiled first).
+/**
+ * @param {Page} page
+ * @param {number} [limit]
+ * @returns {Promise<number | string>}
+ */
 export async function status(page, limit = 10000) {
     const { end } = await waitFor("the program to end", async () => {
         const state = await page.locator("#status").getAttribute("data-state");
         if (state === "exited")
             return { end: Number(await page.locator("#status").getAttribute("data-status")) };
         if (state === "stopped" || state === "failed")
-            return { end: state };
+            return { end: /** @type {number | string} */ (state) };
         return null;
     }, limit);
     return end;
 }
 
 // Opens `program` in the page, in the memory view's `mode` if given (else its default).
+/**
+ * @param {Page} page
+ * @param {string} base
+ * @param {string} program
+ * @param {string} [mode]
+ */
 export async function open(page, base, program, mode) {
     asked.delete(page);
     await page.goto(`${base}/index.html?program=${program}${mode ? `&mode=${mode}` : ""}`);
@@ -224,7 +286,13 @@ export async function open(page, base, program, mode) {
 
 // Waits until the screen ends with `prompt` (the program waits there), shown once more
 // than at the last answer to it since the program was opened, then types.
+/** @type {WeakMap<Page, Map<string, number>>} */
 export const asked = new WeakMap();  // page -> prompt -> times answered
+/**
+ * @param {Page} page
+ * @param {string} prompt
+ * @param {string} typed
+ */
 export async function answer(page, prompt, typed) {
     const times = asked.get(page) ?? new Map();
     asked.set(page, times);
@@ -239,6 +307,7 @@ export async function answer(page, prompt, typed) {
 }
 
 // Runs the program again with the Run button, on a cleared terminal.
+/** @param {Page} page */
 export async function rerun(page) {
     asked.delete(page);
     await page.click("#run");
@@ -246,6 +315,10 @@ export async function rerun(page) {
 
 // Puts `text` in place of the first file of the program shown, as a paste would,
 // opening the editor if it is not open.
+/**
+ * @param {Page} page
+ * @param {string} text
+ */
 export async function replaceSource(page, text) {
     await page.click("#file-0");
     if ((await page.locator("#edit").getAttribute("aria-pressed")) !== "true")
@@ -256,6 +329,7 @@ export async function replaceSource(page, text) {
 }
 
 // Waits while an edited program is compiled, until it runs.
+/** @param {Page} page */
 export function compiled(page) {
     asked.delete(page);
     return waitFor("the edited program to run", async () =>
@@ -264,6 +338,7 @@ export function compiled(page) {
 
 // Compiles and runs the edited program with the Run button: its end, as status() gives
 // it, and the ms from the click to that end.
+/** @param {Page} page */
 export async function runEdited(page) {
     asked.delete(page);
     const clicked = Date.now();
@@ -274,6 +349,13 @@ export async function runEdited(page) {
 
 // Runs `act` (a click or a key) and returns the ms from the page's receiving that input
 // to its status line saying `state` (and `status`, if given), as the page itself times it.
+/**
+ * @param {Page} page
+ * @param {() => Promise<unknown>} act
+ * @param {string} state
+ * @param {string} [status]
+ * @returns {Promise<number>}
+ */
 export async function takesEffect(page, act, state, status) {
     // The page's window, with the time of the input kept on it.
     /** @typedef {typeof window & { lastInput: number | null }} Timed */
@@ -290,10 +372,11 @@ export async function takesEffect(page, act, state, status) {
         return lastInput !== null && line.dataset.state === state &&
             (status === undefined || line.dataset.status === status) && performance.now() - lastInput;
     }, [state, status], { polling: "raf", timeout: 10000 });
-    return Math.round(await handle.jsonValue());
+    return Math.round(Number(await handle.jsonValue()));  // the wait ends on a time, not on false
 }
 
 // The focused element's id, else its program, else its class.
+/** @param {Page} page */
 export async function focused(page) {
     return page.evaluate(() => {
         const element = /** @type {HTMLElement | null} */ (document.activeElement);
@@ -302,16 +385,22 @@ export async function focused(page) {
 }
 
 // Counts axe-core's violations on the page as it stands.
+/**
+ * @param {Page} page
+ * @returns {Promise<string[]>}
+ */
 export async function violations(page) {
+    /** @typedef {{ id: string, nodes: { target: string[] }[] }} Violation */
     await page.evaluate(axeSource);
     const found = await page.evaluate(async () =>
-        (await /** @type {typeof window & { axe: { run(): Promise<{ violations: object[] }> } }} */ (window).axe.run()).violations);
+        (await /** @type {typeof window & { axe: { run(): Promise<{ violations: Violation[] }> } }} */ (window).axe.run()).violations);
     return found.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
 }
 
 // The memory view as a learner steps it on `page`: `stepShown()`, the "step N of M"
 // line; `running()`, whether the program runs; `next()`, Alt+N, waiting for the step
 // shown to change or the program to end.
+/** @param {Page} page */
 export function stepper(page) {
     const stepShown = () => page.locator("#step").innerText();
     const running = async () => (await page.locator("#status").getAttribute("data-state")) === "running";
@@ -325,8 +414,15 @@ export function stepper(page) {
 
 // How much later than asked `count` timers of `every` ms fired in the page, one after
 // another, in ms, smallest first.
+/**
+ * @param {Page} page
+ * @param {number} every
+ * @param {number} count
+ * @returns {Promise<number[]>}
+ */
 export function timerDelays(page, every, count) {
     return page.evaluate(([every, count]) => new Promise((resolve) => {
+        /** @type {number[]} */
         const delays = [];
         let expected = performance.now() + every;
         const tick = () => {

@@ -99,7 +99,7 @@ try {
             await open(page, base, "float_step");
             await waitFor("x in the view", async () => /x − \d+\/100/.test(await page.locator("#frames").innerText()));
             same(await pastFrames(page), [], "past a frame's right edge");
-            for (const colorScheme of ["light", "dark"]) {
+            for (const colorScheme of /** @type {const} */ (["light", "dark"])) {
                 await page.emulateMedia({ colorScheme });
                 same(await violations(page), [], `axe-core's violations (${colorScheme})`);
             }

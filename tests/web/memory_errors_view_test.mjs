@@ -64,7 +64,7 @@ await check("errors: an int printed before it is set is a warning in a live run,
         await new Promise((resolve) => setTimeout(resolve, 50));
     }
     same(await status(page), "failed", "the line run's end");
-    same(await page.locator("#frames .faulty").evaluate((node) => node.closest("dd").previousElementSibling.textContent),
+    same(await page.locator("#frames .faulty").evaluate((node) => node.closest("dd")?.previousElementSibling?.textContent),
          "int x", "the variable outlined");
 });
 

@@ -138,11 +138,11 @@ await check("layout: float_step's x of 0.01 names its sign, exponent 2⁻⁷, si
     const x = variable("main", "x");
     await stepUntil("x = 0.01", async () => (await x.locator(".cell").first().innerText()) === "0.01", 300);
     const fields = await x.locator("dl.float").evaluate((dl) => Object.fromEntries(
-        [...dl.querySelectorAll("dt")].map((dt) => [dt.textContent, dt.nextElementSibling.textContent])));
+        [...dl.querySelectorAll("dt")].map((dt) => [dt.textContent, dt.nextElementSibling?.textContent])));
     same([fields.sign, fields.exponent, fields.significand], ["0 (+)", "01111000 = 2⁻⁷", "1.01000111101011100001010 in binary"],
          "x's fields");
     if (!/^the next float is 2⁻³⁰ \(9\.31e-10\) away: adding 0\.01 changes this value only while 0\.01 exceeds half/
-        .test(fields.gap))
+        .test(fields.gap ?? ""))
         throw new Error(`the gap: ${fields.gap}`);
     await switchBytes("main", "x", true);
     same((await strip(x))[0].leaves.map((leaf) => leaf.bytes), ["0a d7 23 3c"], "x's bytes, little-endian");
@@ -173,7 +173,7 @@ await check("arrows: swap_Student's x and y each point by an arrow at the record
                      hidden: path.closest("svg")?.getAttribute("aria-hidden") };
         });
     });
-    const from = arrows.map((arrow) => arrow.from.replace(/^cells-\d+-/, ""));
+    const from = arrows.map((arrow) => (arrow.from ?? "").replace(/^cells-\d+-/, ""));
     for (const name of ["x", "y"])
         if (!from.some((f) => f.endsWith(name)))
             throw new Error(`no arrow from ${name}: ${JSON.stringify(from)}`);
@@ -199,7 +199,7 @@ await check("heap: an edited list of three nodes made with new shows three block
     const blocks = () => heap.locator("dt").filter({ hasText: /^Node$/ });
     // The arrows by where they start: a block's cells, or main's head.
     const arrows = () => page.locator("#frames svg.arrows path[marker-end]").evaluateAll((paths) =>
-        paths.map((p) => p.dataset.from.replace(/^cells-\d+-/, "").replace(/^block-\d+$/, "block")));
+        paths.map((p) => (p.getAttribute("data-from") ?? "").replace(/^cells-\d+-/, "").replace(/^block-\d+$/, "block")));
     await stepUntil("three blocks", async () => (await blocks().count()) === 3, 60);
     same((await arrows()).sort(), ["block", "block", "head"], "the arrows");
     same(await heap.locator("dd .extent").first().innerText().then((text) => text.replace(/0x[0-9a-f]+/, "…")),

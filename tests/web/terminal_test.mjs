@@ -58,11 +58,11 @@ try {
 
     // A line typed over more than one row, then the terminal made narrower or wider:
     // the rows show the line once, as typed, and the program's answer after it.
-    for (const [what, typed, from, to] of [
+    for (const [what, typed, from, to] of /** @type {[string, string, [number, number], [number, number]][]} */ ([
         ["x", "x".repeat(120), [1400, 900], [1024, 768]],
         ["가", "가".repeat(42), [1400, 900], [1024, 768]],
         ["x on a phone turned", "x".repeat(90), [412, 839], [839, 412]],
-    ]) {
+    ])) {
         await check(`word_copy: ${typed.length} × ${what[0]} typed, resized ${from[0]} → ${to[0]} px, shown once`, async () => {
             await page.setViewportSize({ width: from[0], height: from[1] });
             await open(page, base, "word_copy", "off");
@@ -103,7 +103,7 @@ try {
         same(await status(page), 0, "exit status");
         await waitFor("the output in the log", async () => (await page.locator("#log").innerText()).includes('str = "abc"'));
         const languages = await page.locator("#log p").evaluateAll((lines) =>
-            lines.filter((line) => line.textContent).map((line) => [line.textContent, line.closest("[lang]").lang]));
+            lines.filter((line) => line.textContent).map((line) => [line.textContent, line.closest("[lang]")?.getAttribute("lang")]));
         same(languages, [['str = "ABC"', "en"], ["복사할 문자열 : abc", "ko"], ["복사했습니다.", "ko"], ['str = "abc"', "en"]],
              "each line's language");
     });

@@ -10,11 +10,9 @@ import path from "node:path";
 // Modules that are being reworked and are still to be given their types. The list is
 // to go: a file leaves it once tsc passes it.
 const pending = new Set([
-    "web/build/compiler_client.js", "web/build/compiler_worker.js", "web/build/dwarf.js",
-    "web/build/hook_splice.js", "web/build/trace_map.js", "web/build/trace_passes.js",
-    "web/build/wasm_bytes.js", "web/run/run_worker.js", "web/run/session.js",
-    "web/trace/describe.js", "web/trace/frames.js", "web/trace/heap.js", "web/trace/marks.js",
-    "web/trace/recorder.js", "web/trace/values.js",
+    "web/build/compiler_worker.js", "web/build/dwarf.js", "web/build/hook_splice.js",
+    "web/build/trace_map.js", "web/build/trace_passes.js", "web/build/wasm_bytes.js",
+    "web/run/check_worker.js", "web/trace/describe.js", "web/trace/values.js",
     "web/ui/input_queue.js", "web/ui/memory_arrows.js", "web/ui/memory_cells.js",
     "web/ui/memory_view.js", "web/ui/output_queue.js", "web/ui/terminal.js", "web/ui/terminal_log.js",
     "tests/web/browser_test.mjs", "tests/web/lifetimes_test.mjs", "tests/web/links_test.mjs",
@@ -23,11 +21,10 @@ const pending = new Set([
     "tests/web/unit/output_queue_test.mjs", "tests/web/unit/protocol_test.mjs",
     "tests/web/unit/recorder_test.mjs", "tests/web/unit/run_session_test.mjs",
     "tests/web/unit/stops_test.mjs",
-    // Typed, but for what the modules above declare of themselves: a RunSession's drift
-    // and a CompilerClient's listener typed by their defaults, a Fault's address that may
-    // be null, the values that describe() draws.
-    "web/app.js", "web/ui/edit_panel.js", "web/trace/checks.js",
-    "tests/web/gdb_compare_test.mjs", "tests/web/trace_steps_test.mjs",
+    // Typed, but for what the modules above or trace/types.js declare: a Fault's address,
+    // which is null for an index past the bounds that no access followed, and the values
+    // that describe() draws.
+    "web/trace/checks.js", "tests/web/gdb_compare_test.mjs", "tests/web/trace_steps_test.mjs",
 ]);
 
 const [npm, ...configs] = process.argv.slice(2);

@@ -57,8 +57,7 @@ export class EditPanel {
         this.parts = parts;
         this.sourceView = sourceView;
         this.current = current;
-        this.compiler = new CompilerClient((/** @type {number | null} */ done, /** @type {number} */ total) =>
-            this.showLoading(done, total), problem);
+        this.compiler = new CompilerClient((done, total) => this.showLoading(done, total), problem);
         // The browser's promise integration lets an edited program wait as it is; without
         // it (or with &wait=asyncify in the address) binaryen's asyncify is run on it too.
         this.promiseIntegration = hasPromiseIntegration() &&
@@ -103,10 +102,10 @@ export class EditPanel {
 
     // The progress of the compiler's download, or none once it has come.
     /**
-     * @param {number | null} done
-     * @param {number} total
+     * @param {number | null} done  null once it has come
+     * @param {number} [total]
      */
-    showLoading(done, total) {
+    showLoading(done, total = 0) {
         this.parts.loading.hidden = done === null;
         if (done === null)
             return;
@@ -183,8 +182,9 @@ export class EditPanel {
         this.showDiagnostics(built.diagnostics);
         if (thisRun.stopped)
             return { stopped: true };
-        if (!built.ok)
+        const module = traced ? built.traceModule : built.plainModule;
+        if (!built.ok || !module)
             return { uncompiled: true };
-        return { module: traced ? built.traceModule : built.plainModule, map: built.map, memoryLimit: built.memoryLimit };
+        return { module, map: built.map ?? null, memoryLimit: built.memoryLimit };
     }
 }
