@@ -234,8 +234,9 @@ def run_char_device(setup, case):
     if alike is None:
         return f"on {show(setup.encode(case.alike))}: {alike_problem}"
     calls, wrote = counts[0] - alike[0], counts[1] - alike[1]
-    if wrote < case.more:
-        # Then the counts are not the program's own: a launcher ran it in another process.
+    # Far fewer would mean the counts are not the program's: a launcher ran it in another
+    # process. A launcher's own writes (Node's 8-byte wake-ups) differ a little run to run.
+    if wrote < case.more * 0.99:
         return f"the counts show {wrote} bytes more written than on {show(setup.encode(case.alike))}, not {case.more}"
     return combine(problem, check_status(status, 0),
                    None if calls * C.BLOCK_BYTES <= wrote else
