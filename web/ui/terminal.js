@@ -147,12 +147,20 @@ export class Terminal {
         this.input.close();
     }
 
-    // Fits the terminal to its box. A new width rewraps the rows, the line being typed
-    // among them, in a way draw() cannot follow: the line is taken off the screen first,
-    // once the output before it is shown, and drawn afresh after the rewrapped rows.
+    // Fits the terminal to its box. Called as the box changes size, before that frame is
+    // painted: a new height alone is fitted at once, or for one frame the old screen
+    // would stand over the controls below a box that has shrunk. A new width rewraps the
+    // rows, the line being typed among them, in a way draw() cannot follow: the line is
+    // taken off the screen first, once the output before it is shown, and drawn afresh
+    // after the rewrapped rows.
     refit() {
         if (this.fitFrame)
             return;
+        const proposed = this.fit.proposeDimensions()?.cols;
+        if (proposed && proposed === this.xterm.cols) {
+            this.fit.fit();
+            return;
+        }
         this.fitFrame = requestAnimationFrame(() => {
             this.fitFrame = 0;
             const cols = this.fit.proposeDimensions()?.cols;

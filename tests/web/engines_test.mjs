@@ -1,0 +1,65 @@
+// What a learner's browser, whichever engine it is, must not show for even one frame:
+// the terminal, as it shrinks for a program that has written less than the last one,
+// drawn over the controls below it, where a click meant for them would land in it.
+//
+// Usage: node engines_test.mjs --site DIR --npm DIR --python PYTHON --out DIR
+//   [--engine chromium|firefox|webkit] [--only PREFIX]
+import { check, finish, open, same, session, waitFor, watchedPage } from "./browser.mjs";
+
+const { base, browser } = await session();
+try {
+    const { page, errors } = await watchedPage(browser);
+
+    await check("terminal: shrunk as a new program starts, it covers no control, and Edit takes the click", async () => {
+        // float_step writes without end: its rows fill the terminal to its greatest height.
+        await open(page, base, "float_step", "off");
+        await waitFor("float_step's rows to fill the terminal", () => page.evaluate(() => {
+            const box = /** @type {HTMLElement} */ (document.getElementById("terminal"));
+            return box.offsetHeight >= parseFloat(getComputedStyle(box).maxHeight) - 1;
+        }));
+        // Where a click at the middle of each control in the window lands, looked at in
+        // every frame and whenever the terminal's box changes size (just before that
+        // frame is painted), until the box has shrunk and stayed so for ten frames.
+        await page.evaluate(() => {
+            const box = /** @type {HTMLElement} */ (document.getElementById("terminal"));
+            /** @type {typeof window & { covered?: string[], calm?: number }} */
+            const watched = window;
+            watched.covered = [];
+            watched.calm = 0;
+            const tall = box.offsetHeight;
+            const look = (/** @type {string} */ when) => {
+                for (const control of document.querySelectorAll("button, a[href], select, input")) {
+                    if (box.contains(control))
+                        continue;
+                    const { left, top, width, height } = control.getBoundingClientRect();
+                    const [x, y] = [left + width / 2, top + height / 2];
+                    if (!width || !height || x < 0 || y < 0 || x > innerWidth || y > innerHeight)
+                        continue;
+                    const hit = document.elementFromPoint(x, y);
+                    if (hit && box.contains(hit))
+                        watched.covered?.push(`${control.id || control.className || control.tagName} at ${when}`);
+                }
+            };
+            new ResizeObserver(() => look("a resize of the box")).observe(box);
+            const frame = () => {
+                look("a frame");
+                watched.calm = box.offsetHeight < tall ? (watched.calm ?? 0) + 1 : 0;
+                if (watched.calm < 10)
+                    requestAnimationFrame(frame);
+            };
+            requestAnimationFrame(frame);
+        });
+        await page.click("[data-program=chain_assign]");
+        await waitFor("the terminal to shrink for chain_assign", () =>
+            page.evaluate(() => (/** @type {typeof window & { calm?: number }} */ (window).calm ?? 0) >= 10));
+        const covered = await page.evaluate(() => /** @type {typeof window & { covered?: string[] }} */ (window).covered);
+        same([...new Set(covered)], [], "controls under the terminal");
+        same(await page.locator("#status").getAttribute("data-state") !== null, true, "chain_assign started");
+        await page.click("#edit");
+        await waitFor("the editor to open", async () => (await page.locator("#edit").getAttribute("aria-pressed")) === "true");
+    });
+
+    await check("the page raised no errors", async () => same(errors, [], "page errors"));
+} finally {
+    await finish();
+}
