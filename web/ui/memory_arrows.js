@@ -5,8 +5,14 @@
 // The element of `cells` (a variable's) that holds the object of `size` bytes at
 // `address`: the one that starts there with that size, else the smallest that starts
 // there and holds it, else the variable.
+/**
+ * @param {HTMLElement} cells
+ * @param {string | undefined} address
+ * @param {number} size
+ * @returns {HTMLElement}
+ */
 function pointedElement(cells, address, size) {
-    const starting = [...cells.querySelectorAll(`[data-address="${address}"]`)];
+    const starting = [.../** @type {NodeListOf<HTMLElement>} */ (cells.querySelectorAll(`[data-address="${address}"]`))];
     const holding = starting.filter((node) => Number(node.dataset.size) >= size)
         .sort((a, b) => Number(a.dataset.size) - Number(b.dataset.size));
     return holding[0] ?? starting[0] ?? cells;
@@ -32,11 +38,11 @@ const SVG = "http://www.w3.org/2000/svg";
 /** @param {HTMLElement} frames */
 export function drawArrows(frames) {
     frames.querySelector(":scope > svg.arrows")?.remove();
-    const links = [...frames.querySelectorAll("a.pointer[data-to]")];
+    const links = [.../** @type {NodeListOf<HTMLAnchorElement>} */ (frames.querySelectorAll("a.pointer[data-to]"))];
     if (!links.length)
         return;
     const box = frames.getBoundingClientRect();
-    const at = (rect) => ({ left: rect.left - box.left + frames.scrollLeft, right: rect.right - box.left + frames.scrollLeft,
+    const at = (/** @type {DOMRect} */ rect) => ({ left: rect.left - box.left + frames.scrollLeft, right: rect.right - box.left + frames.scrollLeft,
                             top: rect.top - box.top + frames.scrollTop, bottom: rect.bottom - box.top + frames.scrollTop });
     const svg = document.createElementNS(SVG, "svg");
     svg.classList.add("arrows");

@@ -16,6 +16,7 @@ function english(label) {
 }
 
 // struct Rec { char c; int n; }: three bytes of padding after c.
+/** @type {import("../../../web/trace/types.js").TraceMap} */
 const traceMap = {
     files: ["records/demo.cpp"],
     types: [
@@ -26,11 +27,12 @@ const traceMap = {
         { kind: "pointer", name: "int*", size: 4, to: 0 },
     ],
     functions: [{ name: "main", file: 0, low: 0, high: 100, base: { local: 0 }, vars: [
-        { name: "r", type: 2, frame: 0 }, { name: "a", type: 3, frame: 8 },
-        { name: "p", type: 4, frame: 20 }, { name: "h", type: 4, frame: 24 }] }],
+        { name: "r", type: 2, param: false, frame: 0 }, { name: "a", type: 3, param: false, frame: 8 },
+        { name: "p", type: 4, param: false, frame: 20 }, { name: "h", type: 4, param: false, frame: 24 }] }],
     globals: [],
     sites: [{ fn: 0, file: 0, line: 9, address: 40 }, { fn: 0, file: 0, line: 6, address: 20 }],
     constants: [],
+    layout: null,
 };
 
 // The frame at 1000: r = { 'x', 5 } with its padding never set, a = { 1, 2, 3 },
@@ -48,9 +50,10 @@ frameBytes[0] = "x".charCodeAt(0);
 frameBytes.fill(0xaa, 1, 4);  // what the stack held before
 const written = new Uint8Array(frameBytes.length).fill(1);
 written.fill(0, 1, 4);
+/** @type {import("../../../web/trace/types.js").Step} */
 const step = {
     number: 3, change: 2, changed: true, site: 0, from: 1,
-    frames: [{ fn: 0, base: BASE, lo: 0, bytes: frameBytes, written, diff: [20, 24], wrote: [20, 24] }],
+    frames: [{ fn: 0, base: BASE, at: -1, held: null, lo: 0, bytes: frameBytes, written, diff: [20, 24], wrote: [20, 24] }],
     heap: [{ address: BLOCK, base: BLOCK, lo: 0, size: 8, site: 1, bytes: words([42, 7]), written: new Uint8Array(8).fill(1), diff: null, wrote: null }],
     globals: [],
 };
@@ -97,7 +100,8 @@ check("the heap: a block typed by the pointer to its start, with where it was ma
     const [block] = model.heap;
     assert.deepEqual([english(block.term), block.cells, block.freed], ["int[2]", "block-4096", false]);
     assert.equal(english(block.extent), "· 8 bytes at 0x1000, from line 6 of demo.cpp");
-    assert.deepEqual(block.value.items.map((item) => [item.text, item.address]), [["42", BLOCK], ["7", BLOCK + 4]]);
+    const blockValue = /** @type {{ items: { text: string, address: number }[] }} */ (block.value);
+    assert.deepEqual(blockValue.items.map((item) => [item.text, item.address]), [["42", BLOCK], ["7", BLOCK + 4]]);
     assert.deepEqual([model.globals, model.constants, model.leaks], [[], [], []]);
     const ended = describeStep(traceMap, step, memory, { ended: true });
     assert.deepEqual(ended.leaks.map(english), ["8 bytes from line 6 of demo.cpp"]);
@@ -106,8 +110,10 @@ check("the heap: a block typed by the pointer to its start, with where it was ma
 check("a variable as bytes: each leaf's bytes a group, the padding's named as the record's", () => {
     const r = describeStep(traceMap, step, memory, { opened: new Set(["bytes-1000-r"]) }).frames[0].vars[0];
     assert.equal(r.value, null);
-    assert.equal(english(r.strip.label), "the 8 bytes of r, lowest address first");
-    assert.deepEqual(r.strip.groups.map((group) => [english(group.label).trim(), group.padding,
+    const strip = r.strip;
+    assert.ok(strip, "r's strip");
+    assert.equal(english(strip.label), "the 8 bytes of r, lowest address first");
+    assert.deepEqual(strip.groups.map((group) => [english(group.label).trim(), group.padding,
                                                     group.cells.map((cell) => `${cell.text}${cell.set ? "" : "?"}`).join(" ")]),
                      [["r.c", false, "78"], ["padding", true, "aa? aa? aa?"], ["r.n", false, "05 00 00 00"]]);
 });
