@@ -7,7 +7,8 @@
 // check(), and calls finish() at the end. Its command line:
 //   --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX], and whatever more
 // it reads from `options` (chromium is found on PATH, or named by the environment
-// variable CHROMIUM).
+// variable CHROMIUM), and --engine chromium|firefox|webkit for the browser that
+// session() drives.
 import { spawn, execFileSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
@@ -81,6 +82,22 @@ export function phone(name) {
     return profile;
 }
 
+// The engine that session() drives: chromium, firefox or webkit.
+export const engine = options.engine ?? "chromium";
+if (!["chromium", "firefox", "webkit"].includes(engine))
+    throw new Error(`--engine ${engine}: the engines are chromium, firefox and webkit`);
+
+// Says that the check `name` does not run in this engine, and why: nothing is left out
+// in silence.
+/**
+ * @param {string} name
+ * @param {string} reason
+ */
+export function skip(name, reason) {
+    if (!options.only || name.startsWith(options.only))
+        console.log(`skip ${name} (not in ${engine}: ${reason})`);
+}
+
 /** @type {{ server: import("node:child_process").ChildProcess, browser: Browser } | null} */
 let running = null;  // the session's server and browser
 
@@ -95,7 +112,11 @@ let running = null;  // the session's server and browser
  */
 export async function session({ serviceWorkers = "block" } = {}) {
     const { server, base } = await serve();
-    const browser = await launch();
+    // --engine firefox or webkit puts Firefox (firefox.mjs) or WebKitGTK (webkit.mjs,
+    // an adapter giving the part of playwright's API that the tests use) in its place.
+    const browser = engine === "firefox" ? await (await import("./firefox.mjs")).launchFirefox(npmRequire)
+        : engine === "webkit" ? /** @type {Browser} */ (await (await import("./webkit.mjs")).launchWebKit())
+        : await launch();
     const [newContext, newPage] = [browser.newContext.bind(browser), browser.newPage.bind(browser)];
     browser.newContext = (settings = {}) => newContext({ serviceWorkers, locale: "en-US", ...settings });
     browser.newPage = (settings = {}) => newPage({ serviceWorkers, locale: "en-US", ...settings });

@@ -1,0 +1,482 @@
+// WebKit for the browser tests: Debian's WebKitGTK, its MiniBrowser driven by
+// WebKitWebDriver over classic WebDriver (JSON over HTTP). Playwright's own WebKit is a
+// patched build that Debian does not ship, so this adapter gives the tests the part of
+// playwright's Browser, Page and Locator that they use, in WebDriver's terms: each page
+// is a WebDriver session, a MiniBrowser of its own. The driver runs on a free port, under
+// xvfb-run when there is no display, as MiniBrowser has no headless mode.
+//
+// What it cannot give is refused, not faked: a locale other than en-US (MiniBrowser
+// takes the language of its environment), a phone's profile, a route, going offline.
+// The page's errors are caught from the moment each page is loaded, by listeners that
+// the adapter adds then; an error raised while the page loads is not seen.
+import { spawn } from "node:child_process";
+import { writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+
+const MINIBROWSER = process.env.MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+const DRIVER = process.env.WEBKIT_WEBDRIVER ?? "WebKitWebDriver";
+const WAIT = 30000;  // ms that a locator waits for its element, as playwright's default
+
+// WebDriver's codes of the keys that are not text, by playwright's names.
+/** @type {Record<string, string>} */
+const KEYS = {
+    Backspace: "\uE003", Tab: "\uE004", Enter: "\uE007", Shift: "\uE008", Control: "\uE009",
+    Alt: "\uE00A", Escape: "\uE00C", " ": " ", Space: " ", PageUp: "\uE00E", PageDown: "\uE00F",
+    End: "\uE010", Home: "\uE011", ArrowLeft: "\uE012", ArrowUp: "\uE013", ArrowRight: "\uE014",
+    ArrowDown: "\uE015", Insert: "\uE016", Delete: "\uE017", Meta: "\uE03D",
+    ...Object.fromEntries(Array.from({ length: 12 }, (_, i) => [`F${i + 1}`, String.fromCharCode(0xE031 + i)])),
+};
+
+/** @returns {Promise<number>} a port free on 127.0.0.1 */
+function freePort() {
+    return new Promise((resolve, reject) => {
+        const probe = createServer();
+        probe.on("error", reject);
+        probe.listen(0, "127.0.0.1", () => {
+            const address = probe.address();
+            probe.close(() => resolve(typeof address === "object" && address ? address.port : 0));
+        });
+    });
+}
+
+const sleep = (/** @type {number} */ ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/**
+ * The driver, started and ready: its address and how to stop it.
+ * @returns {Promise<{ url: string, stop(): void }>}
+ */
+async function startDriver() {
+    const port = await freePort();
+    const command = [DRIVER, `--port=${port}`];
+    // Its own process group, so that stop() ends xvfb-run's Xvfb with it.
+    const driver = spawn(process.env.DISPLAY ? command[0] : "xvfb-run",
+                         process.env.DISPLAY ? command.slice(1) : ["-a", ...command],
+                         { stdio: ["ignore", "ignore", "pipe"], detached: true,
+                           env: { ...process.env, LANG: "en_US.UTF-8", LANGUAGE: "en_US" } });
+    let log = "";
+    driver.stderr?.on("data", (data) => { log = (log + data).slice(-2000); });
+    const url = `http://127.0.0.1:${port}`;
+    const stop = () => {
+        try {
+            if (driver.pid)
+                process.kill(-driver.pid, "SIGTERM");
+        } catch { /* already ended */ }
+    };
+    for (const started = Date.now(); Date.now() - started < WAIT;) {
+        if (driver.exitCode !== null)
+            break;
+        try {
+            const { value } = await (await fetch(`${url}/status`)).json();
+            if (value?.ready)
+                return { url, stop };
+        } catch { /* not listening yet */ }
+        await sleep(100);
+    }
+    stop();
+    throw new Error(`WebKitWebDriver did not start on port ${port}\n${log}`);
+}
+
+/**
+ * A WebDriver command: its value, or an Error with WebDriver's.
+ * @param {string} url
+ * @param {string} method
+ * @param {object} [body]
+ */
+async function command(url, method, body) {
+    const response = await fetch(url, {
+        method, headers: { "content-type": "application/json" },
+        body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const { value } = await response.json();
+    if (value && typeof value === "object" && "error" in value)
+        throw new Error(`webkit: ${value.error}: ${value.message}`);
+    return value;
+}
+
+/** @param {object} settings  a context's options, refused where WebKit cannot give them */
+function refuse(settings) {
+    const { viewport, locale, serviceWorkers, ...rest } = /** @type {Record<string, any>} */ (settings);
+    if (locale && locale !== "en-US")
+        throw new Error(`webkit: the locale ${locale}; MiniBrowser runs in en-US here`);
+    const left = Object.keys(rest);
+    if (left.length)
+        throw new Error(`webkit: no ${left.join(", ")} for a page`);
+    return viewport;
+}
+
+// The page's side of evaluate(): `source` (a function's, called with the argument, or
+// a script's) run and awaited, and the page's errors since the last call; given to
+// WebDriver's async script. The source is put in the script's text, as the page's
+// policy would refuse an eval() of it.
+/**
+ * @param {string} source
+ * @param {boolean} isFunction
+ */
+const run = (source, isFunction) => `const [argument, done] = arguments;
+const errors = window.__adapterErrors ? window.__adapterErrors.splice(0) : [];
+const failed = (error) => done({ thrown: String(error) + "\\n" + (error && error.stack), errors });
+try {
+    const result = ${isFunction ? `(${source})(argument)` : `(() => { ${source}\n })()`};
+    Promise.resolve(result).then((value) => done({ value: value === undefined ? null : value, errors }), failed);
+} catch (error) {
+    failed(error);
+}`;
+
+// Listeners that keep the page's uncaught errors for the adapter to collect.
+const CATCH = `if (!window.__adapterErrors) {
+    window.__adapterErrors = [];
+    addEventListener("error", (event) => window.__adapterErrors.push(event.message));
+    addEventListener("unhandledrejection", (event) =>
+        window.__adapterErrors.push(String(event.reason && event.reason.message || event.reason)));
+}`;
+
+class Locator {
+    /**
+     * @param {Page} page
+     * @param {string} selector  a CSS selector
+     * @param {number} index  which of the elements matched, from the end if negative
+     */
+    constructor(page, selector, index = 0) {
+        this.page = page;
+        this.selector = selector;
+        this.index = index;
+    }
+
+    first() { return new Locator(this.page, this.selector, 0); }
+    last() { return new Locator(this.page, this.selector, -1); }
+    /** @param {number} index */
+    nth(index) { return new Locator(this.page, this.selector, index); }
+    /** @param {string} selector */
+    locator(selector) { return new Locator(this.page, `${this.selector} ${selector}`); }
+
+    /**
+     * Runs `body` on the element, once there is one (waiting as playwright does).
+     * @param {(element: Element, argument: any) => any} body
+     * @param {any} [argument]
+     */
+    async on(body, argument) {
+        const started = Date.now();
+        for (;;) {
+            const { found, value } = await this.page.evaluate(`([selector, index, argument]) => {
+                const all = document.querySelectorAll(selector);
+                const element = all[index < 0 ? all.length + index : index];
+                return element ? { found: true, value: (${body})(element, argument) } : { found: false };
+            }`, [this.selector, this.index, argument], true);
+            if (found)
+                return value;
+            if (Date.now() - started > WAIT)
+                throw new Error(`webkit: no element ${this.selector} after ${WAIT} ms`);
+            await sleep(50);
+        }
+    }
+
+    innerText() { return this.on((element) => /** @type {HTMLElement} */ (element).innerText); }
+    textContent() { return this.on((element) => element.textContent); }
+    inputValue() { return this.on((element) => /** @type {HTMLInputElement} */ (element).value); }
+    /** @param {string} name */
+    getAttribute(name) { return this.on((element, name) => element.getAttribute(name), name); }
+    /**
+     * @param {(element: Element, argument: any) => any} body
+     * @param {any} [argument]
+     */
+    evaluate(body, argument) { return this.on(body, argument); }
+
+    count() {
+        return this.page.evaluate((selector) => document.querySelectorAll(selector).length, this.selector);
+    }
+
+    allInnerTexts() {
+        return this.page.evaluate((selector) =>
+            [...document.querySelectorAll(selector)].map((element) => /** @type {HTMLElement} */ (element).innerText),
+        this.selector);
+    }
+
+    /**
+     * @param {(elements: Element[], argument: any) => any} body
+     * @param {any} [argument]
+     */
+    evaluateAll(body, argument) {
+        return this.page.evaluate(`([selector, argument]) =>
+            (${body})([...document.querySelectorAll(selector)], argument)`, [this.selector, argument], true);
+    }
+
+    // Hidden as playwright means it: no such element, or one without a box or not visible.
+    async isHidden() {
+        return this.page.evaluate(([selector, index]) => {
+            const all = document.querySelectorAll(selector);
+            const element = all[index < 0 ? all.length + index : index];
+            if (!element)
+                return true;
+            const box = element.getBoundingClientRect();
+            return !box.width || !box.height || getComputedStyle(element).visibility === "hidden";
+        }, [this.selector, this.index]);
+    }
+    async isVisible() { return !(await this.isHidden()); }
+
+    // A click as WebDriver's element click makes it: scrolled into view, at the middle of
+    // the element, refused if another element would take it; retried until it is taken.
+    async click() {
+        const started = Date.now();
+        for (;;) {
+            try {
+                const elements = await this.page.command("POST", "/elements", { using: "css selector", value: this.selector });
+                const element = elements[this.index < 0 ? elements.length + this.index : this.index];
+                if (element) {
+                    await this.page.command("POST", `/element/${Object.values(element)[0]}/click`, {});
+                    return;
+                }
+            } catch (error) {
+                if (Date.now() - started > WAIT)
+                    throw error;
+            }
+            if (Date.now() - started > WAIT)
+                throw new Error(`webkit: no element ${this.selector} to click after ${WAIT} ms`);
+            await sleep(50);
+        }
+    }
+
+    async focus() { await this.on((element) => /** @type {HTMLElement} */ (element).focus()); }
+}
+
+class Keyboard {
+    /** @param {Page} page */
+    constructor(page) { this.page = page; }
+
+    /** @param {{ type: string, value: string }[]} actions */
+    send(actions) {
+        return this.page.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+    }
+
+    // Each character typed as a key, as a person types it.
+    /** @param {string} text */
+    type(text) {
+        return this.send([...text].flatMap((key) => {
+            const value = key === "\n" ? KEYS.Enter : key;
+            return [{ type: "keyDown", value }, { type: "keyUp", value }];
+        }));
+    }
+
+    // A key with its modifiers, in playwright's spelling: "Enter", "Control+a", "Alt+N".
+    /** @param {string} chord */
+    press(chord) {
+        const keys = chord.split(/\+(?!$)/).map((key) => KEYS[key] ?? key);
+        return this.send([...keys.map((value) => ({ type: "keyDown", value })),
+                          ...keys.reverse().map((value) => ({ type: "keyUp", value }))]);
+    }
+
+    // Text put where the focus is at once, as an input method would.
+    /** @param {string} text */
+    insertText(text) {
+        return this.page.evaluate((text) => { document.execCommand("insertText", false, text); }, text);
+    }
+}
+
+class Page {
+    /**
+     * @param {Context} context
+     * @param {string} url  the WebDriver session's address
+     */
+    constructor(context, url) {
+        this.contextOf = context;
+        this.url_ = url;
+        this.keyboard = new Keyboard(this);
+        /** @type {((error: Error) => void)[]} */
+        this.errorHandlers = [];
+    }
+
+    /**
+     * @param {string} method
+     * @param {string} path  after the session's address
+     * @param {object} [body]
+     */
+    command(method, path, body) { return command(this.url_ + path, method, body); }
+
+    context() { return this.contextOf; }
+
+    /**
+     * @param {string} event  "pageerror"
+     * @param {(error: Error) => void} handler
+     */
+    on(event, handler) {
+        if (event !== "pageerror")
+            throw new Error(`webkit: no event ${event}`);
+        this.errorHandlers.push(handler);
+    }
+
+    /** @param {string} url */
+    async goto(url) {
+        await this.command("POST", "/url", { url });
+        await this.evaluate(CATCH);
+    }
+    async reload() {
+        await this.command("POST", "/refresh", {});
+        await this.evaluate(CATCH);
+    }
+    async goBack() {
+        await this.command("POST", "/back", {});
+        await this.evaluate(CATCH);
+    }
+    url() { return this.command("GET", "/url"); }
+
+    /**
+     * Runs `body` (a function, or a script's text) in the page with `argument`: its
+     * result, which must survive JSON as with playwright.
+     * @param {Function | string} body
+     * @param {any} [argument]
+     * @param {boolean} [isFunction]  `body` is a function's source
+     */
+    async evaluate(body, argument, isFunction = typeof body === "function") {
+        const { value, thrown, errors } = await this.command("POST", "/execute/async", {
+            script: run(body.toString(), isFunction), args: [argument ?? null],
+        });
+        for (const message of errors)
+            for (const handler of this.errorHandlers)
+                handler(new Error(message));
+        if (thrown !== undefined)
+            throw new Error(`webkit: the page threw ${thrown}`);
+        return value;
+    }
+
+    /**
+     * Waits, frame by frame in the page, until `body(argument)` is true: its value, as
+     * a handle's jsonValue().
+     * @param {Function} body
+     * @param {any} [argument]
+     * @param {{ timeout?: number }} [settings]
+     */
+    async waitForFunction(body, argument, { timeout = WAIT } = {}) {
+        const value = await this.evaluate(`([argument, timeout]) => new Promise((resolve, reject) => {
+            const test = (${body});
+            const started = performance.now();
+            const frame = () => {
+                const value = test(argument);
+                if (value)
+                    resolve(value);
+                else if (performance.now() - started > timeout)
+                    reject(new Error("no true value after " + timeout + " ms"));
+                else
+                    requestAnimationFrame(frame);
+            };
+            frame();
+        })`, [argument, timeout], true);
+        return { jsonValue: async () => value };
+    }
+
+    /** @param {string} selector */
+    locator(selector) { return new Locator(this, selector); }
+    /** @param {string} selector */
+    click(selector) { return this.locator(selector).click(); }
+    /** @param {string} selector */
+    focus(selector) { return this.locator(selector).focus(); }
+    /**
+     * @param {string} selector
+     * @param {string} value
+     */
+    selectOption(selector, value) {
+        return this.locator(selector).evaluate((element, value) => {
+            const select = /** @type {HTMLSelectElement} */ (element);
+            select.value = value;
+            select.dispatchEvent(new Event("input", { bubbles: true }));
+            select.dispatchEvent(new Event("change", { bubbles: true }));
+        }, value);
+    }
+
+    /** @param {number} ms */
+    waitForTimeout(ms) { return sleep(ms); }
+
+    // The window made as large as needed for the page's viewport to be `size`.
+    /** @param {{ width: number, height: number }} size */
+    async setViewportSize({ width, height }) {
+        for (let tries = 0; tries < 3; tries++) {
+            const [inner, outer] = await this.evaluate(() => [[innerWidth, innerHeight], [outerWidth, outerHeight]]);
+            if (inner[0] === width && inner[1] === height)
+                return;
+            await this.command("POST", "/window/rect", {
+                width: outer[0] + width - inner[0], height: outer[1] + height - inner[1],
+            });
+        }
+    }
+
+    /** @param {{ path?: string }} [settings] */
+    async screenshot({ path } = {}) {
+        const png = Buffer.from(await this.command("GET", "/screenshot"), "base64");
+        if (path)
+            writeFileSync(path, png);
+        return png;
+    }
+
+    close() { return this.contextOf.closePage(this); }
+}
+
+class Context {
+    /**
+     * @param {Browser} browser
+     * @param {{ width: number, height: number } | undefined} viewport
+     */
+    constructor(browser, viewport) {
+        this.browser = browser;
+        this.viewport = viewport;
+        /** @type {Page[]} */
+        this.open = [];
+    }
+
+    async newPage() {
+        const { sessionId } = await command(`${this.browser.url}/session`, "POST", {
+            capabilities: {
+                alwaysMatch: {
+                    "webkitgtk:browserOptions": { binary: MINIBROWSER, args: ["--automation"] },
+                    timeouts: { script: 600000, pageLoad: 300000, implicit: 0 },
+                },
+            },
+        });
+        const page = new Page(this, `${this.browser.url}/session/${sessionId}`);
+        this.open.push(page);
+        if (this.viewport)
+            await page.setViewportSize(this.viewport);
+        return page;
+    }
+
+    /** @param {Page} page */
+    async closePage(page) {
+        this.open = this.open.filter((open) => open !== page);
+        await page.command("DELETE", "").catch(() => {});
+    }
+
+    async close() {
+        for (const page of [...this.open])
+            await this.closePage(page);
+    }
+}
+
+class Browser {
+    /** @param {{ url: string, stop(): void }} driver */
+    constructor(driver) {
+        this.driver = driver;
+        this.url = driver.url;
+        /** @type {Context[]} */
+        this.contexts = [];
+    }
+
+    /** @param {object} [settings] */
+    async newContext(settings = {}) {
+        const context = new Context(this, refuse(settings) ?? { width: 1280, height: 720 });
+        this.contexts.push(context);
+        return context;
+    }
+
+    /** @param {object} [settings] */
+    async newPage(settings = {}) {
+        return (await this.newContext(settings)).newPage();
+    }
+
+    async close() {
+        for (const context of this.contexts)
+            await context.close();
+        this.driver.stop();
+    }
+}
+
+/** WebKitGTK's MiniBrowser, driven by a WebKitWebDriver of its own. */
+export async function launchWebKit() {
+    return new Browser(await startDriver());
+}
