@@ -1,9 +1,11 @@
 // What the site's build, the exercises' test and make_link.mjs share: reading the
 // exercise folders and checking them against the format (FORMAT.md), and running a
 // module, or a native program, with a case's input and a limit.
+import { Buffer } from "node:buffer";
 import { spawn } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
+import process from "node:process";
 import { fileURLToPath } from "node:url";
 
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");

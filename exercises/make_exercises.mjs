@@ -8,6 +8,7 @@
 import { writeFileSync } from "node:fs";
 import { availableParallelism } from "node:os";
 import path from "node:path";
+import process from "node:process";
 import { OUTPUT_LIMIT, readExercises, runCase, sideBySide } from "./cases.mjs";
 
 const [modules, out] = process.argv.slice(2);
