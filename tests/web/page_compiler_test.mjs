@@ -10,6 +10,7 @@ import { availableParallelism } from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
+import { pageCompiler, runModule } from "./harness.mjs";
 
 const { values } = parseArgs({ options: {
     site: { type: "string" }, out: { type: "string" }, python: { type: "string" }, folder: { type: "string" },
@@ -19,9 +20,8 @@ if (!values.site || !values.out || !values.python)
 const options = /** @type {typeof values & { site: string, out: string, python: string }} */ (values);
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
-const { build } = await import(pathToFileURL(path.join(options.site, "build/compiler_worker.js")).href);
+const { build } = await pageCompiler(options.site);
 const catalogue = JSON.parse(readFileSync(path.join(options.site, "programs.json"), "utf8"));
-const hookSource = readFileSync(path.join(options.site, "build/trace_hook.cpp"), "utf8");
 mkdirSync(options.out, { recursive: true });
 
 let failed = 0;
@@ -35,8 +35,7 @@ for (const program of programs) {
     for (const file of [`${program.folder}/${program.name}.cpp`, "common/console_io.hpp", ...(program.headers ?? [])])
         files[file] = readFileSync(path.join(root, file), "utf8");
     const started = performance.now();
-    const result = await build({ id: program.name, name: program.name, folder: program.folder, files, hookSource,
-                                 asyncify: false });
+    const result = await build({ id: program.name, name: program.name, folder: program.folder, files, asyncify: false });
     const took = ((performance.now() - started) / 1000).toFixed(2);
     if (!result.ok || result.diagnostics.trim()) {
         failed++;
@@ -50,8 +49,6 @@ for (const program of programs) {
 
 // The page's compiler describes string literals as variables of their own, without a
 // name: a pointer to one is still drawn as the string it reaches.
-const { runProgram } = await import(pathToFileURL(path.join(options.site, "run/wasi.js")).href);
-const { Recorder } = await import(pathToFileURL(path.join(options.site, "trace/recorder.js")).href);
 const { describe } = await import(pathToFileURL(path.join(options.site, "trace/describe.js")).href);
 for (const [name, input, variable, expected] of [
     ["string_forms", "", "ptr", '"123"'],
@@ -62,21 +59,14 @@ for (const [name, input, variable, expected] of [
         failed++;
         continue;
     }
-    const recorder = new Recorder(map, { keep: 1 });
-    let left = new TextEncoder().encode(input);
-    const take = (limit) => {
-        const part = left.subarray(0, limit);
-        left = left.subarray(part.length);
-        return part;
-    };
     let shown = null;
-    await runProgram(await WebAssembly.compile(trace), {
-        read: async (limit) => take(limit), readNow: take, write: () => undefined, stopped: () => false,
-    }, recorder.hooks((step, memory) => {
-        const value = describe(map, step, new Uint8Array(memory.buffer))[0].vars.find((v) => v.name === variable)?.value;
+    const run = await runModule(trace, { input, map, onStep: (step, memory) => {
+        const value = describe(map, step, memory)[0].vars.find((v) => v.name === variable)?.value;
         if (value?.set || value?.items?.every((item) => item.set))
             shown = value.items ? value.items.map((item) => item.text).join(" ") : value.text;
-    }));
+    } });
+    if (run.error)
+        throw run.error;
     const ok = shown === expected;
     failed += ok ? 0 : 1;
     console.log(`${ok ? "ok  " : "FAIL"} ${name}: ${variable} in the page's trace build shows ${JSON.stringify(shown)}` +
