@@ -12,9 +12,10 @@ import { Reader, customSection } from "./wasm_bytes.js";
  * @typedef {{ offset: number, tag: number, at: Map<number, any>, children: Die[] }} Die
  */
 /**
- * The debug sections that are read; `lists` (.debug_loc) may be missing.
+ * The debug sections that are read; `lists` (.debug_loc) and `ranges` (.debug_ranges)
+ * may be missing.
  * @typedef {{ info: Uint8Array, abbrev: Uint8Array, lines: Uint8Array, strings: Uint8Array,
- *             lists: Uint8Array | null }} DebugSections
+ *             lists: Uint8Array | null, ranges?: Uint8Array | null }} DebugSections
  */
 /**
  * A row of a line table, the file named by its path.
@@ -30,7 +31,7 @@ export const TAG = {
     lexical_block: 0x0b, base_type: 0x24, pointer_type: 0x0f, reference_type: 0x10,
     rvalue_reference_type: 0x42, const_type: 0x26, volatile_type: 0x35, restrict_type: 0x37,
     typedef: 0x16, array_type: 0x01, subrange_type: 0x21, structure_type: 0x13,
-    class_type: 0x02, union_type: 0x17, member: 0x0d, enumeration_type: 0x04,
+    class_type: 0x02, union_type: 0x17, member: 0x0d, enumeration_type: 0x04, enumerator: 0x28,
 };
 
 /** The attributes (DW_AT_*) that are read. */
@@ -39,6 +40,11 @@ export const AT = {
     data_member_location: 0x38, location: 0x02, frame_base: 0x40, low_pc: 0x11,
     high_pc: 0x12, decl_file: 0x3a, stmt_list: 0x10, comp_dir: 0x1b,
     declaration: 0x3c, declared_by: 0x47,  // a definition's DIE names its declaration
+    artificial: 0x34, ranges: 0x55, const_value: 0x1c,
+    // A bitfield's width, and where it starts: DWARF 4 counts from the storage unit's
+    // most significant bit (bit_offset, with the unit's byte_size), later DWARF from the
+    // record's first bit (data_bit_offset).
+    bit_size: 0x0d, bit_offset: 0x0c, data_bit_offset: 0x6b,
 };
 
 /** The forms (DW_FORM_*) of DWARF 4: every one is read, to get past it if nothing else. */
@@ -71,10 +77,10 @@ export function debugSections(bytes, list) {
     const custom = (name) => customSection(bytes, list, name);
     const info = custom(".debug_info"), abbrev = custom(".debug_abbrev");
     const lines = custom(".debug_line"), strings = custom(".debug_str") ?? new Uint8Array();
-    const lists = custom(".debug_loc");
+    const lists = custom(".debug_loc"), ranges = custom(".debug_ranges");
     if (!info || !abbrev || !lines)
         throw new Error("the module has no debug information: compile it with -g and link it at -O0");
-    return { info, abbrev, lines, strings, lists };
+    return { info, abbrev, lines, strings, lists, ranges };
 }
 
 // The abbreviation table at `offset`: code -> { tag, children, forms: [[attribute, form]] }.
@@ -337,4 +343,29 @@ export function frameBase(block) {
     if (kind === 3)
         return { global: r.u32() };
     return null;
+}
+
+/**
+ * The code ranges [[from, to), ...] of the range list at `offset` of .debug_ranges,
+ * `base` the unit's base address: a block whose code lies in pieces (a variable of an
+ * `if` inside a loop) is described by one.
+ * @param {Uint8Array} ranges
+ * @param {number} offset
+ * @param {number} base
+ * @returns {[number, number][]}
+ */
+export function rangeList(ranges, offset, base = 0) {
+    const r = new Reader(ranges, offset);
+    /** @type {[number, number][]} */
+    const found = [];
+    while (r.at + 8 <= ranges.length) {
+        const start = r.u32(), end = r.u32();
+        if (start === 0 && end === 0)
+            break;
+        if (start === 0xffffffff)
+            base = end;  // a new base address
+        else if (end > start)
+            found.push([base + start, base + end]);
+    }
+    return found;
 }

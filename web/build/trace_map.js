@@ -2,7 +2,7 @@
 // sections: the program's files, functions with their variables, globals, types,
 // statement sites, constant data and where its memory lies.
 
-import { AT, ATE, TAG, dieIndex, frameBase, lineTable, location, units } from "./dwarf.js";
+import { AT, ATE, TAG, dieIndex, frameBase, lineTable, location, rangeList, units } from "./dwarf.js";
 import { dataSegmentNames, dataSegments, exportedGlobals, globalsOf } from "./wasm_bytes.js";
 
 /** @typedef {import("./wasm_bytes.js").Section} Section */
@@ -64,6 +64,23 @@ class Types {
         }
     }
 
+    // A bitfield member's place, { offset, bit, bits }: the byte its storage unit starts
+    // at, its first bit from there (the least significant first, as wasm stores) and its
+    // width; nothing for a member that is not a bitfield.
+    bits(member) {
+        const bits = member.at.get(AT.bit_size);
+        if (bits === undefined)
+            return {};
+        let first = member.at.get(AT.data_bit_offset);
+        if (first === undefined) {
+            const unit = member.at.get(AT.byte_size) ?? this.dies.get(member.at.get(AT.type))?.at.get(AT.byte_size) ?? 4;
+            first = (member.at.get(AT.data_member_location) ?? 0) * 8 + unit * 8 - (member.at.get(AT.bit_offset) ?? 0) - bits;
+        }
+        const size = this.list[this.of(member.at.get(AT.type))]?.size || 4;
+        const offset = Math.floor(first / 8 / size) * size;
+        return { offset, bit: first - offset * 8, bits };
+    }
+
     // The index of the type at DIE `offset` (undefined: void).
     of(offset) {
         if (offset === undefined)
@@ -110,12 +127,17 @@ class Types {
             Object.assign(type, { kind: "struct", size: at(AT.byte_size) ?? 0, fields: [] });
             for (const member of die.children.filter((c) => c.tag === TAG.member))
                 type.fields.push({ name: member.at.get(AT.name), type: this.of(member.at.get(AT.type)),
-                                   offset: member.at.get(AT.data_member_location) ?? 0 });
+                                   offset: member.at.get(AT.data_member_location) ?? 0, ...this.bits(member) });
             break;
         }
-        case TAG.enumeration_type:
-            Object.assign(type, { kind: "base", size: at(AT.byte_size), encoding: "signed" });
+        case TAG.enumeration_type: {
+            // Its numbers are those of the type it is stored as, where DWARF names one.
+            const stored = at(AT.type) === undefined ? null : this.list[this.of(at(AT.type))];
+            Object.assign(type, { kind: "base", size: at(AT.byte_size), encoding: stored?.encoding ?? "signed",
+                                  enumerators: die.children.filter((c) => c.tag === TAG.enumerator)
+                                      .map((c) => [c.at.get(AT.name), Number(c.at.get(AT.const_value) ?? 0)]) });
             break;
+        }
         default:
             Object.assign(type, { kind: "base", size: at(AT.byte_size) ?? 0, encoding: "unsigned" });
         }
@@ -147,6 +169,7 @@ export function traceMap(bytes, list, debug, ownFile) {
     const globals = [];
     const rows = [];
     const types = [];
+    const statics = [];  // [function, global] of each function's static variable
     for (const { root } of units(debug)) {
         const compDir = root.at.get(AT.comp_dir) ?? "";
         const unitName = root.at.get(AT.name) ?? "";
@@ -175,17 +198,34 @@ export function traceMap(bytes, list, debug, ownFile) {
                 base: frameBase(die.at.get(AT.frame_base)),
                 vars: /** @type {Variable[]} */ ([]),
             };
+            // A block's scope is its code's ranges, flat: [from, to, from, to, ...]; a
+            // block in pieces has a range list instead of low_pc and high_pc.
+            const blockScope = (block) => {
+                const lo = block.at.get(AT.low_pc), hi = block.at.get(AT.high_pc);
+                if (lo !== undefined && hi !== undefined)
+                    return [lo, hi];
+                if (block.at.has(AT.ranges) && debug.ranges)
+                    return rangeList(debug.ranges, block.at.get(AT.ranges), root.at.get(AT.low_pc) ?? 0).flat();
+                return null;
+            };
             const gather = (node, scope) => {
                 for (const child of node.children) {
                     if (child.tag === TAG.lexical_block) {
-                        const lo = child.at.get(AT.low_pc), hi = child.at.get(AT.high_pc);
-                        gather(child, lo === undefined ? scope : [lo, hi]);
-                    } else if (child.tag === TAG.variable || child.tag === TAG.formal_parameter) {
+                        gather(child, blockScope(child) ?? scope);
+                    } else if ((child.tag === TAG.variable || child.tag === TAG.formal_parameter) &&
+                               !child.at.get(AT.artificial)) {  // the source declares none of the compiler's own
                         const where = location(child.at.get(AT.location), debug.lists);
                         if (!where)
                             continue;
-                        fn.vars.push({ name: child.at.get(AT.name), type: unitTypes.of(child.at.get(AT.type)),
-                                       ...where, param: child.tag === TAG.formal_parameter, ...(scope ? { scope } : {}) });
+                        const variable = { name: child.at.get(AT.name), type: unitTypes.of(child.at.get(AT.type)),
+                                           ...where, param: child.tag === TAG.formal_parameter, ...(scope ? { scope } : {}) };
+                        // A static variable lives with the globals, where the recorder
+                        // keeps its bytes at every step, and is shown with its function.
+                        if (where.address !== undefined) {
+                            delete variable.scope;
+                            statics.push([fn, { name: variable.name, type: variable.type, address: where.address }]);
+                        }
+                        fn.vars.push(variable);
                     }
                 }
             };
@@ -234,6 +274,9 @@ export function traceMap(bytes, list, debug, ownFile) {
         }
         fn.file = fileIndex(fn.file);
     });
+    for (const [fn, global] of statics)
+        if (functions.includes(fn))
+            globals.push({ ...global, fn: functions.indexOf(fn) });
 
     return { files, functions, globals, types, sites, constants: constantData(bytes, list),
              layout: memoryLayout(bytes, list) };

@@ -42,18 +42,32 @@ export function describe(traceMap, step, memory) {
     return step.frames.map((frame, index) => {
         const fn = traceMap.functions[frame.fn];
         const address = traceMap.sites[index === last ? step.site : frame.at ?? step.site].address;
+        // A static variable's bytes are kept with the globals'.
+        const kept = (v) => (v.frame !== undefined ? frame : v.local !== undefined ? frame.held
+            : step.globals?.[traceMap.globals.findIndex((g) => g.fn === frame.fn && g.address === v.address)]);
         const vars = fn.vars
-            .filter((v) => (v.frame !== undefined || (v.local !== undefined && frame.held)) && v.type !== null &&
-                           (!v.scope || (address >= v.scope[0] && address < v.scope[1])))
+            .filter((v) => kept(v) && v.type !== null && inScope(v.scope, address))
             .map((v) => {
-                const [kept, at] = v.frame !== undefined ? [frame, v.frame - frame.lo] : [frame.held, 0];
-                const value = valueAt(traceMap, step, kept, v.type, at, memory);
-                return { name: v.name, type: traceMap.types[v.type].name, param: v.param, value,
+                const [place, at] = v.frame !== undefined ? [frame, v.frame - frame.lo] : [kept(v), 0];
+                const value = valueAt(traceMap, step, place, v.type, at, memory);
+                return { name: v.name, type: `${v.address !== undefined ? "static " : ""}${traceMap.types[v.type].name}`,
+                         param: v.param, value, ...(v.address !== undefined ? { static: true } : {}),
                          size: traceMap.types[v.type].size, address: value.address, cells: cellsId.frame(frame.base, v.name),
-                         place: { kept, at, type: v.type } };
+                         place: { kept: place, at, type: v.type } };
             });
         return { name: fn.name, fn: frame.fn, base: frame.base, vars };
     });
+}
+
+// Whether code offset `address` lies in `scope`, ranges [from, to) one after another
+// (a block in pieces has several); no scope is the whole function.
+function inScope(scope, address) {
+    if (!scope)
+        return true;
+    for (let k = 0; k + 1 < scope.length; k += 2)
+        if (address >= scope[k] && address < scope[k + 1])
+            return true;
+    return false;
 }
 
 // What a step holds outside its frames, for showing, given `frames` from describe():
@@ -89,8 +103,12 @@ export function describeStore(traceMap, step, memory, frames) {
         const type = traceMap.types[g.type];
         const value = kept ? valueAt(traceMap, step, kept, g.type, 0, memory) : null;
         collect(value);
-        return { name: g.name, type: type.name, size: type.size, address: g.address, value,
-                 cells: cellsId.global(g.name), ...(kept ? { place: { kept, at: 0, type: g.type } } : {}) };
+        // A function's static variable is shown with its function's name, which the
+        // learner sees it by while the function is not running.
+        const owner = g.fn !== undefined && g.fn >= 0 ? traceMap.functions[g.fn]?.name : null;
+        return { name: owner ? `${owner}::${g.name}` : g.name, type: owner ? `static ${type.name}` : type.name,
+                 size: type.size, address: g.address, value,
+                 cells: cellsId.global(owner ? `${owner}-${g.name}` : g.name), ...(kept ? { place: { kept, at: 0, type: g.type } } : {}) };
     });
     const heap = (step.heap ?? []).map((kept) => ({ address: kept.address, size: kept.size, site: kept.site,
                                                    freed: Boolean(kept.freed), type: null, value: null,
@@ -229,9 +247,15 @@ function shown(value, opened, floatDrift = null) {
     } else if (value.kind === "raw") {
         value.label = new Text("memory.rawStrip", { size: value.size });
     } else if (value.kind === "struct") {
-        value.columns = [...value.fields.map((field, i) => ({ offset: field.offset, field: i })),
+        // A bitfield's column says its bits within its storage unit, as do the bits
+        // that no field of a unit uses.
+        const bits = (from, count) => (count === 1 ? `:${from}` : `:${from}–${from + count - 1}`);
+        value.columns = [...value.fields.map((field, i) => ({ offset: field.offset, field: i,
+                                                              ...(field.bits === undefined ? {} : { bit: field.bit, bits: bits(field.bit, field.bits) }) })),
+                         ...(value.spareBits ?? []).map((spare, i) => ({ offset: spare.offset, spare: i, bit: spare.bit,
+                                                                         bits: bits(spare.bit, spare.bits) })),
                          ...value.padding.map((gap, i) => ({ offset: gap.offset, gap: i }))]
-            .sort((a, b) => a.offset - b.offset);
+            .sort((a, b) => a.offset - b.offset || (a.bit ?? 0) - (b.bit ?? 0));
         for (const field of value.fields)
             shown(field.value, opened);
     } else if (value.kind === "array") {

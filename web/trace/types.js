@@ -9,15 +9,17 @@
 
 /**
  * A parameter or variable of a function. `frame` is its offset from the frame's base;
- * a record returned through a hidden pointer has `local` instead. `scope`, if given,
- * the code offsets [from, to) where it is in scope.
+ * a record returned through a hidden pointer has `local` instead, and a static
+ * variable its `address`. `scope`, if given, the code offsets where it is in scope,
+ * ranges [from, to) one after another.
  * @typedef {object} Variable
  * @property {string} name
  * @property {number | null} type  an index into the map's types; null for void
  * @property {boolean} param
  * @property {number} [frame]
  * @property {number} [local]
- * @property {[number, number]} [scope]
+ * @property {number} [address]
+ * @property {number[]} [scope]
  */
 
 /**
@@ -37,11 +39,13 @@
  * @property {string} name
  * @property {number | null} type
  * @property {number} address
+ * @property {number} [fn]  the function whose static variable it is
  */
 
 /**
- * A field of a struct, `offset` bytes from its start.
- * @typedef {{ name: string, type: number | null, offset: number }} Field
+ * A field of a struct, `offset` bytes from its start; a bitfield's `bits` begin at
+ * bit `bit` from there, the least significant first.
+ * @typedef {{ name: string, type: number | null, offset: number, bit?: number, bits?: number }} Field
  */
 
 /**
@@ -56,6 +60,7 @@
  * @property {number | null} [of]
  * @property {number} [count]
  * @property {Field[]} [fields]
+ * @property {[string, number][]} [enumerators]  an enum's names and values
  */
 
 /**

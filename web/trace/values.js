@@ -87,7 +87,10 @@ export function valueAt(traceMap, step, kept, index, at, memory) {
     if (type.kind === "struct")
         return { kind: "struct", address: kept.base + kept.lo + at, size: type.size, fields: type.fields.map((field) => ({
                      name: field.name, offset: field.offset, size: traceMap.types[field.type].size,
-                     value: valueAt(traceMap, step, kept, field.type, at + field.offset, memory) })),
+                     ...(field.bits === undefined ? {} : { bit: field.bit, bits: field.bits }),
+                     value: field.bits === undefined ? valueAt(traceMap, step, kept, field.type, at + field.offset, memory)
+                         : bitfieldValue(traceMap, kept, field, at + field.offset) })),
+                 ...(type.fields.some((field) => field.bits !== undefined) ? { spareBits: spareBits(traceMap, type) } : {}),
                  padding: padding(traceMap, type).map((gap) => ({ ...gap, ...marks(kept, at + gap.offset, gap.size) })) };
     const mark = marks(kept, at, type.size);
     if (type.kind === "pointer") {
@@ -105,12 +108,78 @@ export function valueAt(traceMap, step, kept, index, at, memory) {
         number = type.encoding === "signed" ? view.getInt16(at, true) : view.getUint16(at, true);
     else
         number = type.encoding === "signed" || type.encoding === "signed_char" ? view.getInt8(at) : view.getUint8(at);
-    let text = String(number);
+    return { kind: "scalar", ...mark, text: numberText(type, number) };
+}
+
+// A number as its type shows it: an enumerator's name with its value, a bool as a
+// word, a char as a character, a signed or unsigned char that is not printable (a
+// small number, most likely) by its number first.
+function numberText(type, number) {
+    if (type.enumerators) {
+        const named = type.enumerators.find(([, value]) => BigInt(value) === BigInt(number));
+        return named ? `${named[0]} (${number})` : String(number);
+    }
     if (type.encoding === "bool")
-        text = number ? "true" : "false";
-    else if (/char/.test(type.encoding))
-        text = `'${byteText(Number(number) & 0xff)}'`;
-    return { kind: "scalar", ...mark, text };
+        return number ? "true" : "false";
+    if (/char/.test(type.encoding)) {
+        const byte = Number(number) & 0xff;
+        const plain = /^((const|volatile) )*char$/.test(type.name ?? "char");
+        return !plain && (byte < 0x20 || byte >= 0x7f) ? `${number} '${byteText(byte)}'` : `'${byteText(byte)}'`;
+    }
+    return String(number);
+}
+
+// The bytes [from, to) of a record that bitfield `field` takes, from its storage unit's start.
+function bitfieldBytes(field) {
+    return [Math.floor(field.bit / 8), Math.ceil((field.bit + field.bits) / 8)];
+}
+
+// A bitfield's own value, read from its bits of the storage unit at `at` of `kept`
+// (sign-extended where its type is signed), marked by the bytes that hold its bits.
+function bitfieldValue(traceMap, kept, field, at) {
+    const type = traceMap.types[field.type];
+    const [from, to] = bitfieldBytes(field);
+    let word = 0n;
+    for (let k = to - 1; k >= from; k--)
+        word = (word << 8n) | BigInt(kept.bytes[at + k] ?? 0);
+    let number = (word >> BigInt(field.bit - from * 8)) & ((1n << BigInt(field.bits)) - 1n);
+    if ((type.encoding === "signed" || type.encoding === "signed_char") && field.bits > 0 && number >> BigInt(field.bits - 1))
+        number -= 1n << BigInt(field.bits);
+    return { kind: "scalar", ...marks(kept, at + from, to - from), text: numberText(type, number),
+             bit: field.bit, bits: field.bits };
+}
+
+// The bits of the storage units of record type `type` that no bitfield uses, as
+// [{ offset, bit, bits }]: `bit` counted from the unit's byte `offset`, least significant first.
+function spareBits(traceMap, type) {
+    const units = new Map();
+    for (const field of type.fields.filter((f) => f.bits !== undefined)) {
+        const size = traceMap.types[field.type].size * 8;
+        const used = units.get(field.offset) ?? { size, used: [] };
+        used.used.push([field.bit, field.bit + field.bits]);
+        units.set(field.offset, used);
+    }
+    const spare = [];
+    for (const [offset, { size, used }] of units) {
+        let at = 0;
+        for (const [from, to] of used.sort((a, b) => a[0] - b[0])) {
+            if (from > at)
+                spare.push({ offset, bit: at, bits: from - at });
+            at = Math.max(at, to);
+        }
+        if (at < size)
+            spare.push({ offset, bit: at, bits: size - at });
+    }
+    return spare;
+}
+
+// The bytes of a field from its record's start: [from, to); a bitfield's are its whole
+// storage unit, whose spare bits are no padding.
+function fieldSpan(traceMap, field) {
+    const size = traceMap.types[field.type].size;
+    if (field.bits === undefined)
+        return [field.offset, field.offset + size];
+    return [field.offset, field.offset + Math.max(size, bitfieldBytes(field)[1])];
 }
 
 // The bytes of record type `type` that no field covers, as [{ offset, size }] in order:
@@ -118,10 +187,10 @@ export function valueAt(traceMap, step, kept, index, at, memory) {
 function padding(traceMap, type) {
     const gaps = [];
     let end = 0;
-    for (const field of [...type.fields].sort((a, b) => a.offset - b.offset)) {
-        if (field.offset > end)
-            gaps.push({ offset: end, size: field.offset - end });
-        end = Math.max(end, field.offset + traceMap.types[field.type].size);
+    for (const [from, to] of type.fields.map((field) => fieldSpan(traceMap, field)).sort((a, b) => a[0] - b[0])) {
+        if (from > end)
+            gaps.push({ offset: end, size: from - end });
+        end = Math.max(end, to);
     }
     if (type.size > end)
         gaps.push({ offset: end, size: type.size - end });
@@ -143,8 +212,17 @@ export function bytesOf(traceMap, v) {
                 walk(t.of, offset + i * traceMap.types[t.of].size, `${leaf}[${i}]`);
         } else if (t.kind === "struct") {
             const gaps = padding(traceMap, t).map((gap) => ({ ...gap, gap: true }));
+            const shared = new Set();  // the bytes of bitfields already listed: fields share them
             for (const part of [...t.fields, ...gaps].sort((a, b) => a.offset - b.offset)) {
-                if (!part.gap)
+                if (!part.gap && part.bits !== undefined) {
+                    const [from, to] = fieldSpan(traceMap, part);
+                    for (let k = from; k < to; k++)
+                        if (!shared.has(k)) {
+                            shared.add(k);
+                            bytes.push(byteAt(kept, at + offset + k, offset + k, { leaf: `${leaf}.${part.name}`,
+                                                                                   first: k === from, padding: false }));
+                        }
+                } else if (!part.gap)
                     walk(part.type, offset + part.offset, `${leaf}.${part.name}`);
                 else
                     for (let k = 0; k < part.size; k++)

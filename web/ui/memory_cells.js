@@ -227,8 +227,11 @@ function recordTable(records) {
     const many = records.length > 1;
     const { columns } = records[0];
     const heading = (column) => {
+        if (column.spare !== undefined)
+            return element("th", "padding", [element("span", "offset", `+${column.offset}${column.bits}`)]);
         if (column.gap === undefined)
-            return element("th", "", [records[0].fields[column.field].name, " ", element("span", "offset", `+${column.offset}`)]);
+            return element("th", "", [records[0].fields[column.field].name, " ",
+                                      element("span", "offset", `+${column.offset}${column.bits ?? ""}`)]);
         const gap = records[0].padding[column.gap];
         return element("th", "padding", [element("span", "visually-hidden", t("memory.paddingAt", { size: gap.size })),
                                           element("span", "offset", `+${column.offset}`)]);
@@ -237,9 +240,9 @@ function recordTable(records) {
                                     ...columns.map(heading)]));
     records.forEach((record, i) => table.append(placed(element("tr", "", [
         ...(many ? [element("th", "", `[${i}]`)] : []),
-        ...columns.map((column) => column.gap === undefined
-            ? element("td", "", [draw(record.fields[column.field].value, true)])
-            : element("td", "padding", [paddingCells(record.padding[column.gap])]))]), record)));
+        ...columns.map((column) => column.spare !== undefined ? element("td", "padding", [element("span", "cell padding", "·")])
+            : column.gap === undefined ? element("td", "", [draw(record.fields[column.field].value, true)])
+                : element("td", "padding", [paddingCells(record.padding[column.gap])]))]), record)));
     return table;
 }
 

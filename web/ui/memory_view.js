@@ -228,7 +228,9 @@ export class MemoryView {
         this.say([t("memory.said", { step: this.parts.step.textContent, where: this.parts.where.textContent }), ...found].join("; "),
                  anew || stepping || found.length > 0);
         const model = describeStep(traceMap, step, session.memory,
-                                   { opened: this.opened, drift: session.drift, ended: session.ended });
+                                   // Blocks are never freed only once the run has ended, and only at
+                                   // its last step: at an earlier one they were simply live.
+                                   { opened: this.opened, drift: session.drift, ended: session.ended && step === session.newest });
         this.parts.frames.replaceChildren(...model.frames.map((frame) => {
             const box = section("frame", frame.name, text(frame.label));
             const list = element("dl", "vars");
