@@ -27,6 +27,35 @@ const COMPILER_FILES = ["llvm.core.wasm", "llvm.core2.wasm", "llvm.core3.wasm", 
 let clang = null;     // the module of @yowasp/clang, once loaded
 let binaryen = null;  // binaryen.js, loaded when first needed
 let hook = null;      // the trace hook's object file, compiled once
+let flush = null;     // PROMPT_FLUSH's object file, compiled once
+
+// A prompt without a newline ("word: ") shows before the program waits for its answer,
+// as on a terminal: glibc flushes line-buffered output before it reads one, the page's
+// C library (wasi-libc) does not. Every read of standard input goes through
+// __stdio_read, which each edit is linked to reach through this.
+const PROMPT_FLUSH = `#include <cstdio>
+extern "C" size_t __real___stdio_read(FILE *file, unsigned char *buffer, size_t size);
+extern "C" size_t __wrap___stdio_read(FILE *file, unsigned char *buffer, size_t size) {
+    if (file == stdin) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+    }
+    return __real___stdio_read(file, buffer, size);
+}
+`;
+const FLUSH_LINK = ["prompt_flush.o", "-Wl,--wrap=__stdio_read"];
+
+// PROMPT_FLUSH's object file, the files to link it from added to `tree`.
+async function withFlush(tree) {
+    if (!flush) {
+        const made = await run([...FLAGS, "-O2", "-c", "prompt_flush.cpp", "-o", "prompt_flush.o"],
+                               { "prompt_flush.cpp": PROMPT_FLUSH });
+        if (made.failed)
+            throw new Error(`the prompts' flush did not build:\n${made.output}`);
+        flush = made.files["prompt_flush.o"];
+    }
+    return { ...tree, "prompt_flush.o": flush };
+}
 
 // The compiler, fetched on first use; `progress(done)` hears of the bytes fetched.
 async function compiler(progress = () => {}) {
@@ -87,7 +116,7 @@ export async function build({ id, name, folder, files, hookSource, asyncify, kin
     const result = fromCompiler.compiled({ id, ok: true, diagnostics: "", times, memoryLimit: MEMORY_LIMIT });
     if (kinds.includes("plain")) {
         const started = performance.now();
-        const plain = await run([...FLAGS, ...PLAIN, source, "-o", "plain.wasm"], tree);
+        const plain = await run([...FLAGS, ...PLAIN, source, ...FLUSH_LINK, "-o", "plain.wasm"], await withFlush(tree));
         times.plain = performance.now() - started;
         result.diagnostics = plain.output;
         if (plain.failed)
@@ -116,8 +145,8 @@ async function traceBuild(source, tree, files, hookSource, times) {
             throw new TextError(new Text("compiler.hookFailed", { output: made.output }));
         hook = made.files["trace_hook.o"];
     }
-    const traced = await run([...FLAGS, ...TRACE, source, "trace_hook.o", "-o", "trace.wasm"],
-                             { ...tree, "trace_hook.o": hook });
+    const traced = await run([...FLAGS, ...TRACE, source, "trace_hook.o", ...FLUSH_LINK, "-o", "trace.wasm"],
+                             { ...(await withFlush(tree)), "trace_hook.o": hook });
     times.clang = performance.now() - started;
     if (traced.failed)
         return { ok: false, diagnostics: traced.output };
