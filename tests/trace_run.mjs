@@ -5,8 +5,7 @@
 // then ends with status 125, which no program of the suite ends with).
 // Usage: node trace_run.mjs PROGRAM.trace.wasm
 import { readFileSync, readSync, writeSync } from "node:fs";
-import { runProgram } from "../web/run/wasi.js";
-import { Recorder } from "../web/trace/recorder.js";
+import { runModule } from "./web/harness.mjs";
 
 const ERRNO_IO = 29;
 const ERRNO_NOSPC = 51;
@@ -14,9 +13,7 @@ const ERRNO_PIPE = 64;
 
 const file = process.argv[2];
 const map = JSON.parse(readFileSync(file.replace(/\.trace\.wasm$/, ".map.json"), "utf8"));
-const module = await WebAssembly.compile(readFileSync(file));
 const faults = [];
-const recorder = new Recorder(map, { keep: 1, checks: (fault) => { faults.push(fault); return false; } });
 
 // Standard input, read as the program asks for it; a pipe that has nothing yet waits.
 function readInput(limit) {
@@ -44,12 +41,12 @@ function write(bytes) {
     return undefined;
 }
 
-const result = await runProgram(module, {
-    read: async (limit) => readInput(limit),
-    readNow: (limit) => readInput(limit),
-    write,
-    stopped: () => false,
-}, recorder.hooks(() => undefined));
+const result = await runModule(readFileSync(file), {
+    map, recorder: { checks: (fault) => { faults.push(fault); return false; } },
+    io: { read: async (limit) => readInput(limit), readNow: (limit) => readInput(limit), write },
+});
+if (result.error)
+    throw result.error;
 for (const fault of faults)
     process.stderr.write(`memory error: ${fault.sentence}\n`);
 process.exitCode = faults.length ? 125 : result.status;

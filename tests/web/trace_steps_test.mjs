@@ -8,9 +8,8 @@
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { parseArgs } from "node:util";
-import { runProgram } from "../../web/run/wasi.js";
-import { Recorder } from "../../web/trace/recorder.js";
 import { describe } from "../../web/trace/describe.js";
+import { runModule } from "./harness.mjs";
 
 const { values } = parseArgs({ options: {
     programs: { type: "string" }, "trace-dir": { type: "string" }, dwarfdump: { type: "string" },
@@ -74,21 +73,10 @@ const SEQUENCES = [
 // until it returns true.
 async function trace(program, input, onStep) {
     const map = JSON.parse(readFileSync(`${options.programs}/${program}.map.json`, "utf8"));
-    const module = await WebAssembly.compile(readFileSync(`${options.programs}/${program}.trace.wasm`));
-    const recorder = new Recorder(map, { keep: 1 });
-    let done = false;
-    let left = new TextEncoder().encode(input);
-    const take = (limit) => {
-        const part = left.subarray(0, limit);
-        left = left.subarray(part.length);
-        return part;
-    };
-    const result = await runProgram(module, {
-        read: async (limit) => take(limit),
-        readNow: take,
-        write: () => undefined,
-        stopped: () => done,
-    }, recorder.hooks((step, memory) => { done = onStep(step, new Uint8Array(memory.buffer), map) === true; }));
+    const result = await runModule(readFileSync(`${options.programs}/${program}.trace.wasm`),
+                                   { input, map, onStep: (step, memory) => onStep(step, memory, map) === true });
+    if (result.error)
+        throw result.error;
     return { map, result };
 }
 
