@@ -9,14 +9,12 @@ import { readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
-import { runProgram } from "../../web/run/wasi.js";
-import { Recorder } from "../../web/trace/recorder.js";
 import { describe, describeStore } from "../../web/trace/describe.js";
+import { pageCompiler, runModule } from "./harness.mjs";
 
 const { values: options } = parseArgs({ options: { site: { type: "string" }, npm: { type: "string" } } });
-const { build } = await import(pathToFileURL(path.join(options.site, "build/compiler_worker.js")).href);
+const { build } = await pageCompiler(options.site);
 const binaryen = (await import(pathToFileURL(path.join(options.npm, "node_modules/binaryen/index.js")).href)).default;
-const hookSource = readFileSync(path.join(options.site, "build/trace_hook.cpp"), "utf8");
 const header = readFileSync(path.join(options.site, "sources/common/console_io.hpp"), "utf8");
 const LONG_FUNCTIONS = 1000;
 
@@ -44,22 +42,19 @@ function bulkLeft(bytes) {
 // Runs a trace module to its end on no input: { status, steps, changed, output, kept,
 // memory }: `keep` steps kept, and the program's memory at its end.
 async function traceRun(bytes, map, keep = 1) {
-    const recorder = new Recorder(map, { keep });
-    let changed = 0, output = "";
-    const result = await runProgram(await WebAssembly.compile(bytes), {
-        read: async () => new Uint8Array(0),
-        readNow: () => new Uint8Array(0),
-        write: (written) => { output += new TextDecoder().decode(written); },
-        stopped: () => false,
-    }, recorder.hooks((step) => { changed += step.changed ? 1 : 0; }));
-    return { ...result, steps: recorder.total, changed, output, kept: recorder.steps,
+    let changed = 0;
+    const { status, error, output, recorder } = await runModule(bytes, { map, recorder: { keep },
+                                                                       onStep: (step) => { changed += step.changed ? 1 : 0; } });
+    if (error)
+        throw error;
+    return { status, steps: recorder.total, changed, output, kept: recorder.steps,
              memory: new Uint8Array(recorder.memory.buffer) };
 }
 
 // The trace build of `files` through the page's compiler, with the seconds it took.
 async function traceBuild(name, folder, files) {
     const started = performance.now();
-    const result = await build({ id: name, name, folder, files, hookSource, asyncify: false, kinds: ["trace"] });
+    const result = await build({ id: name, name, folder, files, asyncify: false, kinds: ["trace"] });
     if (!result.ok)
         throw new Error(`it did not compile:\n${result.diagnostics}`);
     return { ...result, seconds: (performance.now() - started) / 1000 };
