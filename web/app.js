@@ -18,6 +18,7 @@ import { SourceView } from "./ui/source_view.js";
 import { LinkError, loadEdits, readFragment, saveEdits } from "./ui/edits.js";
 import { EditPanel, programFiles } from "./ui/edit_panel.js";
 import { watchUpdates } from "./ui/updates.js";
+import { ExercisesPanel } from "./ui/exercises.js";
 
 /** @typedef {import("./run/site.js").Program} Program */
 /** @typedef {import("./run/stops.js").Mode} Mode */
@@ -118,7 +119,8 @@ const sourceView = new SourceView({
 }, {
     shippedText,
     changed: () => {
-        if (current && !saveEdits(current.name, sourceView.edits))
+        // An open exercise keeps its source apart from the program's own edits.
+        if (!exercises.keep() && current && !saveEdits(current.name, sourceView.edits))
             problem(new Text("problem.storage"));
         editPanel.showEdited();
     },
@@ -224,6 +226,7 @@ async function choose(name, shared = null) {
     const shown = sourceView.open(name, programFiles(program), shared?.files ?? loadEdits(name) ?? {});
     editPanel.showEdited();
     editPanel.showDiagnostics("");
+    exercises.showFor(program);
     if (shared) {
         setStatus("shared", "status.shared", { name });
         runButton.disabled = false;
@@ -374,6 +377,10 @@ const editPanel = new EditPanel({
     loadingText: element("loading-text", HTMLElement),
 }, sourceView, () => current, problem);
 
+const exercises = new ExercisesPanel(element("exercises", HTMLElement), {
+    sourceView, editPanel, current: () => current, choose, program: (name) => programs.get(name),
+});
+
 runButton.addEventListener("click", () => start());
 stopButton.addEventListener("click", () => stopRun());
 
@@ -411,6 +418,8 @@ async function openLink() {
 addEventListener("hashchange", () => {
     if (location.hash.startsWith("#edit="))
         openLink();
+    else if (location.hash.startsWith("#exercise="))
+        exercises.openLink(location.hash, problem);
 });
 
 watchUpdates(element("update", HTMLElement));
@@ -434,6 +443,7 @@ try {
         choose(name);
     });
     await openLink();
+    await exercises.openLink(location.hash, problem);
 } catch (error) {
     problem(errorMessage(error));
 }

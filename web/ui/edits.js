@@ -10,7 +10,7 @@ const SHARE = "#edit=";
 // shared header, one header of its own), each of at most 256 KiB of text.
 export const SHARE_FILES = 4;
 export const SHARE_FILE_BYTES = 256 * 1024;
-const SHARE_BYTES = SHARE_FILES * SHARE_FILE_BYTES * 2;  // the JSON, escapes included
+export const SHARE_BYTES = SHARE_FILES * SHARE_FILE_BYTES * 2;  // the JSON, escapes included
 
 /** @typedef {Record<string, string>} Edits  a program's edited files' texts, by path */
 /** @typedef {{ program: string, files: Edits }} SharedEdit  what a link's fragment holds */
@@ -69,7 +69,7 @@ function toBase64Url(bytes) {
 }
 
 /** @param {string} text */
-function fromBase64Url(text) {
+export function fromBase64Url(text) {
     let binary;
     try {
         binary = atob(text.replace(/-/g, "+").replace(/_/g, "/"));
@@ -86,7 +86,7 @@ function fromBase64Url(text) {
  * @param {number} limit
  * @returns {Promise<Uint8Array<ArrayBuffer>>}
  */
-async function inflate(bytes, limit) {
+export async function inflate(bytes, limit) {
     const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate")).getReader();
     const parts = [];
     let length = 0;

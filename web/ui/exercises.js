@@ -1,0 +1,444 @@
+// The Exercises of the chosen program: its list (title, level, passed or not), the one
+// opened with its task beside the editor, Check and its table of cases. Check builds
+// the learner's source with the page's compiler, as Run does for an edit, and runs the
+// cases (run/check.js). What a learner did stays on the device: which exercises they
+// passed and their last source of each, in localStorage under a key of its own. A
+// link's fragment `#exercise=` holds an exercise whole, deflated as an edit's link is.
+import { checkCases } from "../run/check.js";
+import { fetchFile } from "../run/site.js";
+import { BuildStopped } from "../build/compiler_client.js";
+import { SHARE_BYTES, SHARE_FILE_BYTES, LinkError, fromBase64Url, inflate } from "./edits.js";
+import { programFiles } from "./edit_panel.js";
+import { currentLanguage, errorMessage, label, onLanguage, say, sayMessage } from "../i18n/language.js";
+import { Text } from "../i18n/text.js";
+
+const STORE = "fixed-data-console:exercise:";  // + exercise id -> { passed, files }
+const LINK = "#exercise=";
+
+/** @typedef {import("../run/site.js").Program} Program */
+/** @typedef {import("../run/check.js").Case} Case */
+/** @typedef {import("../run/check.js").Verdict} Verdict */
+/** @typedef {import("./edits.js").Edits} Edits */
+/**
+ * An exercise, as exercises.json holds it, or as a link brings it.
+ * @typedef {{ id: string, program: string, file: string, title: Record<string, string>,
+ *             task: Record<string, string>, level: number, origin: "site" | "link", cases: Case[] }} Exercise
+ */
+/** @typedef {{ passed: boolean, files: Edits }} Progress */
+/**
+ * What the panel uses of the page.
+ * @typedef {object} ExerciseHooks
+ * @property {import("./source_view.js").SourceView} sourceView
+ * @property {import("./edit_panel.js").EditPanel} editPanel
+ * @property {() => Program | null} current
+ * @property {(name: string) => Promise<void>} choose  chooses a program, as its link in the list does
+ * @property {(name: string) => Program | undefined} program
+ */
+
+/**
+ * @param {string} id
+ * @returns {Progress}
+ */
+function loadProgress(id) {
+    try {
+        const saved = JSON.parse(localStorage.getItem(STORE + id) ?? "null");
+        return { passed: saved?.passed === true, files: saved?.files && typeof saved.files === "object" ? saved.files : {} };
+    } catch {
+        return { passed: false, files: {} };
+    }
+}
+
+/**
+ * @param {string} id
+ * @param {Progress} progress
+ * @returns {boolean} false if the browser's storage could not hold it
+ */
+function saveProgress(id, progress) {
+    try {
+        if (progress.passed || Object.keys(progress.files).length)
+            localStorage.setItem(STORE + id, JSON.stringify(progress));
+        else
+            localStorage.removeItem(STORE + id);
+        return true;
+    } catch {
+        return false;
+    }
+}
+
+// The exercise that a link's fragment holds, checked as far as the page relies on it,
+// or null if the fragment holds none. One that cannot be read, or is too large, or is
+// of no program in `known`, throws a LinkError.
+/**
+ * @param {string} hash
+ * @param {(name: string) => Program | undefined} known
+ * @returns {Promise<Exercise | null>}
+ */
+export async function readExerciseLink(hash, known) {
+    if (!hash.startsWith(LINK))
+        return null;
+    const json = await inflate(fromBase64Url(hash.slice(LINK.length)), SHARE_BYTES);
+    let shared;
+    try {
+        shared = JSON.parse(new TextDecoder("utf-8", { fatal: true }).decode(json));
+    } catch {
+        throw new LinkError("link.notOurs");
+    }
+    const text = (/** @type {unknown} */ value) => typeof value === "string" && value.length <= SHARE_FILE_BYTES;
+    const texts = (/** @type {any} */ value) => value && typeof value === "object" && Object.values(value).every(text);
+    if (typeof shared?.program !== "string" || !known(shared.program))
+        throw new LinkError("link.notProgram");
+    if (!texts(shared.title) || !texts(shared.task) || !Array.isArray(shared.cases) || !shared.cases.length ||
+        !shared.cases.every((/** @type {any} */ c) => text(c?.input) && text(c?.expected)))
+        throw new LinkError("exercise.notExercise");
+    return {
+        id: `link/${typeof shared.id === "string" ? shared.id.slice(0, 200) : shared.program}`,
+        program: shared.program, file: String(shared.file ?? ""), title: shared.title, task: shared.task,
+        level: [1, 2, 3].includes(shared.level) ? shared.level : 1, origin: "link",
+        cases: shared.cases.map((/** @type {any} */ c) => ({
+            input: c.input, expected: c.expected, hidden: c.hidden === true,
+            limit: typeof c.limit === "number" && c.limit > 0 && c.limit <= 60 ? c.limit : undefined,
+            status: Number.isInteger(c.status) ? c.status : undefined })),
+    };
+}
+
+// `text` in the exercise's language of the page, or the other one if it lacks it.
+/** @param {Record<string, string>} text */
+function inLanguage(text) {
+    return text[currentLanguage()] ?? text.en ?? text.ko ?? "";
+}
+
+// `text` with its spaces, tabs and line ends made visible, into `pre`, the character
+// at `at` marked (past the end, a mark of its end).
+/**
+ * @param {HTMLElement} pre
+ * @param {string} text
+ * @param {number} at
+ */
+function showVisible(pre, text, at) {
+    /** @param {string} part */
+    const visible = (part) => part.replace(/ /g, "·").replace(/\t/g, "→").replace(/\r/g, "␍").replace(/\n/g, "↵\n");
+    const mark = document.createElement("mark");
+    mark.textContent = at < text.length ? visible(text[at]) : "␄";
+    pre.replaceChildren(visible(text.slice(0, Math.max(at, 0))), ...(at >= 0 ? [mark, visible(text.slice(at + 1))] : [visible(text)]));
+}
+
+/**
+ * @template {keyof HTMLElementTagNameMap} K
+ * @param {K} tag
+ * @param {string} [className]
+ * @returns {HTMLElementTagNameMap[K]}
+ */
+function make(tag, className) {
+    const node = document.createElement(tag);
+    if (className)
+        node.className = className;
+    return node;
+}
+
+export class ExercisesPanel {
+    /**
+     * @param {HTMLElement} root  the panel's element, filled here
+     * @param {ExerciseHooks} hooks
+     */
+    constructor(root, hooks) {
+        this.root = root;
+        this.hooks = hooks;
+        /** @type {Exercise[]} */
+        this.all = [];
+        /** @type {Exercise | null} */
+        this.opened = null;
+        this.checking = null;  // the Check going on: { stopped }
+        root.replaceChildren();
+        const title = say(make("h3"), "exercise.heading");
+        title.id = "exercises-title";
+        root.setAttribute("aria-labelledby", title.id);
+        this.list = make("ul", "exercise-list");
+        this.none = say(make("p", "help"), "exercise.none");
+        this.task = make("div", "exercise-task");
+        this.task.hidden = true;
+        this.name = make("h4");
+        this.name.id = "exercise-name";
+        this.origin = say(make("p", "exercise-origin"), "exercise.fromLink");
+        this.text = make("p", "exercise-text");
+        const controls = make("div", "exercise-controls");
+        this.check = say(make("button"), "exercise.check");
+        this.check.type = "button";
+        this.reset = say(make("button"), "exercise.reset");
+        this.reset.type = "button";
+        this.close = say(make("button"), "exercise.close");
+        this.close.type = "button";
+        controls.append(this.check, this.reset, this.close);
+        this.status = make("p", "exercise-status");
+        this.status.setAttribute("role", "status");
+        this.table = make("table", "exercise-cases");
+        this.caption = make("caption");
+        const head = make("tr");
+        for (const key of ["exercise.case", "exercise.verdict", "exercise.difference"]) {
+            const th = say(make("th"), key);
+            th.scope = "col";
+            head.append(th);
+        }
+        this.rows = make("tbody");
+        this.table.append(this.caption, make("thead"), this.rows);
+        this.table.tHead?.append(head);
+        this.table.hidden = true;
+        this.task.setAttribute("aria-labelledby", this.name.id);
+        this.task.setAttribute("role", "region");
+        this.task.append(this.name, this.origin, this.text, controls, this.status, this.table);
+        root.append(title, this.none, this.list, this.task);
+        this.check.addEventListener("click", () => this.runCheck());
+        this.reset.addEventListener("click", () => this.resetSource());
+        this.close.addEventListener("click", () => this.closeExercise(true));
+        onLanguage(() => this.redraw());
+        this.loaded = fetchFile("exercises.json").then((response) => response.json()).then((json) => {
+            this.all = (json.exercises ?? []).map((/** @type {Exercise} */ exercise) => ({ ...exercise, origin: "site" }));
+        }).catch(() => {}).then(() => this.showFor(hooks.current()));
+    }
+
+    // The exercises of `program`, as a list of buttons; an exercise open of another
+    // program is closed.
+    /** @param {Program | null} program */
+    showFor(program) {
+        if (this.opened && this.opened.program !== program?.name)
+            this.closeExercise(false);
+        const mine = this.all.filter((exercise) => exercise.program === program?.name);
+        this.none.hidden = mine.length > 0;
+        this.list.replaceChildren(...mine.map((exercise) => {
+            const item = make("li");
+            const button = make("button", "exercise-open");
+            button.type = "button";
+            button.dataset.exercise = exercise.id;
+            const passed = loadProgress(exercise.id).passed;
+            button.append(Object.assign(make("span", "exercise-title"), { textContent: inLanguage(exercise.title) }), " ",
+                          say(make("span", "exercise-level"), "exercise.level", { level: exercise.level }), " ",
+                          say(make("span", passed ? "exercise-passed" : "exercise-unpassed"),
+                              passed ? "exercise.passed" : "exercise.notPassed"));
+            if (this.opened?.id === exercise.id)
+                button.setAttribute("aria-current", "true");
+            button.addEventListener("click", () => this.openExercise(exercise));
+            item.append(button);
+            return item;
+        }));
+    }
+
+    // Whether an exercise is open: the source view's edits are then its source.
+    get open() {
+        return this.opened !== null;
+    }
+
+    // Keeps the open exercise's source as the learner left it; false if none is open.
+    keep() {
+        if (!this.opened)
+            return false;
+        const progress = loadProgress(this.opened.id);
+        progress.files = { ...this.hooks.sourceView.edits };
+        if (!saveProgress(this.opened.id, progress))
+            say(this.status, "problem.storage");
+        return true;
+    }
+
+    // Opens `exercise`: its program chosen if it is not, the editor on the learner's
+    // last source of it, or on the program as it ships, the task beside it.
+    /** @param {Exercise} exercise */
+    async openExercise(exercise) {
+        const { sourceView, editPanel, current, choose, program: named } = this.hooks;
+        if (current()?.name !== exercise.program)
+            await choose(exercise.program);
+        const program = named(exercise.program);
+        if (!program || current()?.name !== exercise.program)
+            return;
+        this.stopCheck();
+        this.opened = exercise;
+        this.task.hidden = false;
+        this.origin.hidden = exercise.origin !== "link";
+        this.rows.replaceChildren();
+        this.table.hidden = true;
+        say(this.status, null);
+        this.showFor(program);
+        await sourceView.open(program.name, programFiles(program), loadProgress(exercise.id).files);
+        editPanel.showEdited();
+        editPanel.showDiagnostics("");
+        await editPanel.showEditor(sourceView.setEditing(true));
+        // The task is drawn once the editor holds the exercise's source.
+        if (this.opened === exercise)
+            this.redraw();
+    }
+
+    // Closes the open exercise; `back` puts the program's own edits back in the view.
+    /** @param {boolean} back */
+    closeExercise(back) {
+        const exercise = this.opened;
+        this.stopCheck();
+        this.opened = null;
+        this.task.hidden = true;
+        if (back && exercise) {
+            const program = this.hooks.current();
+            if (program)
+                this.hooks.choose(program.name);
+        }
+    }
+
+    // The open exercise's source as the program ships: the learner's own is forgotten.
+    async resetSource() {
+        if (!this.opened)
+            return;
+        const { sourceView, editPanel } = this.hooks;
+        sourceView.edits = {};
+        this.keep();
+        editPanel.showEdited();
+        editPanel.showDiagnostics("");
+        await sourceView.redraw();
+    }
+
+    // The open exercise's title and task, in the page's language now.
+    redraw() {
+        if (!this.opened)
+            return;
+        this.name.textContent = inLanguage(this.opened.title);
+        this.text.textContent = inLanguage(this.opened.task);
+        this.showFor(this.hooks.current());
+    }
+
+    stopCheck() {
+        if (this.checking) {
+            this.checking.stopped = true;
+            this.hooks.editPanel.compiler.stop();
+        }
+        this.checking = null;
+        this.check.disabled = false;
+    }
+
+    // Builds the learner's source, plain and traced, and runs every case.
+    async runCheck() {
+        const exercise = this.opened;
+        const program = this.hooks.current();
+        if (!exercise || !program || this.checking)
+            return;
+        const { sourceView, editPanel } = this.hooks;
+        const thisCheck = { stopped: false };
+        this.checking = thisCheck;
+        this.check.disabled = true;
+        this.rows.replaceChildren();
+        this.table.hidden = true;
+        say(this.status, "exercise.compiling");
+        try {
+            /** @type {Record<string, string>} */
+            const files = {};
+            for (const path of programFiles(program))
+                files[path] = await sourceView.text(path);
+            const hookSource = await (await fetchFile("build/trace_hook.cpp")).text();
+            const built = await editPanel.compiler.build({ name: program.name, folder: program.folder, files, hookSource,
+                                                           asyncify: !editPanel.promiseIntegration, kinds: ["plain", "trace"] });
+            if (thisCheck.stopped)
+                return;
+            editPanel.showDiagnostics(built.diagnostics);
+            if (!built.ok || !built.plainModule || !built.traceModule || !built.map) {
+                say(this.status, "exercise.uncompiled");
+                return;
+            }
+            const cases = exercise.cases;
+            say(this.status, "exercise.running", { number: 1, count: cases.length });
+            this.table.hidden = false;
+            say(this.caption, "exercise.running", { number: 1, count: cases.length });
+            const verdicts = await checkCases({ plain: built.plainModule, traced: built.traceModule, map: built.map }, cases,
+                                              () => new Worker(new URL("../run/check_worker.js", import.meta.url), { type: "module" }),
+                                              (index, verdict) => {
+                                                  if (thisCheck.stopped)
+                                                      return;
+                                                  this.rows.append(this.row(cases[index], index + 1, verdict));
+                                                  if (index + 1 < cases.length)
+                                                      say(this.status, "exercise.running", { number: index + 2, count: cases.length });
+                                              }, () => thisCheck.stopped);
+            if (thisCheck.stopped)
+                return;
+            const passed = verdicts.filter((verdict) => verdict.passed).length;
+            const all = passed === cases.length;
+            const summary = all ? new Text("exercise.allPassed", { count: cases.length })
+                : new Text("exercise.somePassed", { passed, count: cases.length });
+            say(this.status, summary);
+            say(this.caption, summary);
+            if (all) {
+                const progress = loadProgress(exercise.id);
+                progress.passed = true;
+                progress.files = { ...sourceView.edits };
+                saveProgress(exercise.id, progress);
+                this.showFor(program);
+            }
+        } catch (error) {
+            if (!(error instanceof BuildStopped))
+                sayMessage(this.status, error instanceof Error ? errorMessage(error) : String(error));
+        } finally {
+            if (this.checking === thisCheck) {
+                this.checking = null;
+                this.check.disabled = false;
+            }
+        }
+    }
+
+    // The table's row of case `number`: its verdict, and for a case not hidden that
+    // failed, why, with its input, what was expected and what came, side by side.
+    /**
+     * @param {Case} test
+     * @param {number} number
+     * @param {Verdict} verdict
+     */
+    row(test, number, verdict) {
+        const row = make("tr", verdict.passed ? "passed" : "failed");
+        const head = say(make("th"), test.hidden ? "exercise.hiddenCase" : "exercise.caseNumber", { number });
+        head.scope = "row";
+        const result = say(make("td", "verdict"), verdict.passed ? "exercise.casePassed" : "exercise.caseFailed");
+        const detail = make("td", "detail");
+        if (!verdict.passed && !test.hidden) {
+            const why = make("p", "why");
+            if (verdict.why)
+                say(why, verdict.why);
+            detail.append(why);
+            const more = verdict.problems.slice(verdict.why?.key === "exercise.memoryError" ? 1 : 0);
+            if (more.length) {
+                const list = make("ul", "problems");
+                list.append(...more.map((problem) => say(make("li"), problem.sentence)));
+                detail.append(list);
+            }
+            const sides = make("div", "sides");
+            /** @type {[string, string, number][]} */
+            const shown = [["exercise.input", test.input, -1],
+                           ["exercise.expected", test.expected, verdict.difference],
+                           ["exercise.actual", verdict.output, verdict.difference]];
+            for (const [key, text, at] of shown) {
+                const figure = make("figure");
+                const caption = say(make("figcaption"), key);
+                const pre = make("pre");
+                pre.tabIndex = 0;
+                label(pre, "aria-label", key);
+                showVisible(pre, text, at);
+                figure.append(caption, pre);
+                sides.append(figure);
+            }
+            detail.append(sides);
+        }
+        row.append(head, result, detail);
+        return row;
+    }
+
+    // Opens the exercise that the address's fragment holds, if any; what is wrong
+    // with the link is said by `problem`.
+    /**
+     * @param {string} hash
+     * @param {(message: import("../i18n/text.js").Message) => void} problem
+     */
+    async openLink(hash, problem) {
+        let exercise;
+        try {
+            exercise = await readExerciseLink(hash, this.hooks.program);
+        } catch (error) {
+            problem(error instanceof LinkError ? errorMessage(error) : new Text("link.cutShort"));
+            return;
+        }
+        if (!exercise)
+            return;
+        await this.loaded;
+        const found = /** @type {Exercise} */ (exercise);
+        this.all = [...this.all.filter((known) => known.id !== found.id), found];
+        await this.openExercise(found);
+    }
+}
