@@ -5,17 +5,14 @@
 // Usage: node memory_errors_test.mjs --site SITE
 import { readFileSync } from "node:fs";
 import path from "node:path";
-import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
-import { runProgram } from "../../web/run/wasi.js";
-import { Recorder } from "../../web/trace/recorder.js";
 import { MemoryError } from "../../web/trace/checks.js";
+import { pageCompiler, runModule } from "./harness.mjs";
 
 const { values: options } = parseArgs({ options: { site: { type: "string" } } });
 if (!options.site)
     throw new Error("usage: node memory_errors_test.mjs --site SITE");
-const { build } = await import(pathToFileURL(path.join(options.site, "build/compiler_worker.js")).href);
-const hookSource = readFileSync(path.join(options.site, "build/trace_hook.cpp"), "utf8");
+const { build } = await pageCompiler(options.site);
 const header = readFileSync(path.join(options.site, "sources/common/console_io.hpp"), "utf8");
 const wordCopy = readFileSync(path.join(options.site, "sources/strings/word_copy.cpp"), "utf8");
 
@@ -66,30 +63,18 @@ let failed = 0;
 for (const [name, source, expected, input = "", file = "records/edit.cpp"] of cases) {
     try {
         const folder = file.split("/")[0];
-        const result = await build({ id: name, name: path.basename(file, ".cpp"), folder, hookSource, asyncify: false,
+        const result = await build({ id: name, name: path.basename(file, ".cpp"), folder, asyncify: false,
                                      kinds: ["trace"], files: { [file]: source, "common/console_io.hpp": header } });
         if (!result.ok)
             throw new Error(`it did not compile:\n${result.diagnostics}`);
         /** @type {import("../../web/trace/types.js").Fault | null} */
         let fault = null;
-        const recorder = new Recorder(result.map, { keep: 1, checks: () => true });
-        let left = new TextEncoder().encode(input);
-        try {
-            await runProgram(await WebAssembly.compile(result.trace), {
-                read: async (limit) => {
-                    const part = left.subarray(0, limit);
-                    left = left.subarray(part.length);
-                    return part;
-                },
-                readNow: () => null,
-                write: () => undefined,
-                stopped: () => false,
-            }, recorder.hooks(() => undefined));
-        } catch (error) {
-            if (!(error instanceof MemoryError))
-                throw error;
-            fault = error.fault;
-        }
+        const run = await runModule(result.trace, { input, map: result.map, recorder: { checks: () => true },
+                                                    io: { readNow: () => null } });
+        if (run.error && !(run.error instanceof MemoryError))
+            throw run.error;
+        if (run.error instanceof MemoryError)
+            fault = run.error.fault;
         const site = fault && fault.site >= 0 ? result.map.sites[fault.site] : null;
         const got = fault ? [fault.kind, site?.line, fault.sentence] : null;
         if (!expected && got)
