@@ -61,6 +61,18 @@ function elements(map, element, count) {
     return new Text(count === 1 ? one : many, { count });
 }
 
+// Whether an access is a read of an aligned word, which may begin in a variable or
+// block and end past it: the C library's string routines read a word at a time and
+// use only the bytes up to the NUL, which lies in the variable.
+/**
+ * @param {number} address
+ * @param {number} size
+ * @param {boolean} store
+ */
+function wordRead(address, size, store) {
+    return !store && size >= 4 && address % size === 0;
+}
+
 // The verb of a load or a store.
 /** @param {boolean} store */
 function verbOf(store) {
@@ -109,6 +121,8 @@ export class Checker {
         /** @type {UnsetLoad | null} */
         this.loading = null;                 // the one of them whose value comes next
         this.pendingBounds = false;          // an index past the bounds, until the access it reaches
+        /** @type {{ rank: number, distance: number, key: string, name: string, index: number, of: number, count: number, size: number, address: number, bytes: number, object: Held } | null} */
+        this.boundsBest = null;              // and the likeliest access of it so far
         /** @type {Held | null} */
         this.pointerLoad = null;             // the pointer variable whose value a load brings
         /** @type {{ value: number, name: string | Text } | null} */
@@ -212,45 +226,77 @@ export class Checker {
     }
 
     // The trace build's bounds hook: the index about to be used is past its array's
-    // bounds. The access that comes next says which array: the one nearest that does not
-    // hold the bytes reached (an index within the array's bytes is past a row's bounds).
+    // bounds. The accesses that follow, until the step ends, say which array: the
+    // compiler may first load the index or store a neighbour, so the likeliest of them
+    // is taken (boundsAt).
     bounds() {
         this.pendingBounds = true;
+        this.boundsBest = null;
     }
 
     // An access of `size` bytes at `address` while an index past the bounds waits for
-    // the access it reaches: one outside every array, within 16 elements past the end of
-    // one or one element before its start (the nearest). Others (a call's arguments
-    // stored first) pass.
+    // the access it reaches. Likeliest first: within 16 elements past an array's end,
+    // outside every other array; the same, inside another array; inside a table's later
+    // row (a column past its row's end); one element before an array's start. The first
+    // kind is reported at once; the others wait for the step's end (settle), in case the
+    // true access comes later. Whether a fault was reported.
     /**
      * @param {number} address
      * @param {number} size
      * @returns {boolean}
      */
     boundsAt(address, size) {
-        const arrays = this.variables().filter((v) => this.map.types[v.type].kind === "array");
-        if (arrays.some((v) => address >= v.start && address < v.start + v.size))
-            return false;
-        const element = (/** @type {Variable} */ v) => this.sizeOf(this.map.types[v.type].of ?? null);
-        const distance = (/** @type {Variable} */ v) => (address < v.start ? v.start - address : address - (v.start + v.size));
-        const near = arrays.filter((v) => (address < v.start ? distance(v) <= element(v) : distance(v) < 16 * element(v)))
-            .sort((a, b) => distance(a) - distance(b))[0];
-        if (!near)
-            return false;
-        this.pendingBounds = false;
-        const type = this.map.types[near.type];
-        const index = Math.floor((address - near.start) / element(near));
-        return this.fault("bounds", new Text(index < 0 ? "check.beforeStart" : "check.pastEnd", {
-            name: near.name, index, elements: elements(this.map, type.of ?? 0, type.count ?? 0), size: type.size }), address, size, near);
+        const { map } = this;
+        const arrays = this.variables().filter((v) => map.types[v.type].kind === "array");
+        const inside = (/** @type {Variable} */ v) => address >= v.start && address < v.start + v.size;
+        const within = arrays.find(inside);
+        let best = this.boundsBest;
+        for (const v of arrays) {
+            const type = map.types[v.type];
+            const element = this.sizeOf(type.of ?? null);
+            const end = v.start + v.size;
+            /** @type {{ rank: number, distance: number, key: string, name: string, index: number, of: number, count: number, size: number } | null} */
+            let found = null;
+            if (inside(v)) {
+                const row = map.types[type.of ?? 0];
+                const r = Math.floor((address - v.start) / row.size);
+                if (row.kind !== "array" || r === 0 || !row.count)
+                    continue;
+                const column = row.count + Math.floor((address - v.start - r * row.size) / this.sizeOf(row.of ?? null));
+                found = { rank: 2, distance: 0, key: "check.pastEnd", name: `${v.name}[${r - 1}]`, index: column,
+                          of: row.of ?? 0, count: row.count, size: row.size };
+            } else if (address >= end && address - end < 16 * element) {
+                found = { rank: within ? 1 : 0, distance: address - end, key: "check.pastEnd", name: v.name,
+                          index: Math.floor((address - v.start) / element), of: type.of ?? 0, count: type.count ?? 0, size: type.size };
+            } else if (address < v.start && v.start - address <= element) {
+                found = { rank: 3, distance: v.start - address, key: "check.beforeStart", name: v.name,
+                          index: Math.floor((address - v.start) / element), of: type.of ?? 0, count: type.count ?? 0, size: type.size };
+            }
+            if (found && (!best || found.rank < best.rank || (found.rank === best.rank && found.distance < best.distance)))
+                best = { ...found, address, bytes: size, object: v };
+        }
+        this.boundsBest = best;
+        return best !== null && best.rank === 0 && this.boundsFault();
     }
 
-    // A step begins: an index past the bounds that no access followed is said as such,
-    // and a value loaded and not stored is used.
+    // Reports the likeliest access of an index past the bounds, or that no access
+    // followed the index.
+    boundsFault() {
+        const best = this.boundsBest;
+        this.pendingBounds = false;
+        this.boundsBest = null;
+        if (!best)
+            return this.fault("bounds", new Text("check.bounds"), null, 0);
+        return this.fault("bounds", new Text(best.key, {
+            name: best.name, index: best.index, elements: elements(this.map, best.of, best.count), size: best.size }),
+                          best.address, best.bytes, best.object);
+    }
+
+    // A step begins: an index past the bounds waiting for its access is said now, and a
+    // value loaded and not stored is used.
     settle() {
-        if (this.pendingBounds) {
-            this.pendingBounds = false;
-            this.fault("bounds", new Text("check.bounds"), null, 0);
-        }
+        if (this.pendingBounds)
+            this.boundsFault();
         this.used();
     }
 
@@ -280,9 +326,20 @@ export class Checker {
             return true;
         }
         const freed = this.freedAt.get(address);
-        this.fault("free", freed ? new Text("check.freedTwice", { address: `0x${address.toString(16)}`, line: this.lineOf(freed.site) })
-                                 : new Text("check.notBlock", { address: `0x${address.toString(16)}` }),
-                   address, 1);
+        const hex = `0x${address.toString(16)}`;
+        if (freed) {
+            this.fault("free", new Text("check.freedTwice", { address: hex, line: this.lineOf(freed.site) }), address, 1);
+            return false;
+        }
+        // A pointer moved into its block: the block, and how far in, by the pointer's name
+        // if its load brought the address.
+        const into = [...this.recorder.blocks.values()].find((b) => address > b.address && address < b.address + b.size);
+        const name = this.lastPointer?.value === address ? this.lastPointer.name : null;
+        const sentence = !into ? new Text("check.notBlock", { address: hex })
+            : new Text(name ? "check.intoBlock" : "check.intoBlockAt", {
+                name: name ?? "", address: hex, offset: address - into.address,
+                block: new Text("check.block", { size: into.size, line: this.lineOf(into.site) }) });
+        this.fault("free", sentence, address, 1, into ? { name: "", start: into.address, size: into.size, block: true } : null);
         return false;
     }
 
@@ -316,9 +373,10 @@ export class Checker {
         if (this.pendingBounds && this.boundsAt(address, size))
             return;
         if (address < this.nullBelow) {
-            const holder = this.variables().find((v) => this.map.types[v.type].kind === "pointer" &&
-                                                             new DataView(this.recorder.bytes().buffer).getUint32(v.start, true) === 0);
-            this.fault("null", holder ? new Text("check.nullThrough", { name: holder.name, verb }) : new Text("check.null", { verb }),
+            // The pointer named is the one whose load brought the address; another
+            // pointer that holds null too may not be the one used.
+            const through = this.lastPointer?.value === 0 ? this.lastPointer.name : null;
+            this.fault("null", through ? new Text("check.nullThrough", { name: through, verb }) : new Text("check.null", { verb }),
                        address, size);
             return;
         }
@@ -333,7 +391,7 @@ export class Checker {
                     : new Text("check.freedBlock", { verb, size, line }), address, size);
                 return;
             }
-            if (state !== LIVE || endState !== LIVE) {
+            if (state !== LIVE || (endState !== LIVE && !wordRead(address, size, store))) {
                 const block = [...this.recorder.blocks.values()].find((b) => address >= b.address && address < b.address + b.size + NEAR) ??
                               null;
                 this.fault("heap", block ? new Text("check.pastBlock", { verb, size: block.size, line: this.lineOf(block.site) })
@@ -342,7 +400,7 @@ export class Checker {
                 return;
             }
         }
-        const reached = this.walk(id, address, size, verb);
+        const reached = this.walk(id, address, size, verb, store);
         if (reached === null)
             this.between(address, size, verb);
         // A pointer variable's value loaded whole: an access at it next goes through it.
@@ -399,9 +457,10 @@ export class Checker {
      * @param {number} address
      * @param {number} size
      * @param {Text} verb
+     * @param {boolean} store
      * @returns {Held | null | undefined}
      */
-    walk(id, address, size, verb) {
+    walk(id, address, size, verb, store) {
         if (id >= this.last.length) {
             const grow = (/** @type {Float64Array} */ old) => {
                 const grown = new Float64Array(Math.max(id + 1, old.length * 2)).fill(-1);
@@ -416,7 +475,8 @@ export class Checker {
         this.before[id] = a1;
         this.last[id] = address;
         const from = this.object[id];
-        if (from && address >= from.start && address + size <= from.start + from.size)
+        if (from && address >= from.start && (address + size <= from.start + from.size ||
+                                              (address < from.start + from.size && wordRead(address, size, store))))
             return from;
         const stride = address - a1;
         if (from && a0 >= 0 && a1 - a0 === stride && stride !== 0 && Math.abs(stride) <= NEAR && !from.block &&

@@ -66,9 +66,14 @@ export class HeapKeeper {
                     checker?.given(old, before.size);  // refused: the old block stays
                 return 0;
             }
+            // The bytes copied keep whether they were set, wherever the block now lies;
+            // only a grown tail is not set.
+            const kept = before ? Math.min(before.size, size) : 0;
+            if (before && address !== old)
+                this.marks.marks(address + kept).copyWithin(address, old, old + kept);
             if (before)
                 this.release(before);
-            this.give(address, size, 0, site, before && address === old ? Math.min(before.size, size) : 0);
+            this.give(address, size, 0, site, kept);
             checker?.given(address, size);
         } else {
             checker?.allocating(kind === ALLOCATING);
@@ -78,7 +83,7 @@ export class HeapKeeper {
 
     // A block of `size` bytes at `address` is the program's, from the statement at
     // `site`: its bytes set if `mark` is 1, else not, but for the first `kept` (a block
-    // resized where it was keeps what it held; one moved was copied by stores).
+    // resized keeps what it held).
     /**
      * @param {number} address
      * @param {number} size
