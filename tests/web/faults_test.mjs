@@ -3,19 +3,14 @@
 // the engine threw is put in words by faults.js as the run worker does; the sentence
 // must say what happened, and a traced run the line where.
 // Usage: node faults_test.mjs --site SITE
-import { readFileSync } from "node:fs";
-import path from "node:path";
-import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
-import { runProgram } from "../../web/run/wasi.js";
-import { Recorder } from "../../web/trace/recorder.js";
 import { faultSentence } from "../../web/run/faults.js";
+import { pageCompiler, runModule } from "./harness.mjs";
 
 const { values: options } = parseArgs({ options: { site: { type: "string" } } });
 if (!options.site)
     throw new Error("usage: node faults_test.mjs --site SITE");
-const { build } = await import(pathToFileURL(path.join(options.site, "build/compiler_worker.js")).href);
-const hookSource = readFileSync(path.join(options.site, "build/trace_hook.cpp"), "utf8");
+const { build } = await pageCompiler(options.site);
 
 // One program with a fault for each letter it reads, built once: the letter, what the
 // fault is, the sentence (traced and plain) and the line that a traced run ends on.
@@ -64,32 +59,17 @@ let failed = 0;
  * @returns {Promise<{ sentence: string, where?: { file: string, line: number } | null }>}
  */
 async function fault(module, map, input = "") {
-    const recorder = map ? new Recorder(map, { keep: 1 }) : null;
-    let output = "";
-    let left = new TextEncoder().encode(input);
-    const take = (limit) => {
-        const part = left.subarray(0, limit);
-        left = left.subarray(part.length);
-        return part;
-    };
-    try {
-        const result = await runProgram(await WebAssembly.compile(module), {
-            read: async (limit) => take(limit),
-            readNow: take,
-            write: (bytes) => { output += new TextDecoder().decode(bytes); },
-            stopped: () => false,
-        }, recorder?.hooks(() => undefined));
-        return { sentence: `no fault: ${JSON.stringify(result)}` };
-    } catch (error) {
-        const site = map && recorder && recorder.lastSite >= 0 ? map.sites[recorder.lastSite] : null;
-        const where = map && site ? { file: map.files[site.file], line: site.line } : null;
-        const calls = recorder ? recorder.frames.map((frame) => frame.fn) : null;
-        return { sentence: String(faultSentence(error, { output, where, calls })), where };
-    }
+    const { status, error, output, recorder } = await runModule(module, { input, map });
+    if (!error)
+        return { sentence: `no fault: ${JSON.stringify({ status })}` };
+    const site = map && recorder && recorder.lastSite >= 0 ? map.sites[recorder.lastSite] : null;
+    const where = map && site ? { file: map.files[site.file], line: site.line } : null;
+    const calls = recorder ? recorder.frames.map((frame) => frame.fn) : null;
+    return { sentence: String(faultSentence(error, { output, where, calls })), where };
 }
 
 const built = await build({ id: "fault", name: "fault", folder: "records", files: { "records/fault.cpp": SOURCE },
-                            hookSource, asyncify: true });
+                            asyncify: true });
 if (!built.ok)
     throw new Error(`the faults did not compile:\n${built.diagnostics}`);
 for (const [letter, name, sentence] of CASES) {
@@ -107,7 +87,7 @@ for (const [letter, name, sentence] of CASES) {
 
 // A program with <iostream> is refused before it starts, and told what to use instead.
 {
-    const built = await build({ id: "iostream", name: "fault", folder: "records", hookSource, asyncify: true, kinds: ["plain"],
+    const built = await build({ id: "iostream", name: "fault", folder: "records", asyncify: true, kinds: ["plain"],
                                 files: { "records/fault.cpp": "#include <iostream>\n\nint main()\n{\n    std::cout << 1;\n}\n" } });
     const told = await fault(built.plain, null);
     const ok = /environ_get/.test(told.sentence) && /fd_prestat_get/.test(told.sentence) && /<cstdio>/.test(told.sentence);
