@@ -87,6 +87,18 @@ export const engine = options.engine ?? "chromium";
 if (!["chromium", "firefox", "webkit"].includes(engine))
     throw new Error(`--engine ${engine}: the engines are chromium, firefox and webkit`);
 
+// The browser of --engine: chromium, as launch() starts it, or Firefox (firefox.mjs), or
+// WebKitGTK (webkit.mjs, an adapter giving the part of playwright's API that the tests
+// use).
+/** @returns {Promise<Browser>} */
+export async function launchEngine() {
+    if (engine === "firefox")
+        return (await import("./firefox.mjs")).launchFirefox(npmRequire);
+    if (engine === "webkit")
+        return /** @type {Browser} */ (/** @type {unknown} */ (await (await import("./webkit.mjs")).launchWebKit()));
+    return launch();
+}
+
 // Says that the check `name` does not run in this engine, and why: nothing is left out
 // in silence.
 /**
@@ -112,11 +124,7 @@ let running = null;  // the session's server and browser
  */
 export async function session({ serviceWorkers = "block" } = {}) {
     const { server, base } = await serve();
-    // --engine firefox or webkit puts Firefox (firefox.mjs) or WebKitGTK (webkit.mjs,
-    // an adapter giving the part of playwright's API that the tests use) in its place.
-    const browser = engine === "firefox" ? await (await import("./firefox.mjs")).launchFirefox(npmRequire)
-        : engine === "webkit" ? /** @type {Browser} */ (await (await import("./webkit.mjs")).launchWebKit())
-        : await launch();
+    const browser = await launchEngine();
     const [newContext, newPage] = [browser.newContext.bind(browser), browser.newPage.bind(browser)];
     browser.newContext = (settings = {}) => newContext({ serviceWorkers, locale: "en-US", ...settings });
     browser.newPage = (settings = {}) => newPage({ serviceWorkers, locale: "en-US", ...settings });

@@ -9,7 +9,7 @@ import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:f
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
-import { answer, check, compiled, finish, focused, launch, open, options, replaceSource, same, screen,
+import { answer, check, compiled, finish, focused, launchEngine, open, options, replaceSource, same, screen,
          shipped, shows, status, violations, waitFor } from "./browser.mjs";
 
 const PROMPT = "복사할 문자열 : ";
@@ -47,7 +47,7 @@ const server = http.createServer((request, response) => {
 await new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(undefined)));
 const base = `http://127.0.0.1:${/** @type {import("node:net").AddressInfo} */ (server.address()).port}`;
 
-const browser = await launch();
+const browser = await launchEngine();
 const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
 const errors = [];
 const watch = (page) => page.on("pageerror", (error) => errors.push(error.message));

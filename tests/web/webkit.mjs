@@ -2,8 +2,9 @@
 // WebKitWebDriver over classic WebDriver (JSON over HTTP). Playwright's own WebKit is a
 // patched build that Debian does not ship, so this adapter gives the tests the part of
 // playwright's Browser, Page and Locator that they use, in WebDriver's terms: each page
-// is a WebDriver session, a MiniBrowser of its own. The driver runs on a free port, under
-// xvfb-run when there is no display, as MiniBrowser has no headless mode.
+// is a WebDriver session, a MiniBrowser of its own. The driver runs on a free port, on
+// an Xvfb display of its own when there is no display, as MiniBrowser has no headless
+// mode.
 //
 // What it cannot give is refused, not faked: a locale other than en-US (MiniBrowser
 // takes the language of its environment), a phone's profile, a route, going offline.
@@ -42,25 +43,43 @@ function freePort() {
 const sleep = (/** @type {number} */ ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /**
- * The driver, started and ready: its address and how to stop it.
+ * An X server of its own for MiniBrowser, on the first free display (Xvfb says which):
+ * the display's name, and how to stop it.
+ * @returns {Promise<{ display: string, stop(): void }>}
+ */
+function startX() {
+    return new Promise((resolve, reject) => {
+        const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1200x24", "-nolisten", "tcp"],
+                             { stdio: ["ignore", "ignore", "ignore", "pipe"] });
+        const stop = () => server.kill();
+        server.on("error", reject);
+        server.on("exit", () => reject(new Error("Xvfb ended before it gave a display")));
+        /** @type {import("node:stream").Readable} */ (server.stdio[3]).on("data", (data) => {
+            const display = String(data).trim();
+            if (display)
+                resolve({ display: `:${display}`, stop });
+        });
+    });
+}
+
+/**
+ * The driver, started and ready, on a display of its own when there is none: its
+ * address and how to stop it.
  * @returns {Promise<{ url: string, stop(): void }>}
  */
 async function startDriver() {
     const port = await freePort();
-    const command = [DRIVER, `--port=${port}`];
-    // Its own process group, so that stop() ends xvfb-run's Xvfb with it.
-    const driver = spawn(process.env.DISPLAY ? command[0] : "xvfb-run",
-                         process.env.DISPLAY ? command.slice(1) : ["-a", ...command],
-                         { stdio: ["ignore", "ignore", "pipe"], detached: true,
-                           env: { ...process.env, LANG: "en_US.UTF-8", LANGUAGE: "en_US" } });
+    const x = process.env.DISPLAY ? null : await startX();
+    const driver = spawn(DRIVER, [`--port=${port}`], {
+        stdio: ["ignore", "ignore", "pipe"],
+        env: { ...process.env, ...(x ? { DISPLAY: x.display } : {}), LANG: "en_US.UTF-8", LANGUAGE: "en_US" },
+    });
     let log = "";
     driver.stderr?.on("data", (data) => { log = (log + data).slice(-2000); });
     const url = `http://127.0.0.1:${port}`;
     const stop = () => {
-        try {
-            if (driver.pid)
-                process.kill(-driver.pid, "SIGTERM");
-        } catch { /* already ended */ }
+        driver.kill();
+        x?.stop();
     };
     for (const started = Date.now(); Date.now() - started < WAIT;) {
         if (driver.exitCode !== null)
@@ -130,24 +149,107 @@ const CATCH = `if (!window.__adapterErrors) {
         window.__adapterErrors.push(String(event.reason && event.reason.message || event.reason)));
 }`;
 
+// A locator's steps, each the source of a function from elements to elements, run in
+// the page from the document: CSS or XPath below each element, a filter by text, a
+// search by role and accessible name, or by label.
+/** @param {string} selector */
+const below = (selector) => selector.startsWith("xpath=")
+    ? `(all) => all.flatMap((root) => { const found = document.evaluate(${JSON.stringify(selector.slice(6))}, root, null, XPathResult.ORDERED_NODE_SNAPSHOT_TYPE, null);
+        return Array.from({ length: found.snapshotLength }, (_, i) => found.snapshotItem(i)); })`
+    : `(all) => all.flatMap((root) => [...root.querySelectorAll(${JSON.stringify(selector)})])`;
+
+// The page's side of a text to match: a string, found in the text, or a RegExp.
+/**
+ * @param {string | RegExp} text
+ * @param {boolean} [exact]
+ */
+const matcher = (text, exact = false) => text instanceof RegExp
+    ? `((value) => new RegExp(${JSON.stringify(text.source)}, ${JSON.stringify(text.flags)}).test(value))`
+    : exact ? `((value) => value === ${JSON.stringify(text)})`
+    : `((value) => value.toLowerCase().includes(${JSON.stringify(text.toLowerCase())}))`;
+
+// An element's text as playwright matches it: its content, its blanks made one.
+const TEXT = "((element) => (element.textContent || '').replace(/\\s+/g, ' ').trim())";
+
+// The roles the tests look for, by the elements that have them without saying so, and
+// an element's accessible name as far as the page gives them.
+const ROLES = `{ button: "button, input[type=button], input[type=submit]", link: "a[href]", img: "img",
+    checkbox: "input[type=checkbox]", textbox: "textarea, input:not([type])", tab: "", tabpanel: "",
+    radio: "input[type=radio]", combobox: "select", region: "section[aria-label], section[aria-labelledby]" }`;
+const NAME = `((element) => {
+    const by = element.getAttribute("aria-labelledby");
+    if (by)
+        return by.split(/\\s+/).map((id) => document.getElementById(id)?.textContent ?? "").join(" ").replace(/\\s+/g, " ").trim();
+    const label = element.getAttribute("aria-label") ?? element.getAttribute("alt") ??
+        (element.labels?.length ? [...element.labels].map((l) => l.textContent).join(" ") : null);
+    return (label ?? element.textContent ?? element.getAttribute("title") ?? "").replace(/\\s+/g, " ").trim();
+})`;
+
 class Locator {
     /**
      * @param {Page} page
-     * @param {string} selector  a CSS selector
-     * @param {number} index  which of the elements matched, from the end if negative
+     * @param {string[]} steps  the sources of the steps from the document to the elements
+     * @param {number | null} index  which of them, from the end if negative; null for all
      */
-    constructor(page, selector, index = 0) {
+    constructor(page, steps, index = null) {
         this.page = page;
-        this.selector = selector;
+        this.steps = steps;
         this.index = index;
     }
 
-    first() { return new Locator(this.page, this.selector, 0); }
-    last() { return new Locator(this.page, this.selector, -1); }
+    /** @param {string} step */
+    then(step) {
+        // A chosen element is where the next step starts from.
+        const steps = this.index === null ? this.steps
+            : [...this.steps, `(all) => { const one = all[${this.index} < 0 ? all.length + ${this.index} : ${this.index}]; return one ? [one] : []; }`];
+        return new Locator(this.page, [...steps, step]);
+    }
+
+    first() { return new Locator(this.page, this.steps, 0); }
+    last() { return new Locator(this.page, this.steps, -1); }
     /** @param {number} index */
-    nth(index) { return new Locator(this.page, this.selector, index); }
+    nth(index) { return new Locator(this.page, this.steps, index); }
     /** @param {string} selector */
-    locator(selector) { return new Locator(this.page, `${this.selector} ${selector}`); }
+    locator(selector) { return this.then(below(selector)); }
+    /** @param {{ hasText?: string | RegExp }} settings */
+    filter({ hasText }) {
+        if (hasText === undefined)
+            throw new Error("webkit: a filter other than hasText");
+        return this.then(`(all) => all.filter((element) => ${matcher(hasText)}(${TEXT}(element)))`);
+    }
+    /**
+     * @param {string} role
+     * @param {{ name?: string | RegExp, exact?: boolean }} [settings]
+     */
+    getByRole(role, { name, exact } = {}) {
+        return this.then(`(all) => {
+            const implicit = ${ROLES}[${JSON.stringify(role)}];
+            const selector = "[role=${role}]" + (implicit ? ", " + implicit : "");
+            return all.flatMap((root) => [...root.querySelectorAll(selector)]).filter((element) =>
+                (element.getAttribute("role") ?? ${JSON.stringify(role)}) === ${JSON.stringify(role)} &&
+                ${name === undefined ? "true" : `${matcher(name, exact)}(${NAME}(element))`});
+        }`);
+    }
+    /** @param {string | RegExp} text */
+    getByLabel(text) {
+        return this.then(`(all) => all.flatMap((root) => [
+            ...[...root.querySelectorAll("label")].filter((label) => ${matcher(text)}(${TEXT}(label)))
+                .map((label) => label.control).filter(Boolean),
+            ...[...root.querySelectorAll("[aria-label]")].filter((element) => ${matcher(text)}(element.getAttribute("aria-label"))),
+        ])`);
+    }
+
+    // The page's side: the elements matched, as `elements`, then `body`.
+    /** @param {string} body */
+    script(body) {
+        return `(argument) => {
+            let elements = [document];
+            for (const step of [${this.steps.join(",\n")}])
+                elements = step(elements);
+            ${this.index === null ? "" : `{ const one = elements[${this.index} < 0 ? elements.length + ${this.index} : ${this.index}]; elements = one ? [one] : []; }`}
+            ${body}
+        }`;
+    }
 
     /**
      * Runs `body` on the element, once there is one (waiting as playwright does).
@@ -157,15 +259,13 @@ class Locator {
     async on(body, argument) {
         const started = Date.now();
         for (;;) {
-            const { found, value } = await this.page.evaluate(`([selector, index, argument]) => {
-                const all = document.querySelectorAll(selector);
-                const element = all[index < 0 ? all.length + index : index];
-                return element ? { found: true, value: (${body})(element, argument) } : { found: false };
-            }`, [this.selector, this.index, argument], true);
+            const { found, value } = await this.page.evaluate(this.script(
+                `return elements.length ? { found: true, value: (${body})(elements[0], argument) } : { found: false };`),
+            argument, true);
             if (found)
                 return value;
             if (Date.now() - started > WAIT)
-                throw new Error(`webkit: no element ${this.selector} after ${WAIT} ms`);
+                throw new Error(`webkit: no element for ${this.steps.at(-1)} after ${WAIT} ms`);
             await sleep(50);
         }
     }
@@ -175,20 +275,19 @@ class Locator {
     inputValue() { return this.on((element) => /** @type {HTMLInputElement} */ (element).value); }
     /** @param {string} name */
     getAttribute(name) { return this.on((element, name) => element.getAttribute(name), name); }
+    isDisabled() { return this.on((element) => /** @type {HTMLButtonElement} */ (element).disabled === true); }
+    async isEnabled() { return !(await this.isDisabled()); }
+    isChecked() { return this.on((element) => /** @type {HTMLInputElement} */ (element).checked === true); }
     /**
      * @param {(element: Element, argument: any) => any} body
      * @param {any} [argument]
      */
     evaluate(body, argument) { return this.on(body, argument); }
 
-    count() {
-        return this.page.evaluate((selector) => document.querySelectorAll(selector).length, this.selector);
-    }
+    count() { return this.page.evaluate(this.script("return elements.length;"), null, true); }
 
     allInnerTexts() {
-        return this.page.evaluate((selector) =>
-            [...document.querySelectorAll(selector)].map((element) => /** @type {HTMLElement} */ (element).innerText),
-        this.selector);
+        return this.page.evaluate(this.script("return elements.map((element) => element.innerText);"), null, true);
     }
 
     /**
@@ -196,33 +295,44 @@ class Locator {
      * @param {any} [argument]
      */
     evaluateAll(body, argument) {
-        return this.page.evaluate(`([selector, argument]) =>
-            (${body})([...document.querySelectorAll(selector)], argument)`, [this.selector, argument], true);
+        return this.page.evaluate(this.script(`return (${body})(elements, argument);`), argument, true);
     }
 
     // Hidden as playwright means it: no such element, or one without a box or not visible.
-    async isHidden() {
-        return this.page.evaluate(([selector, index]) => {
-            const all = document.querySelectorAll(selector);
-            const element = all[index < 0 ? all.length + index : index];
+    isHidden() {
+        return this.page.evaluate(this.script(`const element = elements[0];
             if (!element)
                 return true;
             const box = element.getBoundingClientRect();
-            return !box.width || !box.height || getComputedStyle(element).visibility === "hidden";
-        }, [this.selector, this.index]);
+            return !box.width || !box.height || getComputedStyle(element).visibility === "hidden";`), null, true);
     }
     async isVisible() { return !(await this.isHidden()); }
 
-    // A click as WebDriver's element click makes it: scrolled into view, at the middle of
-    // the element, refused if another element would take it; retried until it is taken.
+    // A click as WebDriver's element click makes it: at the middle of the element,
+    // refused if another element would take it; retried until it is taken.
     async click() {
         const started = Date.now();
         for (;;) {
             try {
-                const elements = await this.page.command("POST", "/elements", { using: "css selector", value: this.selector });
-                const element = elements[this.index < 0 ? elements.length + this.index : this.index];
+                // Into view first, as playwright does: WebKitWebDriver does not scroll
+                // inside a box that scrolls of its own.
+                const element = await this.page.evaluate(this.script(
+                    "elements[0]?.scrollIntoView({ block: 'nearest', inline: 'nearest' }); return elements[0] ?? null;"), null, true);
                 if (element) {
-                    await this.page.command("POST", `/element/${Object.values(element)[0]}/click`, {});
+                    try {
+                        await this.page.command("POST", `/element/${Object.values(element)[0]}/click`, {});
+                    } catch (error) {
+                        // WebDriver takes some elements (a span in a gutter) for ones that
+                        // cannot be clicked: the mouse clicks their middle instead.
+                        if (!/not interactable/.test(String(error)))
+                            throw error;
+                        const { x, y } = await this.on((element) => {
+                            element.scrollIntoView({ block: "nearest" });
+                            const box = element.getBoundingClientRect();
+                            return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+                        });
+                        await this.page.mouse.click(x, y);
+                    }
                     return;
                 }
             } catch (error) {
@@ -230,12 +340,23 @@ class Locator {
                     throw error;
             }
             if (Date.now() - started > WAIT)
-                throw new Error(`webkit: no element ${this.selector} to click after ${WAIT} ms`);
+                throw new Error(`webkit: nothing to click for ${this.steps.at(-1)} after ${WAIT} ms`);
             await sleep(50);
         }
     }
+    tap() { return this.click(); }
 
     async focus() { await this.on((element) => /** @type {HTMLElement} */ (element).focus()); }
+    async scrollIntoViewIfNeeded() { await this.on((element) => element.scrollIntoView({ block: "nearest" })); }
+    /** @param {string} value */
+    selectOption(value) {
+        return this.on((element, value) => {
+            const select = /** @type {HTMLSelectElement} */ (element);
+            select.value = value;
+            select.dispatchEvent(new Event("input", { bubbles: true }));
+            select.dispatchEvent(new Event("change", { bubbles: true }));
+        }, value);
+    }
 }
 
 class Keyboard {
@@ -271,6 +392,34 @@ class Keyboard {
     }
 }
 
+class Mouse {
+    /** @param {Page} page */
+    constructor(page) { this.page = page; }
+
+    /** @param {object[]} actions */
+    send(actions) {
+        return this.page.command("POST", "/actions", {
+            actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }],
+        });
+    }
+
+    /**
+     * @param {number} x
+     * @param {number} y
+     */
+    move(x, y) { return this.send([{ type: "pointerMove", origin: "viewport", x: Math.round(x), y: Math.round(y) }]); }
+    down() { return this.send([{ type: "pointerDown", button: 0 }]); }
+    up() { return this.send([{ type: "pointerUp", button: 0 }]); }
+    /**
+     * @param {number} x
+     * @param {number} y
+     */
+    click(x, y) {
+        return this.send([{ type: "pointerMove", origin: "viewport", x: Math.round(x), y: Math.round(y) },
+                          { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }]);
+    }
+}
+
 class Page {
     /**
      * @param {Context} context
@@ -280,6 +429,7 @@ class Page {
         this.contextOf = context;
         this.url_ = url;
         this.keyboard = new Keyboard(this);
+        this.mouse = new Mouse(this);
         /** @type {((error: Error) => void)[]} */
         this.errorHandlers = [];
     }
@@ -298,6 +448,9 @@ class Page {
      * @param {(error: Error) => void} handler
      */
     on(event, handler) {
+        // A crash ends the session, and its next command fails with WebDriver's error.
+        if (event === "crash")
+            return;
         if (event !== "pageerror")
             throw new Error(`webkit: no event ${event}`);
         this.errorHandlers.push(handler);
@@ -363,7 +516,14 @@ class Page {
     }
 
     /** @param {string} selector */
-    locator(selector) { return new Locator(this, selector); }
+    locator(selector) { return new Locator(this, [below(selector)]); }
+    /**
+     * @param {string} role
+     * @param {{ name?: string | RegExp, exact?: boolean }} [settings]
+     */
+    getByRole(role, settings) { return new Locator(this, []).getByRole(role, settings); }
+    /** @param {string | RegExp} text */
+    getByLabel(text) { return new Locator(this, []).getByLabel(text); }
     /** @param {string} selector */
     click(selector) { return this.locator(selector).click(); }
     /** @param {string} selector */
@@ -372,14 +532,7 @@ class Page {
      * @param {string} selector
      * @param {string} value
      */
-    selectOption(selector, value) {
-        return this.locator(selector).evaluate((element, value) => {
-            const select = /** @type {HTMLSelectElement} */ (element);
-            select.value = value;
-            select.dispatchEvent(new Event("input", { bubbles: true }));
-            select.dispatchEvent(new Event("change", { bubbles: true }));
-        }, value);
-    }
+    selectOption(selector, value) { return this.locator(selector).selectOption(value); }
 
     /** @param {number} ms */
     waitForTimeout(ms) { return sleep(ms); }
