@@ -30,11 +30,10 @@
 import { execFile, execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { fileURLToPath } from "node:url";
 import { parseArgs, promisify } from "node:util";
-import { runProgram } from "../../web/run/wasi.js";
-import { Recorder } from "../../web/trace/recorder.js";
 import { byteText, describe } from "../../web/trace/describe.js";
+import { pageCompiler, runModule } from "./harness.mjs";
 
 const { values } = parseArgs({ options: {
     site: { type: "string" }, gdb: { type: "string" }, cxx: { type: "string" }, python: { type: "string" },
@@ -153,15 +152,14 @@ function siteTrace(program) {
     return { trace: readFileSync(`${base}.trace.wasm`), map: JSON.parse(readFileSync(`${base}.map.json`, "utf8")) };
 }
 
-/** @type {typeof import("../../web/build/compiler_worker.js") | null} */
+/** @type {Awaited<ReturnType<typeof pageCompiler>> | null} */
 let compiler = null;
 
 // The trace module and map of an edit, built by the page's compiler as the page does.
 async function pageTrace(program) {
-    const { build } = compiler ??= await import(pathToFileURL(path.join(options.site, "build/compiler_worker.js")).href);
+    const { build } = compiler ??= await pageCompiler(options.site);
     const files = Object.fromEntries(program.files.map((f) => [f, readFileSync(path.join(root, f), "utf8")]));
     const result = await build({ id: program.name, name: program.name, folder: "tests/web/edits", files,
-                                          hookSource: readFileSync(path.join(options.site, "build/trace_hook.cpp"), "utf8"),
                                           asyncify: false, kinds: ["trace"] });
     if (!result.ok)
         throw new Error(`the page's compiler did not build it:\n${result.diagnostics}`);
@@ -170,21 +168,13 @@ async function pageTrace(program) {
 
 // The steps of a trace module on `input`, at most TRACE_STEPS, with the memory it ended with.
 async function traceSteps({ trace, map }, input) {
-    const module = await WebAssembly.compile(trace);
-    const recorder = new Recorder(map, { keep: 1 });
     const steps = [];
-    let left = new TextEncoder().encode(input);
-    const take = (limit) => {
-        const part = left.subarray(0, limit);
-        left = left.subarray(part.length);
-        return part;
-    };
-    await runProgram(module, {
-        read: async (limit) => take(limit), readNow: take, write: () => undefined,
-        stopped: () => steps.length >= TRACE_STEPS,
-    }, recorder.hooks((step) => {
+    const { error, recorder } = await runModule(trace, { input, map, onStep: (step) => {
         steps.push(step);
-    }));
+        return steps.length >= TRACE_STEPS;
+    } });
+    if (error)
+        throw error;
     if (!recorder.memory)
         throw new Error("the run gave the recorder no memory");
     return { steps, memory: new Uint8Array(recorder.memory.buffer) };
