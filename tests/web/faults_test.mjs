@@ -85,13 +85,4 @@ for (const [letter, name, sentence] of CASES) {
     console.log(problems.length ? `FAIL ${name}: ${problems.join("; ")}` : `ok   ${name}`);
 }
 
-// A program with <iostream> is refused before it starts, and told what to use instead.
-{
-    const built = await build({ id: "iostream", name: "fault", folder: "records", asyncify: true, kinds: ["plain"],
-                                files: { "records/fault.cpp": "#include <iostream>\n\nint main()\n{\n    std::cout << 1;\n}\n" } });
-    const told = await fault(built.plain, null);
-    const ok = /environ_get/.test(told.sentence) && /fd_prestat_get/.test(told.sentence) && /<cstdio>/.test(told.sentence);
-    failed += ok ? 0 : 1;
-    console.log(ok ? "ok   <iostream> refused, <cstdio> named" : `FAIL <iostream>: "${told.sentence}"`);
-}
 process.exitCode = failed ? 1 : 0;

@@ -16,13 +16,46 @@ import { Text, TextError } from "../i18n/text.js";
 import { LANGUAGE, MEMORY_LIMIT, TRACE_LINK, WARNINGS } from "./flags.js";
 
 const FLAGS = [...LANGUAGE, ...WARNINGS, "-Icommon"];
+// A learner's .c file is C, as gcc takes it: clang's C front end, C17, and the C library
+// alone, so that `malloc` needs no cast, `new` is a name and sizeof('a') is an int's.
+const C_FLAGS = [...LANGUAGE.filter((flag) => !/^-std=|^-f(?:no-)?exceptions$/.test(flag)), "-std=c17",
+                 ...WARNINGS, "-Icommon"];
+// What a program has at home: a stack of 8 MiB as Linux gives, clock() (wasi-libc keeps
+// it behind a macro and a library of its own), and <bits/stdc++.h> from PAGE_HEADERS.
+const HOME = ["-D_WASI_EMULATED_PROCESS_CLOCKS", "-isystem", "page-include"];
+// The stack pointer is exported so that a run can tell a stack that ran out from a
+// pointer that went astray (wasi.js).
+const HOME_LINK = ["-Wl,-z,stack-size=8388608", "-Wl,--export=__stack_pointer", "-lwasi-emulated-process-clocks"];
 const LINK = [`-Wl,--max-memory=${MEMORY_LIMIT}`];
-const PLAIN = ["-O3", "-DNDEBUG", "-Wl,--strip-all", ...LINK];
+// Asserts stay: a learner's assert is part of what the program does, in every mode.
+const PLAIN = ["-O3", "-Wl,--strip-all", ...LINK];
 // Linked at -O0 too: clang would otherwise optimize the module after linking and
 // empty its line table.
 const TRACE = ["-O0", "-gdwarf-4", ...LINK, ...TRACE_LINK];
 
 const COMPILER_FILES = ["llvm.core.wasm", "llvm.core2.wasm", "llvm.core3.wasm", "llvm.core4.wasm", "llvm-resources.tar"];
+
+// <bits/stdc++.h>, which many learners' programs start with, as libstdc++ has it: every
+// standard header that the page's C++ library offers (not <csetjmp> or <thread>, which
+// WebAssembly without exceptions and threads cannot have).
+const STDCXX_HEADERS = [
+    "cassert", "cctype", "cerrno", "cfenv", "cfloat", "cinttypes", "climits", "clocale", "cmath",
+    "cstdarg", "cstddef", "cstdint", "cstdio", "cstdlib", "cstring", "ctime", "cuchar", "cwchar",
+    "cwctype", "algorithm", "any", "array", "atomic", "bit", "bitset", "charconv", "chrono",
+    "codecvt", "compare", "complex", "concepts", "deque", "exception", "filesystem", "format",
+    "forward_list", "fstream", "functional", "initializer_list", "iomanip", "ios", "iosfwd",
+    "iostream", "istream", "iterator", "limits", "list", "locale", "map", "memory",
+    "memory_resource", "new", "numbers", "numeric", "optional", "ostream", "queue", "random",
+    "ranges", "ratio", "regex", "scoped_allocator", "set", "span", "sstream", "stack", "stdexcept",
+    "streambuf", "string", "string_view", "system_error", "tuple", "type_traits", "typeindex",
+    "typeinfo", "unordered_map", "unordered_set", "utility", "valarray", "variant", "vector",
+    "version"
+];
+const STDCXX = `// The standard headers that this page's C++ library offers, as libstdc++'s header.
+#pragma once
+${STDCXX_HEADERS.map((header) => `#include <${header}>`).join("\n")}
+`;
+const PAGE_HEADERS = { "page-include": { bits: { "stdc++.h": STDCXX } } };
 
 let clang = null;     // the module of @yowasp/clang, once loaded
 let binaryen = null;  // binaryen.js, loaded when first needed
@@ -67,9 +100,9 @@ async function compiler(progress = () => {}) {
     return clang.runClang;
 }
 
-// Runs clang++ with `args` on the files `tree`; { files, output } with what it wrote,
-// or { failed: true, output } if it failed.
-async function run(args, tree) {
+// Runs clang++ (or `driver`) with `args` on the files `tree`; { files, output } with
+// what it wrote, or { failed: true, output } if it failed.
+async function run(args, tree, driver = "clang++") {
     const runClang = await compiler();
     let output = "";
     const decoder = new TextDecoder();
@@ -78,7 +111,7 @@ async function run(args, tree) {
             output += decoder.decode(bytes, { stream: true });
     };
     try {
-        const files = await runClang(["clang++", ...args], tree, { stdout: stream, stderr: stream });
+        const files = await runClang([driver, ...args], tree, { stdout: stream, stderr: stream });
         return { files, output };
     } catch (error) {
         if (error?.code !== undefined && error?.files)  // clang's exit status, not a crash
@@ -109,34 +142,58 @@ async function optimizer() {
 // Builds programs/NAME from `files` (path -> text), the trace hook from `hookSource`:
 // the builds named in `kinds`, "plain" and "trace". With `asyncify`, the plain module
 // is made able to wait without the browser's promise integration.
-export async function build({ id, name, folder, files, hookSource, asyncify, kinds = ["plain", "trace"] }) {
+// A learner's own program is `source`, a path among `files` ending in .c or .cpp; the
+// answer's `language` says which it was compiled as.
+export async function build({ id, name, folder, files, hookSource, asyncify, kinds = ["plain", "trace"], source }) {
     const times = {};
-    const tree = treeOf(files);
-    const source = `${folder}/${name}.cpp`;
+    source ??= `${folder}/${name}.cpp`;
+    const c = source.endsWith(".c");
+    if (!hasMain(files[source] ?? ""))
+        throw new TextError(new Text("compiler.noMain", { file: source }));
+    const tree = { ...treeOf(files), ...PAGE_HEADERS };
+    const lang = { flags: c ? C_FLAGS : FLAGS, driver: c ? "clang" : "clang++" };
     const result = fromCompiler.compiled({ id, ok: true, diagnostics: "", times, memoryLimit: MEMORY_LIMIT });
+    result.language = c ? "C" : "C++";
     if (kinds.includes("plain")) {
         const started = performance.now();
-        const plain = await run([...FLAGS, ...PLAIN, source, ...FLUSH_LINK, "-o", "plain.wasm"], await withFlush(tree));
+        const plain = await run([...lang.flags, ...HOME, ...PLAIN, source, ...FLUSH_LINK, ...HOME_LINK, "-o", "plain.wasm"],
+                                await withFlush(tree), lang.driver);
         times.plain = performance.now() - started;
         result.diagnostics = plain.output;
         if (plain.failed)
-            return { ...result, ok: false };
+            return { ...result, ok: false, note: noteOf(plain.output) };
         result.plain = asyncify ? asyncifyPasses(await optimizer(), plain.files["plain.wasm"])
                                 : plain.files["plain.wasm"];
     }
     if (kinds.includes("trace")) {
-        const traced = await traceBuild(source, tree, files, hookSource, times);
+        const traced = await traceBuild(source, tree, files, hookSource, times, lang);
         if (!result.plain)
             result.diagnostics = traced.diagnostics;
         if (!traced.ok)
-            return { ...result, ok: false, diagnostics: traced.diagnostics };
+            return { ...result, ok: false, diagnostics: traced.diagnostics, note: noteOf(traced.diagnostics) };
         Object.assign(result, { trace: traced.trace, map: traced.map });
     }
     return result;
 }
 
-// The trace build of `source`: { ok, diagnostics, trace, map }.
-async function traceBuild(source, tree, files, hookSource, times) {
+// Whether `text` defines a `main`, comments and strings aside: an empty editor is told
+// so before a build whose linker would say it in its own words.
+function hasMain(text) {
+    const code = text.replace(/\/\*[\s\S]*?\*\/|\/\/[^\n]*|"(?:\\.|[^"\\\n])*"|'(?:\\.|[^'\\\n])*'/g, " ");
+    return /\bmain\s*\(/.test(code);
+}
+
+// What a failed build's messages mean in a learner's terms, if clang's own words need
+// it: a Text, or undefined.
+function noteOf(output) {
+    // The page's C++ library is built without exceptions, so try and throw cannot work.
+    if (/with exceptions disabled/.test(output))
+        return new Text("compiler.noExceptions");
+    return undefined;
+}
+
+// The trace build of `source` in `lang` ({ flags, driver }): { ok, diagnostics, trace, map }.
+async function traceBuild(source, tree, files, hookSource, times, lang) {
     let started = performance.now();  // times: clang, then trace with the hooks, binaryen
     if (!hook) {
         const made = await run([...FLAGS, "-O0", "-c", "trace_hook.cpp", "-o", "trace_hook.o"],
@@ -145,8 +202,9 @@ async function traceBuild(source, tree, files, hookSource, times) {
             throw new TextError(new Text("compiler.hookFailed", { output: made.output }));
         hook = made.files["trace_hook.o"];
     }
-    const traced = await run([...FLAGS, ...TRACE, source, "trace_hook.o", ...FLUSH_LINK, "-o", "trace.wasm"],
-                             { ...(await withFlush(tree)), "trace_hook.o": hook });
+    const traced = await run([...lang.flags, ...HOME, ...TRACE, source, "trace_hook.o", ...FLUSH_LINK, ...HOME_LINK,
+                              "-o", "trace.wasm"],
+                             { ...(await withFlush(tree)), "trace_hook.o": hook }, lang.driver);
     times.clang = performance.now() - started;
     if (traced.failed)
         return { ok: false, diagnostics: traced.output };

@@ -78,6 +78,8 @@ export default {
     "fault.abort": "it called abort(){at}, which ends a program at once",
     "fault.assert": "assertion `{expr}` failed at line {line}",
     "fault.stack": "its stack ran out{at}: probably a function that calls itself without end (endless recursion)",
+    "fault.stackLocal": "its stack ran out{at}: its local variables need more than the 8 MiB of stack that a program has; " +
+        "a large array can be static, or taken from malloc or new",
     "fault.outside": "it read or wrote outside its memory{at}: a pointer or an index went past what the program has",
     "fault.outsideUntraced": "it read or wrote outside its memory: its stack ran out (probably endless " +
         "recursion), or a pointer or an index went past what the program has. Run it in a traced mode to see where",

@@ -78,6 +78,8 @@ export default {
     "fault.abort": "abort()를 호출했습니다{at}. abort()는 프로그램을 즉시 끝냅니다",
     "fault.assert": "단언 `{expr}`이(가) {line}번째 줄에서 거짓이었습니다",
     "fault.stack": "스택이 바닥났습니다{at}: 아마 자기 자신을 끝없이 호출하는 함수(무한 재귀)입니다",
+    "fault.stackLocal": "스택이 바닥났습니다{at}: 지역 변수가 프로그램의 스택 8 MiB보다 큽니다. " +
+        "큰 배열은 static으로 두거나 malloc이나 new로 얻으세요",
     "fault.outside": "메모리 밖을 읽거나 썼습니다{at}: 포인터나 인덱스가 프로그램의 메모리를 넘어갔습니다",
     "fault.outsideUntraced": "메모리 밖을 읽거나 썼습니다: 스택이 바닥났거나(아마 무한 재귀), 포인터나 " +
         "인덱스가 프로그램의 메모리를 넘어갔습니다. 어디인지 보려면 추적 모드로 실행하세요",

@@ -9,6 +9,24 @@ const DEEP = 100;  // calls of one function on the stack that make endless recur
 
 // libc++'s own sentence when something is thrown in a program built without exceptions.
 const THROWN = /(\S+) was thrown in -fno-exceptions mode(?: with message "([^"]*)")?/;
+// The C library's words for a failed assert, before it calls abort(): the expression,
+// the file, the function and the line.
+const ASSERTED = /Assertion failed: (.*) \(([^:\n]*): ([^:\n]*): (\d+)\)\n?$/;
+
+// Bytes past the stack's end that one call's frame rarely takes: a stack that ran out by
+// more was filled by a large local variable rather than by calls without end.
+const LARGE_FRAME = 65536;
+
+// What runProgram (wasi.js) throws for a program whose stack pointer went past the
+// stack's end, where the engine said only that memory was read out of bounds.
+export class StackRanOut extends RangeError {
+    /** @param {number} past  bytes past the stack's end that the stack pointer went */
+    constructor(past) {
+        super("the stack ran out");
+        this.name = "StackRanOut";
+        this.past = past;
+    }
+}
 
 // The sentence for `error`, which ended a run, to follow "NAME failed: ", as a Text. `output` is
 // the end of what the program wrote; `where` the { file, line } of its last step, if it
@@ -28,9 +46,14 @@ export function faultSentence(error, { output = "", where = null, calls = null }
         const said = new Text(thrown[2] ? "fault.thrownMessage" : "fault.thrown", { what: thrown[1], message: thrown[2], at });
         return /out_of_range/.test(thrown[1]) ? new Text("fault.other", { message: said, at: new Text("fault.outOfRange") }) : said;
     }
+    const asserted = ASSERTED.exec(output);
+    if (asserted && /unreachable/i.test(message))
+        return new Text("fault.assert", { expr: asserted[1], line: Number(asserted[4]) });
     if (/unreachable/i.test(message))
         return new Text("fault.abort", { at });
     const deep = calls !== null && calls.filter((fn) => fn === calls[calls.length - 1]).length >= DEEP;
+    if (error instanceof StackRanOut && !deep && error.past > LARGE_FRAME)
+        return new Text("fault.stackLocal", { at });
     if (error instanceof RangeError || /call stack|recursion/i.test(message) ||
         (deep && /out of bounds/i.test(message)))
         return new Text("fault.stack", { at });

@@ -87,9 +87,10 @@ export const fromRun = {
 
 /**
  * The page to the compiler worker: `load` fetches the compiler (its progress is told);
- * `compile` builds `files` (path -> text) into programs/NAME, the builds in `kinds`.
+ * `compile` builds `files` (path -> text) into programs/NAME, the builds in `kinds`;
+ * its `source` is the file to compile if not FOLDER/NAME.cpp (a .c file is C).
  * @typedef {{ name: string, folder: string, files: Record<string, string>, hookSource?: string,
- *             asyncify: boolean, kinds?: ("plain" | "trace")[] }} BuildRequest
+ *             asyncify: boolean, kinds?: ("plain" | "trace")[], source?: string }} BuildRequest
  * @typedef {{ type: "load" } | ({ type: "compile", id: string } & BuildRequest)} ToCompiler
  */
 export const toCompiler = {
@@ -104,8 +105,11 @@ export const toCompiler = {
  * it is there, `compiled` a build's result (`ok` false with diagnostics for code that
  * did not compile), `failed` a build that could not be made, or without an id, a
  * compiler that did not load.
+ * `language` is what the source was compiled as, `note` what a failure's messages mean
+ * in a learner's terms where clang's own words need it.
  * @typedef {{ id: string, ok: boolean, diagnostics: string, times: Record<string, number>,
- *             memoryLimit: number, plain?: Uint8Array, trace?: Uint8Array, map?: TraceMap }} BuildResult
+ *             memoryLimit: number, plain?: Uint8Array, trace?: Uint8Array, map?: TraceMap,
+ *             language?: "C" | "C++", note?: TextLike }} BuildResult
  * @typedef {{ type: "progress", done: number, total: number } | { type: "loaded" }
  *   | ({ type: "compiled" } & BuildResult) | { type: "failed", id?: string, message: TextLike | string }} FromCompiler
  */

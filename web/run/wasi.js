@@ -1,16 +1,21 @@
-// A WASI of the six calls that the suite's programs import, for running them in the
-// page. A program may have to wait: for a line typed in the terminal, or for the
+// A WASI for running the suite's programs and a learner's own in the page: the
+// terminal's calls, and what a program has at home (its arguments, a small fixed
+// environment, the clocks, and no folders). A program may have to wait: for a line typed in the terminal, or for the
 // terminal to catch up with its output. The programs are built with binaryen's
 // asyncify (wasm-opt --asyncify), so a call to fd_read or fd_write can unwind the
 // program's stack, let the page wait without blocking, and rewind it where it was.
 // A module built without asyncify (an edited program, compiled in the page) waits
 // through the browser's JavaScript Promise Integration instead, where it has it.
-import { missingSentence } from "./faults.js";
+import { StackRanOut, missingSentence } from "./faults.js";
 import { Text, TextError } from "../i18n/text.js";
 
 const ERRNO_SUCCESS = 0;
 const ERRNO_BADF = 8;
+const ERRNO_INVAL = 28;
 const ERRNO_SPIPE = 70;
+const CLOCK_REALTIME = 0;
+// The environment that a program finds, the same on every run, as a shell's would be.
+export const ENVIRONMENT = ["HOME=/home/learner", "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "USER=learner"];
 const FILETYPE_CHARACTER_DEVICE = 2;
 // A terminal has every right but a position: without fd_seek and fd_tell, wasi-libc's
 // isatty says yes, and standard output is line-buffered as on a console.
@@ -62,6 +67,7 @@ export function hasPromiseIntegration() {
  * What the suite's programs export: asyncify's functions only in a build made with it.
  * @typedef {object} ProgramExports
  * @property {WebAssembly.Memory} memory
+ * @property {WebAssembly.Global} [__stack_pointer]  exported by the page's builds of edits
  * @property {() => void} _start
  * @property {(data: number) => void} asyncify_start_unwind
  * @property {() => void} asyncify_stop_unwind
@@ -105,14 +111,17 @@ export class Stopped extends Error {
 //   heap(kind, address, size, old)  if given, the hook of the heap's blocks
 //                     (trace_hook.cpp); its answer is the hook's;
 //   bounds()          if given, hears that an index is past an array's bounds.
+// `home.args` are the program's command line, argv[0] first (its name); `home.env` its
+// environment, ENVIRONMENT if not given.
 // Resolves to { status } when the program exits, or { stopped: true }.
 /**
  * @param {WebAssembly.Module} module
  * @param {ProgramTerminal} terminal
  * @param {ProgramTrace | null} [trace]
+ * @param {{ args?: string[], env?: string[] }} [home]
  * @returns {Promise<RunEnd>}
  */
-export async function runProgram(module, terminal, trace = null) {
+export async function runProgram(module, terminal, trace = null, { args = ["program"], env = ENVIRONMENT } = {}) {
     const asyncify = WebAssembly.Module.exports(module).some((e) => e.name === "asyncify_start_unwind");
     const Suspending = jspi.Suspending;
     if (!asyncify && typeof Suspending !== "function")
@@ -205,6 +214,46 @@ export async function runProgram(module, terminal, trace = null) {
         return done;
     }
 
+    const encoder = new TextEncoder();
+    const argBytes = args.map((arg) => encoder.encode(`${arg}\0`));
+    const envBytes = env.map((entry) => encoder.encode(`${entry}\0`));
+    const started = performance.now();
+
+    // Writes the strings' count and size (the *_sizes_get calls).
+    /**
+     * @param {Uint8Array[]} list
+     * @param {number} countPtr
+     * @param {number} sizePtr
+     */
+    function sizes(list, countPtr, sizePtr) {
+        const v = view();
+        v.setUint32(countPtr, list.length, true);
+        v.setUint32(sizePtr, list.reduce((sum, bytes) => sum + bytes.length, 0), true);
+        trace?.stored?.(countPtr, 4);
+        trace?.stored?.(sizePtr, 4);
+        return ERRNO_SUCCESS;
+    }
+
+    // Writes the strings one after another at `buffer`, and a pointer to each at
+    // `pointers` (args_get and environ_get).
+    /**
+     * @param {Uint8Array[]} list
+     * @param {number} pointers
+     * @param {number} buffer
+     */
+    function strings(list, pointers, buffer) {
+        const v = view();
+        const memoryBytes = new Uint8Array(memory.buffer);
+        list.forEach((bytes, i) => {
+            v.setUint32(pointers + 4 * i, buffer, true);
+            memoryBytes.set(bytes, buffer);
+            trace?.stored?.(buffer, bytes.length);
+            buffer += bytes.length;
+        });
+        trace?.stored?.(pointers, 4 * list.length);
+        return ERRNO_SUCCESS;
+    }
+
     function checkStopped() {
         if (terminal.stopped())
             throw new Stopped();
@@ -287,6 +336,51 @@ export async function runProgram(module, terminal, trace = null) {
             return ERRNO_SPIPE;  // a terminal has no position
         },
 
+        // No folders are open: libc++'s start-up asks, and a program that opens a file
+        // is told that it does not exist.
+        fd_prestat_get() {
+            return ERRNO_BADF;
+        },
+
+        fd_prestat_dir_name() {
+            return ERRNO_BADF;
+        },
+
+        args_sizes_get: (/** @type {number} */ countPtr, /** @type {number} */ sizePtr) =>
+            sizes(argBytes, countPtr, sizePtr),
+        args_get: (/** @type {number} */ pointers, /** @type {number} */ buffer) => strings(argBytes, pointers, buffer),
+        environ_sizes_get: (/** @type {number} */ countPtr, /** @type {number} */ sizePtr) =>
+            sizes(envBytes, countPtr, sizePtr),
+        environ_get: (/** @type {number} */ pointers, /** @type {number} */ buffer) => strings(envBytes, pointers, buffer),
+
+        // The real time, and for the others (the run's own and its thread's, clock()'s)
+        // the time since the run started; nanoseconds.
+        /**
+         * @param {number} id
+         * @param {bigint} _precision
+         * @param {number} timePtr
+         */
+        clock_time_get(id, _precision, timePtr) {
+            if (id > 3)
+                return ERRNO_INVAL;
+            const now = id === CLOCK_REALTIME ? Date.now() * 1e6 : (performance.now() - started) * 1e6;
+            view().setBigUint64(timePtr, BigInt(Math.round(now)), true);
+            trace?.stored?.(timePtr, 8);
+            return ERRNO_SUCCESS;
+        },
+
+        /**
+         * @param {number} id
+         * @param {number} resolutionPtr
+         */
+        clock_res_get(id, resolutionPtr) {
+            if (id > 3)
+                return ERRNO_INVAL;
+            view().setBigUint64(resolutionPtr, 1000n, true);
+            trace?.stored?.(resolutionPtr, 8);
+            return ERRNO_SUCCESS;
+        },
+
         fd_close() {
             return ERRNO_SUCCESS;
         },
@@ -338,12 +432,19 @@ export async function runProgram(module, terminal, trace = null) {
     trace?.attach(memory);
     terminal.attach?.(memory);
 
+    // The stack grows down from its top to address 0: a stack pointer above the top, once
+    // memory was read out of bounds, has wrapped past the stack's end.
+    const stackTop = exports.__stack_pointer ? exports.__stack_pointer.value >>> 0 : null;
     /** @type {(error: unknown) => RunEnd} */
     const ended = (error) => {
         if (error instanceof Exit)
             return { status: error.code };
         if (error instanceof Stopped)
             return { stopped: true };
+        const pointer = exports.__stack_pointer ? exports.__stack_pointer.value >>> 0 : null;
+        if (error instanceof WebAssembly.RuntimeError && /out of bounds/i.test(error.message) &&
+            stackTop !== null && pointer !== null && pointer > stackTop)
+            throw new StackRanOut(2 ** 32 - pointer);
         throw error;
     };
     if (!asyncify) {
