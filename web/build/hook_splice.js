@@ -1,7 +1,7 @@
 // Splices a call of the hook trace.line before each statement site of the trace map
 // into a module's code, and drops its custom sections other than its names.
 
-import { Reader, sleb, uleb } from "./wasm_bytes.js";
+import { Reader, globalsOf, sleb, uleb } from "./wasm_bytes.js";
 
 /** @typedef {import("./wasm_bytes.js").Section} Section */
 /** @typedef {import("../trace/types.js").TraceMap} TraceMap */
@@ -27,6 +27,10 @@ export function spliceHooks(bytes, list, map, hook) {
     const body = [Uint8Array.from(uleb(count))];
     const bySite = [...sites.keys()].sort((a, b) => sites[a].address - sites[b].address);
     let next = 0;
+    // The stack pointer, the module's first mutable global (imported globals count first;
+    // a program imports none).
+    const stackPointer = globalsOf(bytes, list).findIndex((g) => g.mutable);
+    const top = stackPointer >= 0 ? [0x23, ...uleb(stackPointer)] : [0x41, 0];
     for (let i = 0; i < count; i++) {
         const size = r.uleb();
         const start = r.at - code.start;  // DWARF's address of the body's locals
@@ -39,10 +43,12 @@ export function spliceHooks(bytes, list, map, hook) {
         const parts = [];
         let from = start;
         // A function with sites tells the hook, as site -2, that a call of it begins:
-        // its body's start is run once a call, where a loop never comes back.
+        // its body's start is run once a call, where a loop never comes back. It tells
+        // the stack's top there, before the call makes its frame: a frame below it has
+        // returned, whoever called it (the C library calls back a comparator of qsort).
         if (next < bySite.length && sites[bySite[next]].address < end) {
             parts.push(bytes.subarray(code.start + from, code.start + codeStart),
-                       Uint8Array.from([0x41, 0, 0x41, ...sleb(-2), 0x10, ...uleb(hook)]));
+                       Uint8Array.from([...top, 0x41, ...sleb(-2), 0x10, ...uleb(hook)]));
             from = codeStart;
         }
         for (; next < bySite.length && sites[bySite[next]].address < end; next++) {

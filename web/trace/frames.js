@@ -47,6 +47,7 @@ export class FrameKeeper {
         // A function without locals has no frame of its own: it runs at its caller's base.
         this.frameless = map.functions.map((fn) => "global" in (fn.base ?? {}));
         this.calling = false;  // the hook said that a call begins
+        this.callTop = 0;      // and where the stack's top was then (0: not told)
         /** @type {number[]} */
         this.near = [];        // the ranges written since the last step that reach the running frames
         /** @type {Frame[]} */
@@ -72,6 +73,12 @@ export class FrameKeeper {
         // begins: then the same function there has returned, and another function is
         // the caller if only this one has no frame of its own.
         let depth = this.frames.length;
+        // A frame below the stack's top where a call began has returned: a caller's
+        // frame lies at or above it, and a call that the C library makes back into the
+        // program comes from above the frames that it called before.
+        if (calling && this.callTop > 0)
+            while (depth > 0 && this.frames[depth - 1].base < this.callTop)
+                depth--;
         for (; depth > 0; depth--) {
             const top = this.frames[depth - 1];
             if (top.base > base)

@@ -100,7 +100,10 @@ export class Recorder {
      */
     line(base, site) {
         this.checker?.settle();
+        const before = this.frameKeeper.frames;
         let changed = this.frameKeeper.step(base, site, this.lastSite);
+        if (this.checker && this.frameKeeper.frames !== before)
+            this.checker.framesNow(before, this.frameKeeper.frames);
         const [heap, heapChanged] = this.heapKeeper.step();
         const [globals, globalsChanged] = this.globalKeeper.step();
         changed ||= heapChanged || globalsChanged;
@@ -137,12 +140,15 @@ export class Recorder {
             heap: (kind, address, size, old) => this.heapKeeper.hook(kind, address, size, old, this.lastSite),
             bounds: () => this.checker?.bounds(),
             // Sites -1 and -2 are no steps: the hook tells where the next step's function
-            // holds a variable outside its frame, or that a call begins.
+            // holds a variable outside its frame, or that a call begins (and the stack's
+            // top then).
             line: (base, site) => {
                 if (site === -1)
                     frames.heldAt = base;
-                else if (site === -2)
+                else if (site === -2) {
                     frames.calling = true;
+                    frames.callTop = base;
+                }
                 else
                     return onStep(this.line(base, site), /** @type {WebAssembly.Memory} */ (this.marks.memory));
                 return undefined;

@@ -48,12 +48,13 @@ function mapOf(sites, functions) {
     return /** @type {TraceMap} */ (/** @type {unknown} */ ({ sites, functions }));
 }
 
-// The calls that sum(n) makes of the hook: a call begins, then each statement, the loop's
-// test once a pass, each with `held` before it if there is one.
+// The calls that sum(n) makes of the hook: a call begins, with the stack's top before
+// its frame is made, then each statement, the loop's test once a pass, each with `held`
+// before it if there is one.
 function expected(n, sites, base, held) {
     const site = (line) => [...(held === undefined ? [] : [[held, -1]]), [base, sites.findIndex((s) => s.line === line)]];
     const lines = [2, ...Array.from({ length: n }, () => [3, 4]).flat(), 3, 5];
-    return [[0, -2], ...lines.flatMap(site)];
+    return [[STACK_TOP, -2], ...lines.flatMap(site)];
 }
 
 check("each site's hook, with the frame's base and a held record's address", () => {
