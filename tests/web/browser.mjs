@@ -354,6 +354,11 @@ export async function replaceSource(page, text) {
         await page.click("#edit");
     await page.locator(".cm-content").click();
     await page.keyboard.press("Control+a");
+    // Playwright's insertText in Firefox edits the DOM in the browser's stead, which
+    // leaves CodeMirror an empty first line where a selection of several lines was: the
+    // selection goes by a key first, as a person would take it away.
+    if (engine === "firefox")
+        await page.keyboard.press("Delete");
     await page.keyboard.insertText(text);
 }
 
