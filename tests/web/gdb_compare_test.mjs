@@ -59,6 +59,9 @@ const EDITS = [
     ["array_pointer", "", "pointers into a local array and a char array, and to a string literal"],
     ["caller_loop", "", "a caller's loop variable while the callee runs"],
     ["linked_list", "", "a linked list on the heap, from new and from malloc"],
+    ["bitfields_enum", "", "bitfields sharing a word, an enum's names and a number it does not name, small numbers in chars"],
+    ["static_scope", "", "a function's static counter, and variables of blocks in loops, one in two pieces"],
+    ["frees_all", "", "a comparator that qsort calls back, and heap blocks all freed"],
 ];
 
 // Each shipped program with the input of its main case in the case table.
@@ -225,7 +228,8 @@ function stringText(bytes) {
 // gdb's leaf value as the view would write it.
 function gdbText(value) {
     switch (value.k) {
-    case "char": return `'${byteText(value.byte)}'`;
+    case "char": return value.plain || (value.byte >= 0x20 && value.byte < 0x7f)
+        ? `'${byteText(value.byte)}'` : `${value.v} '${byteText(value.byte)}'`;
     case "bool": return value.v ? "true" : "false";
     case "float": {
         const view = new DataView(new ArrayBuffer(8));
@@ -239,7 +243,7 @@ function gdbText(value) {
     case "ptr": return { null: "null", frame: `frame ${value.depth}: ${value.path}`, global: value.path,
                          string: value.to === "string" && stringText(Buffer.from(value.hex, "hex")),
                          elsewhere: "somewhere else", past: `one past ${value.of}` }[value.to];
-    default: return value.v;
+    default: return value.name ? `${value.name} (${value.v})` : value.v;
     }
 }
 

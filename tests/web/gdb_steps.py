@@ -137,7 +137,10 @@ def value_of(type_, data, address, stack):
     if code in (gdb.TYPE_CODE_STRUCT, gdb.TYPE_CODE_UNION):
         fields = []
         for field in type_.fields():
-            if field.is_base_class or not hasattr(field, "bitpos") or field.bitsize:
+            if field.is_base_class or not hasattr(field, "bitpos"):
+                continue
+            if field.bitsize:
+                fields.append([field.name, bitfield_of(field, data, address)])
                 continue
             at = field.bitpos // 8
             size = field.type.strip_typedefs().sizeof
@@ -152,9 +155,32 @@ def value_of(type_, data, address, stack):
     if code == gdb.TYPE_CODE_BOOL:
         return {"k": "bool", **leaf, "v": data[0] != 0}
     if is_char(type_):
-        return {"k": "char", **leaf, "byte": data[0]}
-    signed = type_.is_signed if code != gdb.TYPE_CODE_ENUM else True
-    return {"k": "int", **leaf, "v": str(int.from_bytes(data, "little", signed=signed))}
+        return {"k": "char", **leaf, "byte": data[0], "plain": type_.unqualified().name == "char",
+                "v": int.from_bytes(data, "little", signed=type_.is_signed)}
+    if code == gdb.TYPE_CODE_ENUM:
+        return enum_of(type_, int.from_bytes(data, "little", signed=type_.is_signed), leaf)
+    return {"k": "int", **leaf, "v": str(int.from_bytes(data, "little", signed=type_.is_signed))}
+
+
+def enum_of(type_, number, leaf):
+    """An enum's leaf: its number, and the name of its enumerator if one has that value."""
+    names = [field.name for field in type_.fields() if field.enumval == number]
+    return {"k": "int", **leaf, "v": str(number), "name": names[0] if names else None}
+
+
+def bitfield_of(field, data, address):
+    """A bitfield's leaf, from its bits of the record's bytes `data` read at `address`:
+    set if a byte that holds its bits no longer holds the pattern."""
+    first, last = field.bitpos // 8, (field.bitpos + field.bitsize - 1) // 8
+    word = int.from_bytes(data[first:last + 1], "little") >> (field.bitpos - first * 8)
+    number = word & ((1 << field.bitsize) - 1)
+    type_ = field.type.strip_typedefs()
+    if type_.is_signed and number >> (field.bitsize - 1):
+        number -= 1 << field.bitsize
+    leaf = {"set": unpoisoned(data[first:last + 1], address + first)}
+    if type_.code == gdb.TYPE_CODE_ENUM:
+        return enum_of(type_, number, leaf)
+    return {"k": "int", **leaf, "v": str(number)}
 
 
 def block_symbols(block):
@@ -165,8 +191,6 @@ def block_symbols(block):
         for symbol in block:
             if not (symbol.is_variable or symbol.is_argument) or symbol.name in seen:
                 continue
-            if symbol.addr_class == gdb.SYMBOL_LOC_STATIC:
-                continue  # a function's static variable lives with the globals
             seen.add(symbol.name)
             found.append(symbol)
         if block.function is not None:
@@ -190,7 +214,8 @@ def all_locals(frame):
         for entry in function.symtab.linetable():
             if outer.start <= entry.pc < outer.end:
                 for symbol in block_symbols(gdb.block_for_pc(entry.pc)):
-                    if symbol.is_variable:
+                    # A static variable is the same object at every call: never a new one.
+                    if symbol.is_variable and symbol.addr_class != gdb.SYMBOL_LOC_STATIC:
                         found.setdefault((symbol.name, symbol.line), symbol)
         _locals[key] = list(found.values())
     return _locals[key]

@@ -4,6 +4,7 @@
 
 import { AT, ATE, TAG, dieIndex, frameBase, lineTable, location, rangeList, units } from "./dwarf.js";
 import { dataSegmentNames, dataSegments, exportedGlobals, globalsOf } from "./wasm_bytes.js";
+import { mayCall } from "./code_calls.js";
 
 /** @typedef {import("./wasm_bytes.js").Section} Section */
 /** @typedef {import("./dwarf.js").DebugSections} DebugSections */
@@ -230,6 +231,8 @@ export function traceMap(bytes, list, debug, ownFile) {
                 }
             };
             gather(die, null);
+            if (fn.low !== undefined && fn.high !== undefined && !mayCall(bytes, list, fn.low, fn.high))
+                Object.assign(fn, { leaf: true });
             if (fn.file !== null)
                 functions.push(fn);
         }

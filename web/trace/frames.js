@@ -46,6 +46,8 @@ export class FrameKeeper {
         this.heldAt = null;    // where the hook said the running function's such variable lies
         // A function without locals has no frame of its own: it runs at its caller's base.
         this.frameless = map.functions.map((fn) => "global" in (fn.base ?? {}));
+        // A function that calls nothing is no caller of a call that begins.
+        this.leaf = map.functions.map((fn) => fn.leaf === true);
         this.calling = false;  // the hook said that a call begins
         this.callTop = 0;      // and where the stack's top was then (0: not told)
         /** @type {number[]} */
@@ -75,9 +77,10 @@ export class FrameKeeper {
         let depth = this.frames.length;
         // A frame below the stack's top where a call began has returned: a caller's
         // frame lies at or above it, and a call that the C library makes back into the
-        // program comes from above the frames that it called before.
-        if (calling && this.callTop > 0)
-            while (depth > 0 && this.frames[depth - 1].base < this.callTop)
+        // program comes from above the frames that it called before. So has a frame of
+        // a function that calls nothing, which the library may call back from deeper.
+        if (calling)
+            while (depth > 0 && (this.frames[depth - 1].base < this.callTop || this.leaf[this.frames[depth - 1].fn]))
                 depth--;
         for (; depth > 0; depth--) {
             const top = this.frames[depth - 1];

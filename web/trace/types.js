@@ -31,6 +31,7 @@
  * @property {number} high
  * @property {FrameBase} base
  * @property {Variable[]} vars
+ * @property {boolean} [leaf]  true if its code calls nothing
  */
 
 /**
