@@ -262,6 +262,8 @@ export default {
     "check.unset": "{name} is used before anything set it",
     "check.intoBlock": "`{name}` is freed, but it points {offset} bytes into {block}, not at its start",
     "check.intoBlockAt": "{address} is freed, but it points {offset} bytes into {block}, not at its start",
+    "check.notAddress": "{verb} at the value of {name}, which nothing set: it is no address (a variable's address is `&` and its name)",
+    "check.dangling": "`*{name}` {verb} where `{fn}`'s frame was: `{name}` points into it, and it ended at line {line}",
 
     // The exercises of a program and their Check (ui/exercises.js, run/check.js)
     "exercise.heading": "Exercises",

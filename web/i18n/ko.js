@@ -262,6 +262,8 @@ export default {
     "check.unset": "{name}을(를) 아무것도 설정하기 전에 사용합니다",
     "check.intoBlock": "`{name}`을(를) 해제하지만, {block}의 시작이 아니라 {offset}바이트 안을 가리킵니다",
     "check.intoBlockAt": "{address}을(를) 해제하지만, {block}의 시작이 아니라 {offset}바이트 안을 가리킵니다",
+    "check.notAddress": "아무것도 설정하지 않은 {name}의 값 위치를 {verb}: 주소가 아닙니다 (변수의 주소는 `&`와 그 이름입니다)",
+    "check.dangling": "`*{name}`: `{fn}`의 프레임이 있던 곳을 {verb}: `{name}`이(가) 그곳을 가리키지만, 그 프레임은 {line}번째 줄에서 끝났습니다",
 
     // 프로그램의 연습 문제와 검사 (ui/exercises.js, run/check.js)
     "exercise.heading": "연습 문제",

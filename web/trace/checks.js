@@ -120,18 +120,21 @@ export class Checker {
         this.pendingLoads = [];              // loads of bytes never set, until copied or used
         /** @type {UnsetLoad | null} */
         this.loading = null;                 // the one of them whose value comes next
+        /** @type {UnsetLoad | null} */
+        this.lastUnset = null;               // the one the last access made, until the next
         this.pendingBounds = false;          // an index past the bounds, until the access it reaches
         /** @type {{ rank: number, distance: number, key: string, name: string, index: number, of: number, count: number, size: number, address: number, bytes: number, object: Held } | null} */
         this.boundsBest = null;              // and the likeliest access of it so far
         /** @type {Held | null} */
         this.pointerLoad = null;             // the pointer variable whose value a load brings
-        /** @type {{ value: number, name: string | Text } | null} */
-        this.lastPointer = null;             // the pointer last loaded, and its value
+        /** @type {{ value: number, name: string | Text, fresh: boolean } | null} */
+        this.lastPointer = null;             // the pointer last loaded, its value, and whether no access came since
         /** @type {{ fn: number, base: number }[] | null} */
         this.varFrames = null;               // the frames that varList was made for
         /** @type {Variable[] | null} */
         this.varList = null;
-        this.lastPointer = null;             // { value, name } of the last such load
+        /** @type {{ fn: number, start: number, end: number, line: number | string }[]} */
+        this.ended = [];                     // frames of the program's calls that have returned, below the running ones
         /** @type {Map<number, { name: string | Text, object: Held | null }>} */
         this.origins = new Map();            // bytes copied from ones never set -> { name, object } of those
         const own = map.globals.filter((g) => g.name);
@@ -369,8 +372,14 @@ export class Checker {
      */
     access(id, address, size, store) {
         const verb = verbOf(store);
+        // The pointer whose load came just before brought this access's address.
+        const through = this.lastPointer?.fresh && this.lastPointer.value === address ? this.lastPointer : null;
+        if (this.lastPointer)
+            this.lastPointer.fresh = false;
         // One error an access: the checks after the first that it fails are not made.
         if (this.pendingBounds && this.boundsAt(address, size))
+            return;
+        if (!this.inAllocator && this.notAddress(address, size, verb, through))
             return;
         if (address < this.nullBelow) {
             // The pointer named is the one whose load brought the address; another
@@ -406,6 +415,65 @@ export class Checker {
         // A pointer variable's value loaded whole: an access at it next goes through it.
         this.pointerLoad = !store && reached && address === reached.start && size === reached.size &&
                            reached.type !== undefined && this.map.types[reached.type].kind === "pointer" ? reached : null;
+    }
+
+    // An access at an address that no address of an object gave: the value of a load of
+    // bytes never set (`scanf("%d", n)` passes n's value, not its address), or a pointer
+    // just loaded that points into the frame of a call that has returned. Whether it
+    // was reported.
+    /**
+     * @param {number} address
+     * @param {number} size
+     * @param {Text} verb
+     * @param {{ name: string | Text } | null} through
+     * @returns {boolean}
+     */
+    notAddress(address, size, verb, through) {
+        // Only the access right after the load: bytes never set often hold an old
+        // frame's address, which a later access may reach by right.
+        const unset = this.lastUnset?.size === 4 && this.lastUnset.value === address ? this.lastUnset : null;
+        this.lastUnset = null;
+        if (unset) {
+            const at = this.pendingLoads.indexOf(unset);
+            if (at >= 0)
+                this.pendingLoads.splice(at, 1);
+            this.warned.add(unset.site);
+            return this.fault("unset", new Text("check.notAddress", { name: unset.name, verb }), address, size, unset.object);
+        }
+        if (!through || !this.ended.length || address < this.layout.stack[0] || address >= this.layout.stack[1])
+            return false;
+        const inner = this.recorder.frames[this.recorder.frames.length - 1];
+        if (inner && address >= inner.base + inner.lo)
+            return false;
+        const frame = this.ended.find((f) => address >= f.start && address < f.end);
+        return Boolean(frame) && this.fault("dangling", new Text("check.dangling", {
+            name: through.name, verb, fn: this.map.functions[frame?.fn ?? 0].name, line: frame?.line ?? "?" }), address, size);
+    }
+
+    // The running frames were `before` and are `now`: the calls of `before` that are not
+    // in `now` have returned, the innermost at the statement that ran last, the others
+    // where they called it. A frame of a call that begins over their bytes ends them.
+    /**
+     * @param {readonly { fn: number, base: number, lo: number, at?: number }[]} before
+     * @param {readonly { fn: number, base: number, lo: number }[]} now
+     */
+    framesNow(before, now) {
+        let same = 0;
+        while (same < before.length && same < now.length && before[same].fn === now[same].fn && before[same].base === now[same].base)
+            same++;
+        for (let i = before.length - 1; i >= same; i--) {
+            const frame = before[i];
+            const vars = this.map.functions[frame.fn].vars.filter((v) => v.frame !== undefined && v.type !== null);
+            if (!vars.length)
+                continue;
+            const start = frame.base + Math.min(...vars.map((v) => v.frame ?? 0));
+            const end = frame.base + Math.max(...vars.map((v) => (v.frame ?? 0) + this.sizeOf(v.type)));
+            const site = i === before.length - 1 ? this.recorder.lastSite : frame.at ?? -1;
+            this.ended.push({ fn: frame.fn, start, end, line: this.lineOf(site) });
+        }
+        const inner = now[now.length - 1];
+        const low = inner ? inner.base + inner.lo : Infinity;
+        this.ended = this.ended.filter((f) => f.end <= low).slice(-16);
     }
 
     // An access through the pointer variable just loaded, in the running frames, that
@@ -521,6 +589,7 @@ export class Checker {
         const name = origin?.name ?? (v ? (v.block ? v.name : `\`${v.name}\``)
             : new Text("check.bytesAt", { size, address: `0x${address.toString(16)}` }));
         this.loading = { address, size, name, object: v, site: this.recorder.lastSite, value: undefined };
+        this.lastUnset = this.loading;
         if (this.pendingLoads.length < PENDING)
             this.pendingLoads.push(this.loading);
     }
@@ -533,7 +602,7 @@ export class Checker {
             this.loading = null;
         }
         if (this.pointerLoad) {
-            this.lastPointer = { value: value >>> 0, name: this.pointerLoad.name };
+            this.lastPointer = { value: value >>> 0, name: this.pointerLoad.name, fresh: true };
             this.pointerLoad = null;
         }
     }
