@@ -96,6 +96,25 @@ check("frames: a call begins and returns; a frame no store reached is the same o
     assert.equal(steps.at(-1).from, 2);
 });
 
+check("frames: a comparator that the C library calls back ends when it returns, from any depth", () => {
+    // cmp calls nothing (leaf); qsort, of the C library, calls it from depths of its own.
+    const calls = { ...map, functions: [map.functions[0], { ...map.functions[1], name: "cmp", leaf: true }] };
+    const recorder = new Recorder(calls, { keep: 100 });
+    const steps = [];
+    const hooks = recorder.hooks((step) => { steps.push(step); });
+    hooks.attach(new WebAssembly.Memory({ initial: 1 }));
+    const names = () => steps.at(-1).frames.map((frame) => `${calls.functions[frame.fn].name}@${frame.base}`).join(" > ");
+    hooks.line(MAIN, 0);
+    // [the stack's top where the call began, its frame's base] of each call of cmp.
+    for (const [top, base] of [[800, 784], [700, 684], [800, 784], [600, 584], [600, 584]]) {
+        hooks.line(top, -2);
+        hooks.line(base, 2);
+        assert.equal(names(), `main@${MAIN} > cmp@${base}`, `the call at ${base}`);
+    }
+    hooks.line(MAIN, 1);
+    assert.equal(names(), `main@${MAIN}`);
+});
+
 check("heap: a block given is kept with the site that allocated it; a freed one is shown once more", () => {
     const { hooks, steps, store } = recording();
     hooks.line(MAIN, 0);
