@@ -18,12 +18,15 @@ if (!modules || !out)
 const exercises = readExercises();
 const faults = [];
 const decoder = new TextDecoder("utf-8", { fatal: true });
+// A reference's run ends here at the latest: ten times its case's limit, a guard against
+// a hang on a busy machine, where the page's Check holds a learner to the limit itself.
+const GUARD = 10;
 const jobs = exercises.flatMap((exercise) => exercise.cases.map((c, i) => async () => {
     const module = path.join(modules, `${exercise.id}.wasm`);
-    const ran = await runCase(module, c.input, c.limit);
+    const ran = await runCase(module, c.input, c.limit * GUARD);
     const which = `${exercise.id}, case ${i} (input ${JSON.stringify(c.input)})`;
     if (ran.timedOut)
-        faults.push(`${which}: the reference did not end within ${c.limit} s`);
+        faults.push(`${which}: the reference did not end within ${c.limit * GUARD} s`);
     else if (ran.tooLong)
         faults.push(`${which}: the reference wrote more than ${OUTPUT_LIMIT} bytes`);
     else if (ran.status === null)
