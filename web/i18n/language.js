@@ -179,7 +179,8 @@ function apply(root) {
         for (const node of root.querySelectorAll(`[data-i18n-${name}]`))
             node.setAttribute(name, t(attributeTexts.get(node)?.[name] ?? node.getAttribute(`data-i18n-${name}`) ?? ""));
     document.documentElement.lang = language;
-    for (const button of document.querySelectorAll("[data-language]"))
+    // The switch's own buttons: the code editor marks its text with a data-language too.
+    for (const button of document.querySelectorAll("#language [data-language]"))
         button.setAttribute("aria-pressed", String(button.getAttribute("data-language") === language));
 }
 
@@ -214,10 +215,10 @@ export function languageQuery() {
     return new URLSearchParams(location.search).has("lang") ? `&lang=${language}` : "";
 }
 
-// Draws the page's own texts and wires the switch: each [data-language] button chooses
+// Draws the page's own texts and wires the switch: each [data-language] button of it chooses
 // its language.
 export function startLanguage() {
-    for (const button of document.querySelectorAll("[data-language]"))
+    for (const button of document.querySelectorAll("#language [data-language]"))
         button.addEventListener("click", () => setLanguage(button.getAttribute("data-language") ?? ""));
     apply(document);
 }

@@ -117,9 +117,13 @@ function inLanguage(text) {
 function showVisible(pre, text, at) {
     /** @param {string} part */
     const visible = (part) => part.replace(/ /g, "·").replace(/\t/g, "→").replace(/\r/g, "␍").replace(/\n/g, "↵\n");
+    if (at < 0) {
+        pre.replaceChildren(visible(text));
+        return;
+    }
     const mark = document.createElement("mark");
     mark.textContent = at < text.length ? visible(text[at]) : "␄";
-    pre.replaceChildren(visible(text.slice(0, Math.max(at, 0))), ...(at >= 0 ? [mark, visible(text.slice(at + 1))] : [visible(text)]));
+    pre.replaceChildren(visible(text.slice(0, at)), mark, visible(text.slice(at + 1)));
 }
 
 /**
@@ -408,7 +412,9 @@ export class ExercisesPanel {
                 const figure = make("figure");
                 const caption = say(make("figcaption"), key);
                 const pre = make("pre");
+                // A long output scrolls: the box takes the focus, so that keys scroll it.
                 pre.tabIndex = 0;
+                pre.setAttribute("role", "group");
                 label(pre, "aria-label", key);
                 showVisible(pre, text, at);
                 figure.append(caption, pre);
