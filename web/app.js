@@ -326,7 +326,7 @@ function runModule(thisRun, built, traced, drift) {
     terminal.focus();
     const session = new RunSession(runWorker(), terminal,
                                    { module: built.module, map: traced ? built.map : null, mode,
-                                     memoryLimit: built.memoryLimit, drift,
+                                     memoryLimit: built.memoryLimit, drift, args: editPanel.commandLine(),
                                      goOn: element("go-on", HTMLInputElement).checked }, (/** @type {string} */ what) => changed(what));
     const changed = traced ? memoryView.begin(session) : () => {};
     if (!traced) {
@@ -375,6 +375,9 @@ const editPanel = new EditPanel({
     loading: element("loading", HTMLElement),
     loadingBar: element("loading-bar", HTMLProgressElement),
     loadingText: element("loading-text", HTMLElement),
+    args: element("args", HTMLInputElement),
+    language: element("compiled-as", HTMLElement),
+    note: element("build-note", HTMLElement),
 }, sourceView, () => current, problem);
 
 const exercises = new ExercisesPanel(element("exercises", HTMLElement), {

@@ -202,6 +202,7 @@ export default {
     "edit.share": "Share",
     "edit.edited": "edited",
     "edit.shareLink": "Link to this edit",
+    "edit.args": "Arguments",
     "compiler.loading": "Loading the compiler",
     "compiler.progress": "{done} of {total} MiB",
     "compiler.messages": "Compiler messages",
@@ -211,6 +212,7 @@ export default {
     "compiler.hookFailed": "the trace hook did not compile: {output}",
     "compiler.noMain": "there is no `main` function in {file}: a program starts at its main",
     "compiler.noExceptions": "this page's C++ cannot throw exceptions yet: try, throw and catch do not compile here",
+    "compiler.language": "compiled as {language}: a .c file is C, a .cpp file C++",
 
     // A link's edit
     "link.cutShort": "The link's edit could not be read: it may have been cut short.",

@@ -202,6 +202,7 @@ export default {
     "edit.share": "공유",
     "edit.edited": "편집됨",
     "edit.shareLink": "이 편집본의 링크",
+    "edit.args": "인자",
     "compiler.loading": "컴파일러 불러오는 중",
     "compiler.progress": "{done} / {total} MiB",
     "compiler.messages": "컴파일러 메시지",
@@ -211,6 +212,7 @@ export default {
     "compiler.hookFailed": "추적 훅이 컴파일되지 않았습니다: {output}",
     "compiler.noMain": "{file}에 `main` 함수가 없습니다: 프로그램은 main에서 시작합니다",
     "compiler.noExceptions": "이 페이지의 C++는 아직 예외를 던질 수 없습니다: 여기서는 try, throw, catch가 컴파일되지 않습니다",
+    "compiler.language": "{language}로 컴파일했습니다: .c 파일은 C, .cpp 파일은 C++입니다",
 
     // 링크에 담긴 편집본
     "link.cutShort": "링크의 편집본을 읽지 못했습니다: 링크가 잘렸을 수 있습니다.",

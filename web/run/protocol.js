@@ -23,7 +23,7 @@ export const CREDIT = 1 << 20;
  * stops, giving up a target; `resume` lets a stopped program go on, to `target` if
  * given; `send` asks for every step not yet sent; `stop` ends a traced run, its steps sent.
  * @typedef {{ type: "start", module: WebAssembly.Module, map: TraceMap | null, mode: Mode,
- *             memoryLimit: number, drift: string | null, goOn: boolean }
+ *             memoryLimit: number, drift: string | null, goOn: boolean, args?: string[] }
  *   | { type: "input", bytes: Uint8Array }
  *   | { type: "credit", bytes: number }
  *   | { type: "mode", mode: Mode }
@@ -32,9 +32,11 @@ export const CREDIT = 1 << 20;
  *   | { type: "stop" }} ToRun
  */
 export const toRun = {
-    /** @param {{ module: WebAssembly.Module, map: TraceMap | null, mode: Mode, memoryLimit: number, drift: string | null, goOn: boolean }} run
+    /** @param {{ module: WebAssembly.Module, map: TraceMap | null, mode: Mode, memoryLimit: number, drift: string | null,
+                   goOn: boolean, args?: string[] }} run  `args` the command line, argv[0] first
         @returns {ToRun} */
-    start: ({ module, map, mode, memoryLimit, drift, goOn }) => ({ type: "start", module, map, mode, memoryLimit, drift, goOn }),
+    start: ({ module, map, mode, memoryLimit, drift, goOn, args }) =>
+        ({ type: "start", module, map, mode, memoryLimit, drift, goOn, args }),
     /** @param {Uint8Array} bytes @returns {ToRun} */
     input: (bytes) => ({ type: "input", bytes }),
     /** @param {number} bytes @returns {ToRun} */
@@ -109,7 +111,7 @@ export const toCompiler = {
  * in a learner's terms where clang's own words need it.
  * @typedef {{ id: string, ok: boolean, diagnostics: string, times: Record<string, number>,
  *             memoryLimit: number, plain?: Uint8Array, trace?: Uint8Array, map?: TraceMap,
- *             language?: "C" | "C++", note?: TextLike }} BuildResult
+ *             language?: "C" | "C++", note?: import("../i18n/text.js").TextLike }} BuildResult
  * @typedef {{ type: "progress", done: number, total: number } | { type: "loaded" }
  *   | ({ type: "compiled" } & BuildResult) | { type: "failed", id?: string, message: TextLike | string }} FromCompiler
  */

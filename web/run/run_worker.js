@@ -140,10 +140,10 @@ function driftCounter(map, drift) {
     };
 }
 
-// Runs `module`, traced if `map` is given; `memoryLimit` is the most memory it was
-// linked to have.
+// Runs `module`, traced if `map` is given, with the command line `args` if given;
+// `memoryLimit` is the most memory it was linked to have.
 /** @param {Extract<import("./protocol.js").ToRun, { type: "start" }>} data */
-async function start({ module, map: traceMap, mode: first, memoryLimit, drift, goOn = false }) {
+async function start({ module, map: traceMap, mode: first, memoryLimit, drift, goOn = false, args }) {
     mode = first;
     map = traceMap;
     // A memory error stops the run, but a value used before it is set only warns in a
@@ -200,7 +200,7 @@ async function start({ module, map: traceMap, mode: first, memoryLimit, drift, g
             },
             stopped: () => stopped,
             attach: (m) => { memory = m; },
-        }, trace);
+        }, trace, args ? { args } : {});
         sendSteps();
         postMessage(fromRun.exit(result));
     } catch (error) {

@@ -55,10 +55,11 @@ export class RunSession {
      * @param {Worker} worker
      * @param {{ read: (limit: number) => Promise<Uint8Array>, write: (bytes: Uint8Array) => unknown }} terminal
      * @param {{ module: WebAssembly.Module, map: import("../trace/types.js").TraceMap | null,
-     *           mode: import("./stops.js").Mode, memoryLimit: number, drift?: string | null, goOn?: boolean }} run
+     *           mode: import("./stops.js").Mode, memoryLimit: number, drift?: string | null, goOn?: boolean,
+     *           args?: string[] }} run  `args` the program's command line, argv[0] first
      * @param {(what: "steps" | "shown" | "waiting" | "ended") => void} [changed]
      */
-    constructor(worker, terminal, { module, map, mode, memoryLimit, drift = null, goOn = false }, changed = () => {}) {
+    constructor(worker, terminal, { module, map, mode, memoryLimit, drift = null, goOn = false, args }, changed = () => {}) {
         this.worker = worker;
         this.terminal = terminal;
         this.map = map;
@@ -134,7 +135,7 @@ export class RunSession {
             this.finish();
             this.settle(null, new RunFailed(event.message ?? new Text("fault.worker"), null));
         });
-        worker.postMessage(toRun.start({ module, map, mode, memoryLimit, drift, goOn }));
+        worker.postMessage(toRun.start({ module, map, mode, memoryLimit, drift, goOn, args }));
     }
 
     get traced() {

@@ -32,6 +32,9 @@ const SHARED_HEADER = "common/console_io.hpp";
  * @property {HTMLElement} loading
  * @property {HTMLProgressElement} loadingBar
  * @property {HTMLElement} loadingText
+ * @property {HTMLInputElement} args
+ * @property {HTMLElement} language
+ * @property {HTMLElement} note
  */
 
 // The files that `program` is built from: its source, the shared header, its own headers.
@@ -45,7 +48,9 @@ export function programFiles(program) {
 
 export class EditPanel {
     // `parts`: { edit, reset, share, shareLink, edited, diagnostics, loading, loadingBar,
-    // loadingText }; `sourceView` holds the edits; `current()` is the chosen program;
+    // loadingText, args (the command line's field), language (what an edit was compiled
+    // as), note (a failed build's messages in the learner's terms) }; `sourceView` holds
+    // the edits; `current()` is the chosen program;
     // `problem(message)` says what went wrong.
     /**
      * @param {EditParts} parts
@@ -84,6 +89,15 @@ export class EditPanel {
             parts.shareLink.select();
             await navigator.clipboard?.writeText(link).catch(() => {});
         });
+    }
+
+    // The chosen program's command line: its name, then the words of the arguments'
+    // field, a quoted part one word, as a shell takes them.
+    /** @returns {string[]} */
+    commandLine() {
+        const words = [...this.parts.args.value.matchAll(/"([^"]*)"|'([^']*)'|(\S+)/g)]
+            .map((word) => word[1] ?? word[2] ?? word[3]);
+        return [this.current()?.name ?? "program", ...words];
     }
 
     get edited() {
@@ -180,6 +194,12 @@ export class EditPanel {
             throw error;
         }
         this.showDiagnostics(built.diagnostics);
+        say(this.parts.language, built.language ? "compiler.language" : null, { language: built.language ?? "" });
+        this.parts.language.hidden = !built.language;
+        say(this.parts.note, built.note ?? null);
+        this.parts.note.hidden = !built.note;
+        if (built.note)
+            this.parts.diagnostics.hidden = false;
         if (thisRun.stopped)
             return { stopped: true };
         const module = traced ? built.traceModule : built.plainModule;
