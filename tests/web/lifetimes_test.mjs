@@ -11,12 +11,21 @@ const SWITCHES = 50;
 // one writes and ends.
 const PROGRAMS = ["hand_choice", "float_step", "height_sort", "array_copy", "string_forms"];
 
+/**
+ * What counting() keeps in the page.
+ * @typedef {{ workers: Record<string, number>, started: Set<number>, listeners: number,
+ *             intervals: Set<number>, timeouts: Set<number> }} Counts
+ */
+/** @typedef {typeof window & { lifetimes: Counts }} Counted */
+/** @typedef {(handler: TimerHandler, timeout?: number, ...rest: unknown[]) => number} Timer  the DOM's own */
+
 // Counts, in the page, the workers made and ended (by script), which run workers were
 // given a program, listeners added and removed on the window and the document, and
 // the intervals and timeouts pending.
 function counting() {
+    /** @type {Counts} */
     const counts = { workers: {}, started: new Set(), listeners: 0, intervals: new Set(), timeouts: new Set() };
-    window.lifetimes = counts;
+    /** @type {Counted} */ (window).lifetimes = counts;
     const Original = window.Worker;
     let made = 0;
     window.Worker = class extends Original {
@@ -63,23 +72,23 @@ function counting() {
         };
     }
     const { setInterval, clearInterval, setTimeout, clearTimeout } = window;
-    window.setInterval = (...args) => {
-        const id = setInterval(...args);
+    window.setInterval = /** @type {typeof window.setInterval} */ (/** @type {Timer} */ ((handler, timeout, ...rest) => {
+        const id = setInterval(handler, timeout, ...rest);
         counts.intervals.add(id);
         return id;
-    };
+    }));
     window.clearInterval = (id) => {
         counts.intervals.delete(id);
         return clearInterval(id);
     };
-    window.setTimeout = (callback, ...rest) => {
-        const id = setTimeout((...args) => {
+    window.setTimeout = /** @type {typeof window.setTimeout} */ (/** @type {Timer} */ ((handler, timeout, ...rest) => {
+        const id = setTimeout((/** @type {unknown[]} */ ...args) => {
             counts.timeouts.delete(id);
-            return typeof callback === "function" ? callback(...args) : undefined;
-        }, ...rest);
+            return typeof handler === "function" ? handler(...args) : undefined;
+        }, timeout, ...rest);
         counts.timeouts.add(id);
         return id;
-    };
+    }));
     window.clearTimeout = (id) => {
         counts.timeouts.delete(id);
         return clearTimeout(id);
@@ -89,7 +98,7 @@ function counting() {
 // What the page holds now: { runWorkers, running, otherWorkers, listeners, intervals, timeouts }.
 function holding(page) {
     return page.evaluate(() => {
-        const counts = window.lifetimes;
+        const counts = /** @type {Counted} */ (window).lifetimes;
         const { "run_worker.js": runWorkers = 0, ...others } = counts.workers;
         return { runWorkers, running: counts.started.size, otherWorkers: Object.values(others).reduce((a, b) => a + b, 0),
                  listeners: counts.listeners, intervals: counts.intervals.size, timeouts: counts.timeouts.size };
@@ -105,7 +114,7 @@ async function choose(name) {
     await page.click(`#programs a[data-program="${name}"]`);
     await waitFor(`${name} to start`, async () =>
         (await page.locator("#title").innerText()) === name &&
-        ["running", "exited"].includes(await page.locator("#status").getAttribute("data-state")));
+        ["running", "exited"].includes(await page.locator("#status").getAttribute("data-state") ?? ""));
 }
 
 // Waits until the page is quiet: no run worker but the running one and the spare, and

@@ -83,7 +83,7 @@ await check("links: the page's policy refuses an inline script added to it", asy
         });
         await copy.goto(`${base}/index.html?program=chain_assign`);
         same(await status(copy), 0, "the page's own scripts run");
-        same(await copy.evaluate(() => window.injected ?? null), null, "the added script's effect");
+        same(await copy.evaluate(() => "injected" in window), false, "the added script's effect");
         if (!refused.length)
             throw new Error("no policy violation was reported");
     } finally {

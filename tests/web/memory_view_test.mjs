@@ -48,7 +48,7 @@ await check("memory view: Continue in change mode keeps counting changes; Back w
     if (!end || end[1] !== end[2])
         throw new Error(`the count at the end: ${await stepShown()}`);
     await page.click("#back");
-    same(await stepShown(), `step ${end[2] - 1} of ${end[2]}`, "one change back");
+    same(await stepShown(), `step ${Number(end[2]) - 1} of ${end[2]}`, "one change back");
     same(await page.locator("#mode").inputValue(), "change", "the mode");
     // Line mode, continued the same way, counts every line: more steps than changes.
     await open(page, base, "height_sort", "line");
@@ -89,6 +89,8 @@ await check("memory view: hand_choice's hands are their Korean characters, withi
     same(await hands.locator("code.hex").innerText(), "ea b0 80 ec 9c 84", "the bytes of 가위");
     const [frame, right] = await page.evaluate(() => {
         const box = document.querySelector("#frames section[aria-label=\"main's frame\"]");
+        if (!box)
+            throw new Error("main's frame is not drawn");
         const edge = box.getBoundingClientRect().right;
         return [edge, Math.max(...[...box.querySelectorAll("*")].map((node) => node.getBoundingClientRect().right))];
     });
@@ -118,7 +120,7 @@ await check("memory view: a screen reader hears a live run's step now and then, 
     const readings = await page.evaluate(() => new Promise((resolve) => {
         const taken = [];
         const take = () => {
-            taken.push({ step: document.getElementById("step").textContent, said: document.getElementById("step-said").textContent });
+            taken.push({ step: document.getElementById("step")?.textContent, said: document.getElementById("step-said")?.textContent });
             if (taken.length < 25)
                 setTimeout(take, 200);
             else
@@ -150,7 +152,7 @@ await check("memory view: a screen reader hears a live run's step now and then, 
     for (let i = 0; i < 3; i++) {
         await next();
         // The step is said as it is drawn, not a moment after.
-        const [shown, text] = await page.evaluate(() => ["step", "step-said"].map((id) => document.getElementById(id).textContent));
+        const [shown, text] = await page.evaluate(() => ["step", "step-said"].map((id) => document.getElementById(id)?.textContent ?? ""));
         if (!text.startsWith(`${shown}; `))
             throw new Error(`at ${shown} the region says ${JSON.stringify(text)}`);
     }

@@ -255,6 +255,7 @@ export function dataSegments(bytes, list) {
  */
 export function dataSegmentNames(bytes, list) {
     const names = list.find((s) => s.id === 0 && s.name === "name");
+    /** @type {[number, string][]} */
     const out = [];
     if (!names)
         return out;

@@ -11,21 +11,17 @@ import path from "node:path";
 // to go: a file leaves it once tsc passes it.
 const pending = new Set([
     "web/build/compiler_worker.js", "web/build/dwarf.js", "web/build/hook_splice.js",
-    "web/build/trace_map.js", "web/build/trace_passes.js", "web/build/wasm_bytes.js",
-    "web/run/check_worker.js", "web/trace/describe.js", "web/trace/values.js",
-    "web/ui/input_queue.js", "web/ui/memory_arrows.js", "web/ui/memory_cells.js",
-    "web/ui/memory_view.js", "web/ui/output_queue.js", "web/ui/terminal.js", "web/ui/terminal_log.js",
-    "tests/web/browser_test.mjs", "tests/web/edit_test.mjs", "tests/web/lifetimes_test.mjs",
-    "tests/web/links_test.mjs",
-    "tests/web/memory_view_test.mjs", "tests/web/trace_build_test.mjs",
-    "tests/web/unit/describe_test.mjs", "tests/web/unit/input_queue_test.mjs",
-    "tests/web/unit/output_queue_test.mjs", "tests/web/unit/protocol_test.mjs",
-    "tests/web/unit/recorder_test.mjs", "tests/web/unit/run_session_test.mjs",
-    "tests/web/unit/stops_test.mjs",
+    "web/build/trace_map.js", "web/build/trace_passes.js",
+    "web/trace/describe.js", "web/trace/values.js",
+    "web/ui/input_queue.js", "web/ui/memory_cells.js", "web/ui/memory_view.js", "web/ui/output_queue.js",
+    "web/ui/terminal.js",
+    "tests/web/browser_test.mjs", "tests/web/trace_build_test.mjs",
+    "tests/web/unit/output_queue_test.mjs", "tests/web/unit/run_session_test.mjs",
     // Typed, but for what the modules above or trace/types.js declare: a Fault's address,
     // which is null for an index past the bounds that no access followed, and the values
     // that describe() draws.
     "web/trace/checks.js", "tests/web/gdb_compare_test.mjs", "tests/web/trace_steps_test.mjs",
+    "tests/web/unit/describe_kinds_test.mjs",
 ]);
 
 const [npm, ...configs] = process.argv.slice(2);

@@ -17,7 +17,13 @@ export class TerminalLog {
         this.element = element;
         this.kept = kept;
         this.decoder = new TextDecoder();
-        this.clear();
+        /** @type {HTMLParagraphElement} the line being written, the log's last */
+        this.last = this.line("");
+        this.pending = "";
+        /** whether output was dropped since the log last took it, so that `last` is no longer whole */
+        this.cut = false;
+        /** @type {ReturnType<typeof setTimeout> | undefined} */
+        this.timer = undefined;
     }
 
     // Empties the log, for a new run.
@@ -28,6 +34,10 @@ export class TerminalLog {
         this.cut = false;
     }
 
+    /**
+     * @param {string} text
+     * @returns {HTMLParagraphElement}
+     */
     line(text) {
         const line = document.createElement("p");
         this.set(line, text);
@@ -35,8 +45,12 @@ export class TerminalLog {
         return line;
     }
 
-    // Gives `line` its text, in Korean for a screen reader's voice if it has Hangul,
-    // whatever the page's language.
+    /**
+     * Gives `line` its text, in Korean for a screen reader's voice if it has Hangul,
+     * whatever the page's language.
+     * @param {HTMLElement} line
+     * @param {string} text
+     */
     set(line, text) {
         line.textContent = text;
         if (HANGUL.test(text))
@@ -66,11 +80,12 @@ export class TerminalLog {
             return;
         const lines = this.pending.replace(SHOWN_NOT, "").split("\n");
         this.pending = "";
-        const rest = lines.pop();
+        const rest = lines.pop() ?? "";  // split gives one at least
         if (lines.length) {
+            const [ended, ...whole] = lines;
             if (!this.cut)
-                this.set(this.last, this.last.textContent + lines.shift());
-            for (const text of lines.slice(-LOG_BATCH))
+                this.set(this.last, this.last.textContent + ended);
+            for (const text of whole.slice(-LOG_BATCH))
                 this.line(text);
             this.last = this.line(rest);
         } else {
@@ -78,6 +93,6 @@ export class TerminalLog {
         }
         this.cut = false;
         while (this.element.childElementCount > this.kept)
-            this.element.firstElementChild.remove();
+            this.element.firstElementChild?.remove();
     }
 }

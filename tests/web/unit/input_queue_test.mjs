@@ -92,7 +92,7 @@ check("typing and pasting: what the program reads, the line left, what the scree
 });
 
 check("keys that edit the line: taken from the keyboard, drawn only when the line or its cursor changed", () => {
-    for (const [what, typed, keys, returned, line, cursor, drawn] of [
+    for (const [what, typed, keys, returned, line, cursor, drawn] of /** @type {[string, string, string[], boolean[], string, number, number][]} */ ([
         ["← moves the cursor", "ab", ["ArrowLeft"], [true], "ab", 1, 1],
         ["Home, then Delete", "ab", ["Home", "Delete"], [true, true], "b", 0, 2],
         ["Home at the start and End at the end", "", ["Home", "End"], [true, true], "", 0, 0],
@@ -104,7 +104,7 @@ check("keys that edit the line: taken from the keyboard, drawn only when the lin
          "", 0, 0],
         ["once the program has ended the keys are taken and change nothing", "ab", ["close", "Home"], [true],
          "ab", 2, 0],
-    ]) {
+    ])) {
         const { input, renders } = started();
         input.typed(typed);
         const before = renders();

@@ -9,13 +9,17 @@ import { fromCompiler, fromRun, receiver, toCompiler, toRun } from "../../../web
 import { check, finish } from "./check.mjs";
 
 const bytes = new Uint8Array([1, 2, 3]);
+// The smallest module there is: its magic number and version.
+const module = new WebAssembly.Module(new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]));
+/** @type {import("../../../web/trace/types.js").TraceMap} */
+const map = { files: [], functions: [], globals: [], types: [], sites: [], constants: [], layout: null };
 const step = { number: 1, change: 1, changed: true, site: 0, from: -1, frames: [], heap: [], globals: [] };
 const fault = { kind: "unset", sentence: { key: "check.fault", params: {} }, address: 8, size: 4, site: 0, object: null, step: 1 };
 
-// [table, message, the fields that must arrive]
+/** @type {[table: Record<string, Function>, message: { type: string }, arrives: { type: string } & Record<string, unknown>][]} */
 const cases = [
-    [toRun, toRun.start({ module: null, map: { files: [] }, mode: "line", memoryLimit: 16, drift: "x", goOn: true }),
-     { type: "start", module: null, map: { files: [] }, mode: "line", memoryLimit: 16, drift: "x", goOn: true }],
+    [toRun, toRun.start({ module, map, mode: "line", memoryLimit: 16, drift: "x", goOn: true, args: ["a", "-v"] }),
+     { type: "start", module, map, mode: "line", memoryLimit: 16, drift: "x", goOn: true, args: ["a", "-v"] }],
     [toRun, toRun.input(bytes), { type: "input", bytes }],
     [toRun, toRun.credit(3), { type: "credit", bytes: 3 }],
     [toRun, toRun.mode("change"), { type: "mode", mode: "change" }],
@@ -46,8 +50,10 @@ const cases = [
 
 check("every message crosses to the handler of its name, its fields whole", () => {
     for (const [table, message, expected] of cases) {
+        /** @type {[string, unknown][]} */
         const heard = [];
-        const handlers = Object.fromEntries(Object.keys(table).map((name) => [name, (data) => heard.push([name, data])]));
+        const handlers = Object.fromEntries(Object.keys(table).map((name) =>
+            [name, (/** @type {unknown} */ data) => heard.push([name, data])]));
         receiver(table, handlers)(structuredClone(message));
         assert.deepEqual(heard, [[expected.type, expected]], expected.type);
     }
@@ -60,7 +66,10 @@ check("every constructor's message names itself: a receiver finds each", () => {
 });
 
 check("a handler for a message that does not exist is refused; an unhandled one is let pass", () => {
+    // tsc refuses these names as well; the receiver must refuse them in untyped code.
+    // @ts-expect-error
     assert.throws(() => receiver(toRun, { strat: () => {} }), /strat/);
+    // @ts-expect-error
     assert.throws(() => receiver(fromRun, { input: () => {} }), /input/, "a message of the other way");
     assert.equal(receiver(fromRun, { read: () => 1 })(fromRun.write(bytes)), undefined);
     assert.equal(receiver(fromRun, { read: () => 1 })(fromRun.read(1)), 1, "the handler's answer");

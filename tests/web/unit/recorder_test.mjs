@@ -11,6 +11,7 @@ import { check, finish } from "./check.mjs";
 
 const INT = 0;
 // main(a at 8, b at 12) calls f(x at 4); the global g lies at 64.
+/** @type {import("../../../web/trace/types.js").TraceMap} */
 const map = {
     files: ["demo.cpp"],
     functions: [
@@ -35,7 +36,7 @@ function recording() {
     const hooks = recorder.hooks((step) => {
         steps.push(step);
     });
-    const memory = { buffer: new ArrayBuffer(1 << 16) };
+    const memory = new WebAssembly.Memory({ initial: 1 });
     hooks.attach(memory);
     const view = new DataView(memory.buffer);
     const store = (address, value) => {
@@ -51,7 +52,7 @@ check("marks: a range grows at its end, a store is fresh until the step settles 
     assert.equal(touches([3, 5], 5, 4), false);
     assert.equal(touches(null, 0, 8), false);
     const marks = new Marks();
-    marks.attach({ buffer: new ArrayBuffer(256) }, [16, 32]);
+    marks.attach(new WebAssembly.Memory({ initial: 1 }), [16, 32]);
     assert.equal(marks.written[16], 1, "the data is set before the program starts");
     marks.stored(40, 4);
     marks.stored(44, 2);

@@ -6,18 +6,41 @@ import assert from "node:assert/strict";
 import { shownIn, stopsAt } from "../../../web/run/stops.js";
 import { check, finish } from "./check.mjs";
 
+/** @typedef {import("../../../web/run/stops.js").Mode} Mode */
+/** @typedef {import("../../../web/run/stops.js").Target} Target */
+/** @typedef {import("../../../web/trace/types.js").Step} Step */
+
 // Two files; site 0 is line 5 of a.cpp, site 1 line 9 of a.cpp, site 2 line 5 of b.hpp.
+/** @type {import("../../../web/trace/types.js").TraceMap} */
 const map = {
     files: ["a.cpp", "b.hpp"],
-    sites: [{ fn: 0, file: 0, line: 5 }, { fn: 0, file: 0, line: 9 }, { fn: 1, file: 1, line: 5 }],
+    functions: [],
+    globals: [],
+    types: [],
+    sites: [{ fn: 0, file: 0, line: 5, address: 1 }, { fn: 0, file: 0, line: 9, address: 2 },
+            { fn: 1, file: 1, line: 5, address: 3 }],
+    constants: [],
+    layout: null,
 };
-// A step at `site`, `depth` frames deep, changing memory if `changed`.
-const step = (site, depth, changed) => ({ site, changed, frames: Array.from({ length: depth }, () => ({})) });
+/**
+ * A step at `site`, `depth` empty frames deep, changing memory if `changed`.
+ * @param {number} site
+ * @param {number} depth
+ * @param {boolean} changed
+ * @returns {Step}
+ */
+const step = (site, depth, changed) => ({
+    number: 1, change: changed ? 1 : 0, changed, site, from: -1, heap: [], globals: [],
+    frames: Array.from({ length: depth }, () => ({
+        base: 0, lo: 0, bytes: new Uint8Array(0), written: new Uint8Array(0), diff: null, wrote: null,
+        fn: 0, at: -1, held: null,
+    })),
+});
 
 const over = { depth: 2, below: false }, out = { depth: 2, below: true };
 const line9 = { file: "a.cpp", line: 9 }, line5b = { file: "b.hpp", line: 5 };
 
-// [what, mode, target, step, stops]
+/** @type {[what: string, mode: Mode, target: Target | null, step: Step, stops: boolean][]} */
 const cases = [
     ["off stops nowhere", "off", null, step(0, 1, true), false],
     ["live stops nowhere, not even at a change", "live", null, step(0, 1, true), false],
@@ -43,8 +66,9 @@ check("stopsAt: each mode and each target", () => {
 });
 
 check("shownIn: change mode goes through the changes, every other mode through every step", () => {
-    for (const [mode, changed, shown] of [["change", true, true], ["change", false, false], ["line", false, true],
-                                          ["live", false, true], ["off", false, true]])
+    for (const [mode, changed, shown] of /** @type {[Mode, boolean, boolean][]} */ ([
+        ["change", true, true], ["change", false, false], ["line", false, true], ["live", false, true],
+        ["off", false, true]]))
         assert.equal(shownIn(mode, step(0, 1, changed)), shown, `${mode}, changed ${changed}`);
 });
 
