@@ -44,7 +44,7 @@ for (const [i, c] of json.cases.entries()) {
     const ran = await runCase(path.resolve(reference), c.input, limit);
     const fault = ran.timedOut ? `did not end within ${limit} s` : ran.tooLong ? `wrote more than ${OUTPUT_LIMIT} bytes`
         : ran.status === null ? "was ended by a signal" : null;
-    let expected = null;
+    let expected;
     try {
         expected = decoder.decode(ran.stdout);
     } catch {

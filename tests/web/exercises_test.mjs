@@ -1,11 +1,13 @@
 // The exercises (exercises/, FORMAT.md) under Node: every exercise.json is of the
 // format, in both languages, and the site's exercises.json holds them all; each
 // reference, built by the page's own compiler (build() of the site's
-// compiler_worker.js, as the page builds an edit), compiles without a warning and passes
-// every case, output and status; and the program as it ships (the site's own module)
-// fails at least one case of each exercise, so that none is passed by changing nothing.
-// The builds run side by side in worker threads, a few at a time; the cases run as
-// tests/wasi_run.mjs runs a module.
+// compiler_worker.js, as the page builds an edit), compiles without a warning and
+// passes every case: the plain module, run as tests/wasi_run.mjs runs one, writes the
+// same bytes and ends with the same status, and the page's Check (run/check.js) finds
+// the case passed, its traced run with the memory checks included. The program as it
+// ships (the site's own module) fails at least one case of each exercise, so that none
+// is passed by changing nothing. The builds run side by side in worker threads, a few
+// at a time.
 // Usage: node exercises_test.mjs --site SITE --out DIR [--only TEXT]
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { availableParallelism } from "node:os";
@@ -14,6 +16,15 @@ import { fileURLToPath, pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 import { Worker, isMainThread, parentPort, workerData } from "node:worker_threads";
 import { ROOT, catalogue, formatFaults, readExercises, runCase, sideBySide } from "../../exercises/cases.mjs";
+
+// The page's Check runs each case in a worker of its own (run/check_worker.js); here a
+// worker thread, given the few globals of a browser's worker that it uses.
+const CHECK_WORKER = `
+const { parentPort, workerData } = require("node:worker_threads");
+globalThis.postMessage = (message) => parentPort.postMessage(message);
+globalThis.addEventListener = (type, listener) => parentPort.on(type, (data) => listener({ data }));
+import(workerData.module);
+`;
 
 // A case's run ends here at the latest: ten times its limit, against a hang on a busy
 // machine. Whether a run is in time is the page's to judge, not this test's.
@@ -25,9 +36,9 @@ if (!isMainThread) {
     const hookSource = readFileSync(path.join(workerData.site, "build/trace_hook.cpp"), "utf8");
     parentPort?.on("message", async ({ id, program, folder, files }) => {
         try {
-            const result = await build({ id, name: program, folder, files, hookSource, asyncify: false,
-                                         kinds: ["plain"] });
-            parentPort?.postMessage({ id, ok: result.ok, diagnostics: result.diagnostics, plain: result.plain });
+            const result = await build({ id, name: program, folder, files, hookSource, asyncify: false });
+            parentPort?.postMessage({ id, ok: result.ok, diagnostics: result.diagnostics, plain: result.plain,
+                                      trace: result.trace, map: result.map });
         } catch (error) {
             parentPort?.postMessage({ id, ok: false, diagnostics: String(error?.stack ?? error) });
         }
@@ -102,6 +113,18 @@ async function main() {
             check(false, `${exercise.id} in the site's exercises.json: ${JSON.stringify(entry)?.slice(0, 400)}`);
     }
 
+    const { runCase: runChecked, verdict } = await import(pathToFileURL(path.join(site, "run/check.js")).href);
+    const checkWorker = pathToFileURL(path.join(site, "run/check_worker.js")).href;
+    const spawnCheck = () => {
+        const worker = new Worker(CHECK_WORKER, { eval: true, workerData: { module: checkWorker } });
+        return {
+            postMessage: (/** @type {unknown} */ message) => worker.postMessage(message),
+            terminate: () => void worker.terminate(),
+            addEventListener: (/** @type {string} */ type, /** @type {(event: any) => void} */ listener) =>
+                worker.on(type, type === "message" ? (data) => listener({ data })
+                                                   : (error) => listener({ message: error?.message })),
+        };
+    };
     const programs = new Map(catalogue().map((p) => [p.name, p]));
     const chosen = exercises.filter((e) => !values.only || e.id.includes(values.only));
     if (!chosen.length)
@@ -127,7 +150,7 @@ async function main() {
         /**
          * @param {Worker} worker
          * @param {object} request
-         * @returns {Promise<{ ok: boolean, diagnostics: string, plain?: Uint8Array }>}
+         * @returns {Promise<{ ok: boolean, diagnostics: string, plain?: Uint8Array, trace?: Uint8Array, map?: object }>}
          */
         const ask = (worker, request) => new Promise((resolve, reject) => {
             /** @param {Error} error */
@@ -157,7 +180,7 @@ async function main() {
             } finally {
                 give(worker);
             }
-            if (!built.ok || built.diagnostics.trim() || !built.plain) {
+            if (!built.ok || built.diagnostics.trim() || !built.plain || !built.trace || !built.map) {
                 check(false, `${exercise.id}: the reference does not build cleanly with the page's compiler\n` +
                              built.diagnostics);
                 return;
@@ -165,12 +188,23 @@ async function main() {
             const took = ((performance.now() - asked) / 1000).toFixed(1);
             const module = path.join(out, `${exercise.id.replace("/", ".")}.wasm`);
             writeFileSync(module, built.plain);
+            const traced = await WebAssembly.compile(built.trace);
             const entry = byId.get(exercise.id);
-            const own = await sideBySide(entry.cases.map((/** @type {any} */ c) => () => passes(module, c)), 2);
+            // Each case's plain run here; its traced run and the verdict on both the page's,
+            // with the case's limit widened against a hang.
+            const wrong = (await sideBySide(entry.cases.map((/** @type {any} */ c, /** @type {number} */ i) => async () => {
+                const fault = await passes(module, c);
+                if (fault)
+                    return `case ${i}: ${fault}`;
+                const test = { ...c, limit: c.limit * GUARD };
+                const plain = { output: c.expected, status: c.status ?? 0, faults: [], leaks: [], failure: null };
+                const judged = verdict(test, i + 1, plain, await runChecked(spawnCheck, traced, built.map, c.input, test.limit));
+                return judged.passed ? null : `case ${i}, traced: ${JSON.stringify(judged.why)}`;
+            }), 2)).filter(Boolean);
             const shipped = await sideBySide(entry.cases.map((/** @type {any} */ c) =>
                 () => passes(path.join(site, "programs", `${exercise.program}.wasm`), c)), 2);
-            const wrong = own.map((fault, i) => fault && `case ${i}: ${fault}`).filter(Boolean);
-            check(!wrong.length, `${exercise.id}: the reference built by the page (in ${took} s) passes its ${own.length} cases` +
+            check(!wrong.length, `${exercise.id}: the reference built by the page (in ${took} s) passes its ` +
+                                 `${entry.cases.length} cases, memory checks included` +
                                  (wrong.length ? `\n  ${wrong.join("\n  ")}` : ""));
             check(shipped.some(Boolean), `${exercise.id}: ${exercise.program} as it ships fails a case`);
         }), width * 2);
