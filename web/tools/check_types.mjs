@@ -13,10 +13,9 @@ const pending = new Set([
     "web/build/compiler_worker.js", "web/build/dwarf.js", "web/build/hook_splice.js",
     "web/build/trace_map.js", "web/build/trace_passes.js",
     "web/trace/describe.js", "web/trace/values.js",
-    "web/ui/input_queue.js", "web/ui/memory_cells.js", "web/ui/memory_view.js", "web/ui/output_queue.js",
-    "web/ui/terminal.js",
+    "web/ui/input_queue.js", "web/ui/memory_cells.js", "web/ui/memory_view.js", "web/ui/terminal.js",
     "tests/web/browser_test.mjs", "tests/web/trace_build_test.mjs",
-    "tests/web/unit/output_queue_test.mjs", "tests/web/unit/run_session_test.mjs",
+    "tests/web/unit/run_session_test.mjs",
     // Typed, but for what the modules above or trace/types.js declare: a Fault's address,
     // which is null for an index past the bounds that no access followed, and the values
     // that describe() draws.

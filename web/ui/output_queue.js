@@ -67,7 +67,9 @@ export class AlertFilter {
 
     // Output that starts afresh, in text.
     reset() {
-        this.sequence = TEXT;  // where the output stands in an escape sequence
+        /** @type {number} where the output stands in an escape sequence: TEXT, ESCAPE, COMMAND or STRING */
+        this.sequence = TEXT;
+        /** @type {boolean} */
         this.afterC2 = false;  // the output's last byte was C2, maybe the start of a C1 control
     }
 
@@ -88,9 +90,13 @@ export class AlertFilter {
         return { alerts, bytes };
     }
 
-    // Output that has escape sequences, or is in one. A BEL ends an operating system
-    // command (ESC ] or C1 OSC), which xterm.js must see; in a DCS, SOS, PM or APC string
-    // it is data; anywhere else it alerts. C1 controls come as UTF-8, C2 and a byte below A0.
+    /**
+     * Output that has escape sequences, or is in one. A BEL ends an operating system
+     * command (ESC ] or C1 OSC), which xterm.js must see; in a DCS, SOS, PM or APC string
+     * it is data; anywhere else it alerts. C1 controls come as UTF-8, C2 and a byte below A0.
+     * @param {Uint8Array} bytes
+     * @returns {{ alerts: number, bytes: Uint8Array }}
+     */
     sequenced(bytes) {
         const kept = new Uint8Array(bytes.length);
         let length = 0;
@@ -133,12 +139,16 @@ export class OutputQueue {
         this.screen = screen;
         this.clock = clock;
         this.filter = new AlertFilter();
-        this.items = [];        // output not yet handed to the screen, in order
+        /** @type {Output[]} output not yet handed to the screen, in order */
+        this.items = [];
         this.queued = 0;        // the program's bytes in it
         this.inFlight = 0;      // bytes handed to the screen and not yet parsed
         this.generation = 0;    // counts stops: a write of an earlier run is not counted
-        this.drained = [];      // writes waiting for the queue to be short again
+        /** @type {(() => void)[]} writes waiting for the queue to be short again */
+        this.drained = [];
         this.alertFrame = 0;
+        this.alerts = 0;        // the run's alerts so far
+        this.sliceStart = 0;    // when the program's turn began
         this.reset();
     }
 
@@ -172,25 +182,29 @@ export class OutputQueue {
     // Hands queued output to the screen while it has room for it.
     pump() {
         while (this.items.length && this.inFlight < IN_FLIGHT) {
-            let item = this.items[0];
+            const item = this.items[0];
+            /** @type {Uint8Array | string} */
+            let out;
             if (typeof item === "function") {
                 if (this.inFlight > 0)
                     return;  // it reads the cursor where the output before it leaves it
                 this.items.shift();
-                item = item();
-                if (!item)
+                const written = item();
+                if (!written)
                     continue;
+                out = written;
             } else if (item.length > PIECE) {
                 this.items[0] = typeof item === "string" ? item.slice(PIECE) : item.subarray(PIECE);
-                item = typeof item === "string" ? item.slice(0, PIECE) : item.subarray(0, PIECE);
+                out = typeof item === "string" ? item.slice(0, PIECE) : item.subarray(0, PIECE);
             } else {
                 this.items.shift();
+                out = item;
             }
-            if (typeof item !== "string") {
-                this.queued -= item.length;
-                this.hand(this.screen.before(item));
+            if (typeof out !== "string") {
+                this.queued -= out.length;
+                this.hand(this.screen.before(out));
             }
-            this.hand(item);
+            this.hand(out);
         }
         if (!this.items.length)
             this.screen.idle();
@@ -198,7 +212,10 @@ export class OutputQueue {
             this.release();
     }
 
-    // Gives `item` to the screen, counted in flight until it is parsed.
+    /**
+     * Gives `item` to the screen, counted in flight until it is parsed.
+     * @param {Uint8Array | string} item
+     */
     hand(item) {
         if (!item.length)
             return;
@@ -233,7 +250,7 @@ export class OutputQueue {
             this.enqueue(bytes);
         }
         if (this.queued > HIGH_WATER)
-            return new Promise((resolve) => this.drained.push(resolve)).then(() => this.resumeSlice());
+            return new Promise((resolve) => this.drained.push(() => resolve(undefined))).then(() => this.resumeSlice());
         if (this.clock.now() - this.sliceStart > SLICE_MS)
             return this.clock.turn().then(() => this.resumeSlice());
         return undefined;

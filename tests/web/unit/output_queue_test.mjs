@@ -8,6 +8,8 @@ import assert from "node:assert/strict";
 import { AlertFilter, HIGH_WATER, IN_FLIGHT, LOW_WATER, OutputQueue, PIECE, SLICE_MS } from "../../../web/ui/output_queue.js";
 import { check, finish } from "./check.mjs";
 
+/** @typedef {import("../../../web/ui/output_queue.js").Output} Output */
+
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 const bytes = (text) => encoder.encode(text);
@@ -15,9 +17,11 @@ const bytes = (text) => encoder.encode(text);
 // A screen and a clock for a queue. The screen notes each write, the program's bytes as
 // "p:" and their text, the page's text as "t:"; parse() parses what it was given until
 // then. The clock's time and frames move only when told.
+/** @param {{ before?: (bytes: Uint8Array) => string }} [screenOptions] */
 function started({ before = () => "" } = {}) {
     const screen = {
-        written: [], unparsed: [], inFlight: 0, most: 0, idles: 0, alerted: [],
+        written: /** @type {string[]} */ ([]), unparsed: /** @type {(() => void)[]} */ ([]), inFlight: 0, most: 0,
+        idles: 0, alerted: /** @type {number[]} */ ([]),
         write(item, parsed) {
             this.written.push(typeof item === "string" ? `t:${item}` : `p:${decoder.decode(item)}`);
             this.inFlight += item.length;
@@ -47,7 +51,7 @@ function started({ before = () => "" } = {}) {
         },
     };
     const clock = {
-        time: 0, frames: [],
+        time: 0, frames: /** @type {((() => void) | null)[]} */ ([]),
         now() { return this.time; },
         frame(callback) { return this.frames.push(callback); },
         cancelFrame(id) { if (id) this.frames[id - 1] = null; },
@@ -63,7 +67,10 @@ function started({ before = () => "" } = {}) {
     return { queue: new OutputQueue(screen, clock), screen, clock };
 }
 
-// Whether `promise` has settled by the end of the microtasks queued now.
+/**
+ * Whether `promise` has settled by the end of the microtasks queued now.
+ * @param {Promise<unknown>} promise
+ */
 async function settledYet(promise) {
     let settled = false;
     promise.then(() => { settled = true; });
@@ -72,7 +79,7 @@ async function settledYet(promise) {
 }
 
 check("order: bytes, text and jobs in the order queued; a job once the output before it is parsed", () => {
-    for (const [what, items, rounds] of [
+    for (const [what, items, rounds] of /** @type {[string, Output[], string[][]][]} */ ([
         ["bytes, text, a job, then text behind it", [bytes("ab"), "cd", () => "ef", "gh"],
          [["p:ab", "t:cd"], ["t:ef", "t:gh"]]],
         ["a job first runs at once, and bytes need not wait for its text", [() => "x", bytes("a")], [["t:x", "p:a"]]],
@@ -80,7 +87,7 @@ check("order: bytes, text and jobs in the order queued; a job once the output be
         ["a job that writes nothing lets what follows go out", [bytes("a"), () => "", () => undefined, "b"],
          [["p:a"], ["t:b"]]],
         ["nothing empty is written", [bytes(""), "", "a"], [["t:a"]]],
-    ]) {
+    ])) {
         const { queue, screen } = started();
         for (const item of items)
             queue.enqueue(item);
@@ -141,15 +148,15 @@ check("the program's bytes: what the screen asks goes before each piece, and the
 const BIG = HIGH_WATER + IN_FLIGHT + 1;
 
 await check("pace: the program waits while much is queued or its turn is long, and goes on", async () => {
-    for (const [what, sizes, waits] of [
+    for (const [what, sizes, waits] of /** @type {[string, number[], boolean[]][]} */ ([
         ["writes within the high water go on", [HIGH_WATER / 2, HIGH_WATER / 2], [false, false]],
         ["a write past the high water waits", [BIG], [true]],
         ["every write past it waits", [HIGH_WATER + IN_FLIGHT, 1, 1], [false, true, true]],
-    ]) {
+    ])) {
         const { queue, screen } = started();
         const written = sizes.map((size) => queue.write(new Uint8Array(size).fill(120)));
         assert.deepEqual(written.map((promise) => promise !== undefined), waits, `${what}: which wait`);
-        const waiting = written.filter((promise) => promise);
+        const waiting = written.filter((promise) => promise !== undefined);
         // The screen parses round by round: the writes go on once the queue is down to the low water.
         while (waiting.length && screen.unparsed.length) {
             const goneOn = await Promise.all(waiting.map(settledYet));
@@ -195,7 +202,7 @@ await check("a stop: what is queued is dropped, a waiting write goes on, the las
 
 check("alerts: BELs counted and taken out, but those that end an operating system command or are in a string", () => {
     const C1_OSC = [0xC2, 0x9D];
-    for (const [what, writes, alerts, kept] of [
+    for (const [what, writes, alerts, kept] of /** @type {[string, (string | number[])[], number, string][]} */ ([
         ["plain text", ["a\x07b\x07"], 2, "ab"],
         ["BELs alone", ["\x07\x07\x07"], 3, ""],
         ["no BEL", ["abc"], 0, "abc"],
@@ -210,7 +217,7 @@ check("alerts: BELs counted and taken out, but those that end an operating syste
         ["a C1 command split after C2", [[0xC2], [0x9D, 0x74, 0x07, 0x07]], 1, "\u009dt\x07"],
         ["a no-break space is no C1 control", [[0xC2, 0xA0, 0x07]], 1, "\u00a0"],
         ["Korean and a BEL", ["가\x07나"], 1, "가나"],
-    ]) {
+    ])) {
         const filter = new AlertFilter();
         let counted = 0;
         const out = [];
