@@ -183,7 +183,7 @@ await check("arrows: swap_Student's x and y each point by an arrow at the record
     await page.click("#stop");
 });
 
-await check("heap: an edited list of three nodes made with new shows three blocks, two arrows between them and one from main; none after the deletes", async () => {
+await check("heap: an edited list of three nodes made with new shows three blocks, two arrows between them and one from main; none after the deletes; the block kept named never freed only at the end", async () => {
     await open(page, base, "chain_assign", "off");
     await status(page);
     await replaceSource(page, [
@@ -214,6 +214,12 @@ await check("heap: an edited list of three nodes made with new shows three block
     await status(page);
     await waitFor("the leak named", async () => (await heap.locator(".leaks li").count()) === 1, 10000);
     same(await heap.locator(".leaks li").innerText(), "16 bytes from line 16 of chain_assign.cpp", "what was never freed");
+    // A step before the end, gone back to, shows the block as live, not as never freed.
+    const end = await stepShown();
+    await page.click("#back");
+    await waitFor("a step back", async () => (await stepShown()) !== end, 10000);
+    same(await heap.locator(".leaks li").count(), 0, "blocks named never freed before the end");
+    same(await heap.locator("dt").filter({ hasText: /^int\[4\]$/ }).count(), 1, "the block, live");
 });
 
 await check("layout: the page raised no errors", async () => same(errors, [], "page errors"));
