@@ -4,7 +4,7 @@
 //
 // Usage: node dwarf_test.mjs
 import assert from "node:assert/strict";
-import { AT, FORM, TAG, debugSections, dieIndex, frameBase, lineTable, location, units } from "../../../web/build/dwarf.js";
+import { AT, FORM, TAG, debugSections, dieIndex, frameBase, lineTable, location, rangeList, units } from "../../../web/build/dwarf.js";
 import { sections } from "../../../web/build/wasm_bytes.js";
 import { check, finish } from "./check.mjs";
 import { fixture } from "./trace_fixture.mjs";
@@ -129,6 +129,14 @@ check("where a frame's base is", () => {
                    [undefined, null]];
     for (const [block, expected] of cases)
         assert.deepEqual(frameBase(block ? Uint8Array.from(block) : undefined), expected, `${block}`);
+});
+
+check("a range list: its ranges from the unit's base, a new base, its end", () => {
+    const words = (...values) => new Uint8Array(new Uint32Array(values).buffer);
+    // [0x10, 0x20) and [0x30, 0x34) from base 0x100, then base 0x1000 and [0x1004, 0x1008), the end; another list after it.
+    const list = words(0x10, 0x20, 0x30, 0x34, 0xffffffff, 0x1000, 4, 8, 0, 0, 1, 2);
+    assert.deepEqual(rangeList(list, 0, 0x100), [[0x110, 0x120], [0x130, 0x134], [0x1004, 0x1008]]);
+    assert.deepEqual(rangeList(list, 40), [[1, 2]], "a list read from its own offset");
 });
 
 finish();

@@ -11,7 +11,8 @@
 //     }
 //     int twice(int n) { return n + n; }    // declared in include/prog.hpp, no lines
 //
-// with `sum`'s frame base in local 1 and a record held in local 0, and a second unit
+// with `sum`'s frame base in local 1, a record held in local 0 and a variable that the
+// compiler made (artificial, as a variable-length array's length is), and a second unit
 // from the C library that is not the program's. Its imports are env.memory, env.other
 // and trace.line, so that the hook is function 1 and sum and twice are 2 and 3.
 
@@ -21,7 +22,7 @@ const TAG = { compile_unit: 0x11, base_type: 0x24, pointer_type: 0x0f, const_typ
               subprogram: 0x2e, formal_parameter: 0x05, lexical_block: 0x0b };
 const AT = { name: 0x03, comp_dir: 0x1b, stmt_list: 0x10, byte_size: 0x0b, encoding: 0x3e, type: 0x49,
              count: 0x37, upper_bound: 0x2f, data_member_location: 0x38, location: 0x02, low_pc: 0x11,
-             high_pc: 0x12, frame_base: 0x40, decl_file: 0x3a, declaration: 0x3c, declared_by: 0x47 };
+             high_pc: 0x12, frame_base: 0x40, decl_file: 0x3a, declaration: 0x3c, declared_by: 0x47, artificial: 0x34 };
 const FORM = { addr: 0x01, data1: 0x0b, data2: 0x05, data4: 0x06, string: 0x08, strp: 0x0e, udata: 0x0f,
                sdata: 0x0d, ref4: 0x13, sec_offset: 0x17, exprloc: 0x18, flag_present: 0x19, indirect: 0x16 };
 
@@ -123,6 +124,8 @@ const ABBREVIATIONS = {
     17: [TAG.subprogram, 0, [AT.name, FORM.string], [AT.decl_file, FORM.sdata], [AT.declaration, FORM.flag_present]],
     18: [TAG.subprogram, 0, [AT.low_pc, FORM.addr], [AT.high_pc, FORM.addr], [AT.declared_by, FORM.ref4]],
     19: [TAG.compile_unit, 0, [AT.name, FORM.string]],
+    20: [TAG.variable, 0, [AT.name, FORM.string], [AT.type, FORM.ref4], [AT.location, FORM.exprloc],
+         [AT.artificial, FORM.flag_present]],
 };
 
 function abbrevSection() {
@@ -152,6 +155,7 @@ function dieTree(at) {
             ["", 14, [at.P1, at.P5 - at.P1], [["", 11, ["i", "int", fbreg(4)]]]],
             ["", 15, ["held", "Coord", 0]],
             ["", 16, ["gone", "int"]],
+            ["", 20, ["__vla_expr0", "int", fbreg(16)]],
         ]],
         ["twice decl", 17, ["twice", 2]],
         ["", 18, [at.twice, at.twiceEnd, "twice decl"]],

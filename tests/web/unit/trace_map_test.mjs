@@ -41,7 +41,7 @@ check("the program's files and functions, and none of the library's", () => {
                       ["twice", "include/prog.hpp", at.twice, at.twiceEnd, null]]);
 });
 
-check("a function's variables", () => {
+check("a function's variables, and none that the compiler made", () => {
     assert.deepEqual(sum.vars.map(({ type, ...v }) => v),
                      [{ name: "n", frame: 12, param: true }, { name: "name", frame: 8, param: false },
                       { name: "i", frame: 4, param: false, scope: [at.P1, at.P5] },
