@@ -58,7 +58,7 @@ try {
         const x = await editor.evaluate(() => {
             const term = [...document.querySelectorAll("#frames section[aria-label=\"main's frame\"] dt")]
                 .find((dt) => dt.textContent.endsWith(" x"));
-            return term?.nextElementSibling.querySelector(".cell").textContent;
+            return term?.nextElementSibling?.querySelector(".cell")?.textContent;
         });
         same(x, "1", "x in the memory view at the end");
         await editor.screenshot({ path: path.join(options.out, "edit_float_step.png") });
@@ -138,9 +138,9 @@ try {
         await editor.evaluate(() => new Promise((resolve) => {
             const rows = document.querySelector(".xterm-rows");
             const watch = () => {
-                if (rows.textContent.trim()) {
-                    document.querySelector("[data-program=word_table]").click();
-                    resolve();
+                if (rows?.textContent?.trim()) {
+                    /** @type {HTMLElement | null} */ (document.querySelector("[data-program=word_table]"))?.click();
+                    resolve(undefined);
                 } else {
                     requestAnimationFrame(watch);
                 }
@@ -187,7 +187,9 @@ try {
     });
 
     await check("edit: a reading program answered, waiting through JSPI and through asyncify", async () => {
-        same(await editor.evaluate(() => typeof WebAssembly.Suspending), "function", "the browser's promise integration");
+        // TypeScript's lib has not the promise integration yet.
+        same(await editor.evaluate(() => typeof Reflect.get(WebAssembly, "Suspending")), "function",
+             "the browser's promise integration");
         for (const extra of ["&mode=off", "&mode=off&wait=asyncify"]) {
             await openEditor("string_to_int", extra);
             await compiled();  // the edit of the round before is kept: it is built first
@@ -239,7 +241,7 @@ try {
         const cells = await editor.evaluate(() => {
             const term = [...document.querySelectorAll("#frames section[aria-label=\"main's frame\"] dt")]
                 .find((dt) => dt.textContent.endsWith(" word"));
-            return [...term.nextElementSibling.querySelectorAll(".cell")].map((cell) => cell.textContent);
+            return [...term?.nextElementSibling?.querySelectorAll(".cell") ?? []].map((cell) => cell.textContent);
         });
         same(cells, ["A", "B", "C", "D", "E", "F", "G", "\\0"], "word's eight bytes");
         await editor.screenshot({ path: path.join(options.out, "edit_word_copy.png") });

@@ -13,7 +13,7 @@ const pending = new Set([
     "web/build/compiler_worker.js", "web/build/dwarf.js", "web/build/hook_splice.js",
     "web/build/trace_map.js", "web/build/trace_passes.js",
     "web/trace/describe.js", "web/trace/values.js",
-    "web/ui/input_queue.js", "web/ui/memory_cells.js", "web/ui/memory_view.js", "web/ui/terminal.js",
+    "web/ui/memory_cells.js", "web/ui/memory_view.js", "web/ui/terminal.js",
     "tests/web/browser_test.mjs", "tests/web/trace_build_test.mjs",
     "tests/web/unit/run_session_test.mjs",
     // Typed, but for what the modules above or trace/types.js declare: a Fault's address,

@@ -36,8 +36,10 @@ export class InputQueue {
     reset() {
         this.active = true;    // a program runs and may read
         this.line.clear();
-        this.chunks = [];      // lines sent and not yet read: byte arrays, null for an end
-        this.reader = null;    // a waiting read: { limit, resolve }
+        /** @type {(Uint8Array | null)[]} lines sent and not yet read, null for an end */
+        this.chunks = [];
+        /** @type {{ limit: number, resolve: (bytes: Uint8Array) => void } | null} a waiting read */
+        this.reader = null;
     }
 
     // Takes no more typing: the program has ended.
@@ -54,6 +56,7 @@ export class InputQueue {
     edit(name) {
         const line = this.line;
         // Each edit says whether it changed the line or moved its cursor: only then is it drawn.
+        /** @type {Record<string, () => boolean>} */
         const edits = {
             ArrowLeft: () => line.step(-1),
             ArrowRight: () => line.step(1),
@@ -134,7 +137,10 @@ export class InputQueue {
         this.insert(text.slice(last + 1));
     }
 
-    // Puts `text` into the line at the cursor, as much as fits in whole characters.
+    /**
+     * Puts `text` into the line at the cursor, as much as fits in whole characters.
+     * @param {string} text
+     */
     insert(text) {
         const { changed, refused } = this.line.insert(text);
         if (refused)
@@ -143,13 +149,19 @@ export class InputQueue {
             this.screen.render();
     }
 
-    // Gives `text` to the program and the log.
+    /**
+     * Gives `text` to the program and the log.
+     * @param {string} text
+     */
     send(text) {
         this.screen.log(text);
         this.push(encoder.encode(text));
     }
 
-    // Sends the line followed by `end`, and starts a new one after it on the screen.
+    /**
+     * Sends the line followed by `end`, and starts a new one after it on the screen.
+     * @param {string} end  a line feed, or nothing for an end of input after text
+     */
     enter(end) {
         this.line.end();
         this.screen.render();
@@ -177,13 +189,16 @@ export class InputQueue {
         this.line.clear();
     }
 
-    // Lines sent and not yet read, for the program's standard input.
+    /**
+     * Lines sent and not yet read, for the program's standard input.
+     * @param {Uint8Array | null} chunk  null for an end of input
+     */
     push(chunk) {
         this.chunks.push(chunk);
         if (this.reader) {
             const { limit, resolve } = this.reader;
             this.reader = null;
-            resolve(this.readNow(limit));
+            resolve(/** @type {Uint8Array} a chunk was just pushed */ (this.readNow(limit)));
         }
     }
 
