@@ -10,7 +10,7 @@ import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from "no
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import {
-    ASK, HAND, answer, asked, check, finish, focused, launch, loadCases, open, options, phone, rerun, same, screen, session, shipped, shows, status, takesEffect, timerDelays, violations, waitFor, watchedPage,
+    ASK, HAND, answer, asked, check, engine, finish, focused, launch, loadCases, open, options, phone, rerun, same, screen, session, shipped, skip, shows, status, takesEffect, timerDelays, violations, waitFor, watchedPage,
 } from "./browser.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -202,17 +202,22 @@ try {
         const shownX = async () => Number(/x = (\d+\.\d+)/.exec((await screen(page)).slice(-2)[0])?.[1] ?? NaN);
         const x0 = await shownX();
         await timerDelays(page, 100, 20);  // resolves once the twentieth has fired
+        // A collector to call and exact heap sizes are chromium's alone, by its flags.
+        const weighed = engine === "chromium";
+        if (!weighed)
+            skip("float_step: streams while the page answers: its heap, collected round after round", "no collector to call, no heap's size");
         const heaps = [];
         for (let round = 0; round < 8; round++) {
-            heaps.push(await page.evaluate(() => {
-                window.gc();
-                return performance.memory.usedJSHeapSize;
-            }));
+            if (weighed)
+                heaps.push(await page.evaluate(() => {
+                    window.gc();
+                    return performance.memory.usedJSHeapSize;
+                }));
             await page.waitForTimeout(400);
         }
         if (!(await shownX() > x0))
             throw new Error(`the lines did not move on from x = ${x0}`);
-        if (heaps.every((heap, i) => i === 0 || heap > heaps[i - 1]))
+        if (weighed && heaps.every((heap, i) => i === 0 || heap > heaps[i - 1]))
             throw new Error(`the heap rose in every round: ${heaps.map((heap) => (heap / 2 ** 20).toFixed(1)).join(", ")} MiB`);
         const kept = Number(/const LOG_LINES = (\d+)/.exec(shipped("web/ui/terminal.js"))[1]);
         const logged = await page.locator("#log > *").count();

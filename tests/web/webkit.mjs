@@ -126,7 +126,9 @@ function refuse(settings) {
 // The page's side of evaluate(): `source` (a function's, called with the argument, or
 // a script's) run and awaited, and the page's errors since the last call; given to
 // WebDriver's async script. The source is put in the script's text, as the page's
-// policy would refuse an eval() of it.
+// policy would refuse an eval() of it. A value comes back as JSON, which keeps the order
+// of an object's keys as WebDriver's own serialisation does not, or, an element, as
+// WebDriver's reference to it.
 /**
  * @param {string} source
  * @param {boolean} isFunction
@@ -136,7 +138,8 @@ const errors = window.__adapterErrors ? window.__adapterErrors.splice(0) : [];
 const failed = (error) => done({ thrown: String(error) + "\\n" + (error && error.stack), errors });
 try {
     const result = ${isFunction ? `(${source})(argument)` : `(() => { ${source}\n })()`};
-    Promise.resolve(result).then((value) => done({ value: value === undefined ? null : value, errors }), failed);
+    Promise.resolve(result).then((value) => done(value instanceof Element ? { element: value, errors }
+        : { json: JSON.stringify(value === undefined ? null : value), errors }), failed);
 } catch (error) {
     failed(error);
 }`;
@@ -479,7 +482,7 @@ class Page {
      * @param {boolean} [isFunction]  `body` is a function's source
      */
     async evaluate(body, argument, isFunction = typeof body === "function") {
-        const { value, thrown, errors } = await this.command("POST", "/execute/async", {
+        const { json, element, thrown, errors } = await this.command("POST", "/execute/async", {
             script: run(body.toString(), isFunction), args: [argument ?? null],
         });
         for (const message of errors)
@@ -487,7 +490,7 @@ class Page {
                 handler(new Error(message));
         if (thrown !== undefined)
             throw new Error(`webkit: the page threw ${thrown}`);
-        return value;
+        return element ?? JSON.parse(json);
     }
 
     /**
