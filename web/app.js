@@ -383,6 +383,11 @@ const editPanel = new EditPanel({
 const exercises = new ExercisesPanel(element("exercises", HTMLElement), {
     sourceView, editPanel, current: () => current, choose, program: (name) => programs.get(name),
 });
+// Reset with an exercise open puts the program back in the exercise, not in its own edits.
+editPanel.forget = (name) => {
+    if (!exercises.keep())
+        saveEdits(name, null);
+};
 
 runButton.addEventListener("click", () => start());
 stopButton.addEventListener("click", () => stopRun());

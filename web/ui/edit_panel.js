@@ -62,6 +62,9 @@ export class EditPanel {
         this.parts = parts;
         this.sourceView = sourceView;
         this.current = current;
+        // What Reset forgets: the program's kept edits, or what the page puts in their place.
+        /** @type {(name: string) => void} */
+        this.forget = (name) => saveEdits(name, null);
         this.compiler = new CompilerClient((done, total) => this.showLoading(done, total), problem);
         // The browser's promise integration lets an edited program wait as it is; without
         // it (or with &wait=asyncify in the address) binaryen's asyncify is run on it too.
@@ -73,7 +76,7 @@ export class EditPanel {
             if (!program)
                 return;
             sourceView.edits = {};
-            saveEdits(program.name, null);
+            this.forget(program.name);
             this.showEdited();
             this.showDiagnostics("");
             await sourceView.redraw();
