@@ -15,7 +15,6 @@ const pending = new Set([
     "web/trace/describe.js", "web/trace/values.js",
     "web/ui/memory_cells.js", "web/ui/memory_view.js", "web/ui/terminal.js",
     "tests/web/browser_test.mjs", "tests/web/trace_build_test.mjs",
-    "tests/web/unit/run_session_test.mjs",
     // Typed, but for what the modules above or trace/types.js declare: a Fault's address,
     // which is null for an index past the bounds that no access followed, and the values
     // that describe() draws.

@@ -10,15 +10,20 @@ import { check, finish } from "./check.mjs";
 
 // A worker that the test speaks for: `say(message)` is what the worker posts, `heard`
 // what the page posted to it.
-class FakeWorker {
+class FakeWorker extends EventTarget {
     constructor() {
+        super();
+        /** @type {{ type: string }[]} */
         this.heard = [];
-        this.listeners = { message: [], error: [] };
         this.terminated = false;
+        /** @type {Worker["onmessage"]} */
+        this.onmessage = null;
+        /** @type {Worker["onerror"]} */
+        this.onerror = null;
+        /** @type {Worker["onmessageerror"]} */
+        this.onmessageerror = null;
     }
-    addEventListener(type, listener) {
-        this.listeners[type].push(listener);
-    }
+    /** @param {{ type: string }} message */
     postMessage(message) {
         if (!this.terminated)
             this.heard.push(message);
@@ -26,9 +31,9 @@ class FakeWorker {
     terminate() {
         this.terminated = true;
     }
+    /** @param {import("../../../web/run/protocol.js").FromRun} data */
     say(data) {
-        for (const listener of this.listeners.message)
-            listener({ data });
+        this.dispatchEvent(new MessageEvent("message", { data }));
     }
     types() {
         return this.heard.map((message) => message.type);
@@ -36,11 +41,29 @@ class FakeWorker {
 }
 
 // A step numbered `number`, changing memory if `changed`.
-function step(number, changed = true) {
-    return { number, change: number, changed, site: 0, from: -1, frames: [] };
+/** @typedef {import("../../../web/trace/types.js").Step} Step */
+/** @typedef {import("../../../web/run/protocol.js").FromRun} FromRun */
+/** @typedef {{ newest?: boolean, paused?: boolean, total?: number, changes?: number }} BatchFields */
+
+/**
+ * @param {number} number
+ * @param {boolean} [changed]
+ * @param {{ site?: number, from?: number, depth?: number }} [at]  `depth` frames, empty, deep
+ * @returns {Step}
+ */
+function step(number, changed = true, { site = 0, from = -1, depth = 0 } = {}) {
+    const frame = { base: 0, lo: 0, bytes: new Uint8Array(0), written: new Uint8Array(0), diff: null, wrote: null,
+                    fn: 0, at: -1, held: null };
+    return { number, change: number, changed, site, from, frames: Array(depth).fill(frame), heap: [], globals: [] };
 }
 
-// Steps `from` to `to` as the worker sends them.
+/**
+ * Steps `from` to `to` as the worker sends them.
+ * @param {number} from
+ * @param {number} to
+ * @param {BatchFields} [fields]
+ * @returns {FromRun}
+ */
 function batch(from, to, fields = {}) {
     const steps = [];
     for (let n = from; n <= to; n++)
@@ -50,16 +73,38 @@ function batch(from, to, fields = {}) {
 
 const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-// A session over a fake worker and terminal: { session, worker, terminal, changes }.
-function started(mode = "live", traced = true, map = { sites: [] }) {
+/** @typedef {import("../../../web/trace/types.js").TraceMap} TraceMap */
+/**
+ * A map of the sites alone, which is all that the session reads.
+ * @param {string[]} files
+ * @param {{ file: number, line: number }[]} sites
+ * @returns {TraceMap}
+ */
+const mapOf = (files, sites) => ({
+    files, functions: [], globals: [], types: [], constants: [], layout: null,
+    sites: sites.map((site, address) => ({ fn: 0, ...site, address })),
+});
+// The smallest module there is: its magic number and version.
+const module = new WebAssembly.Module(new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]));
+
+/**
+ * A session over a fake worker and terminal: { session, worker, terminal, changes }.
+ * @param {import("../../../web/run/stops.js").Mode} [mode]
+ * @param {boolean} [traced]
+ * @param {TraceMap} [map]
+ */
+function started(mode = "live", traced = true, map = mapOf([], [])) {
     const worker = new FakeWorker();
-    const terminal = { written: [], reads: [], read(limit) {
+    /** @type {{ limit: number, resolve: (bytes: Uint8Array) => void }[]} */
+    const reads = [];
+    const terminal = { written: /** @type {Uint8Array[]} */ ([]), reads, read(/** @type {number} */ limit) {
         return new Promise((resolve) => this.reads.push({ limit, resolve }));
-    }, write(bytes) {
+    }, write(/** @type {Uint8Array} */ bytes) {
         this.written.push(bytes);
     } };
+    /** @type {string[]} */
     const changes = [];
-    const session = new RunSession(worker, terminal, { module: {}, map: traced ? map : null, mode,
+    const session = new RunSession(worker, terminal, { module, map: traced ? map : null, mode,
                                                        memoryLimit: 1, drift: null }, (what) => changes.push(what));
     return { session, worker, terminal, changes };
 }
@@ -85,7 +130,7 @@ await check("output comes back as credit, input goes in, the exit status ends th
 await check("a failure says its sentence and where; a plain run's Stop ends its worker at once", async () => {
     const failing = started();
     failing.worker.say({ type: "failed", message: "it ran out of stack", where: { file: "a.cpp", line: 4 } });
-    await assert.rejects(failing.session.done(), (error) => error instanceof RunFailed && error.where.line === 4);
+    await assert.rejects(failing.session.done(), (error) => error instanceof RunFailed && error.where?.line === 4);
     const plain = started("off", false);
     plain.session.stop();
     assert.deepEqual(await plain.session.done(), { stopped: true });
@@ -95,9 +140,9 @@ await check("a failure says its sentence and where; a plain run's Stop ends its 
 await check("a live run's newest steps are shown; its steps kept stay without a gap", async () => {
     const { session, worker } = started("live");
     worker.say(batch(1, 3));
-    assert.equal(session.shown.number, 3);
+    assert.equal(session.shown?.number, 3);
     worker.say({ type: "steps", steps: [step(900)], newest: true, paused: false, total: 900, changes: 900 });
-    assert.equal(session.shown.number, 900, "the newest shown");
+    assert.equal(session.shown?.number, 900, "the newest shown");
     assert.deepEqual(session.steps.map((s) => s.number), [1, 2, 3], "not kept: steps before it are missing");
     // Steps 4 to 899 were let go by the worker: what comes next starts a run of steps of its own.
     worker.say(batch(950, 1000));
@@ -113,9 +158,9 @@ await check("Back while a live run's steps are still to come asks for them, and 
     session.back();
     session.back();
     assert.equal(worker.types().at(-1), "send");
-    assert.equal(session.shown.number, 500, "nothing to go back to yet");
+    assert.equal(session.shown?.number, 500, "nothing to go back to yet");
     worker.say(batch(11, 520));
-    assert.equal(session.shown.number, 518, "two steps back from the newest");
+    assert.equal(session.shown?.number, 518, "two steps back from the newest");
     assert.equal(session.following, false);
 });
 
@@ -125,9 +170,9 @@ await check("a step mode: paused at a step, Back and Next go through those kept,
     assert.ok(session.paused);
     assert.equal(changes.at(-1), "shown", "a stop is drawn at once");
     session.back();
-    assert.equal(session.shown.number, 2);
+    assert.equal(session.shown?.number, 2);
     session.next();
-    assert.equal(session.shown.number, 3);
+    assert.equal(session.shown?.number, 3);
     assert.ok(!worker.types().includes("resume"), "Next to a kept step does not run the program");
     session.next();
     assert.equal(worker.types().at(-1), "resume");
@@ -139,7 +184,7 @@ await check("change mode: Back and the count go through the steps that changed m
     worker.say({ type: "steps", steps: [step(1), step(2, false), step(3, false), step(4)], newest: false,
                  paused: true, total: 4, changes: 2 });
     session.back();
-    assert.equal(session.shown.number, 1, "steps 2 and 3 changed nothing");
+    assert.equal(session.shown?.number, 1, "steps 2 and 3 changed nothing");
     assert.ok(!session.can.back);
 });
 
@@ -163,17 +208,24 @@ await check("Stop of a traced run asks the worker to stop, keeps the steps it se
     assert.equal(session.steps.length, 8, "the steps sent after Stop are kept for Back");
     assert.ok(worker.terminated);
     session.back();
-    assert.equal(session.shown.number, 7);
+    assert.equal(session.shown?.number, 7);
 });
 
 // A program whose steps are [depth, line] pairs, in a.cpp: a map of its lines and the
 // batch of its steps `from` to `to` (numbered from 1).
 const PATH = [[1, 10], [1, 11], [2, 20], [3, 30], [3, 31], [2, 21], [1, 12], [1, 13]];
-const LINES = { files: ["a.cpp"], sites: PATH.map(([, line]) => ({ file: 0, line })) };
+const LINES = mapOf(["a.cpp"], PATH.map(([, line]) => ({ file: 0, line })));
+/**
+ * Steps `from` to `to` of PATH, each paused.
+ * @param {number} from
+ * @param {number} to
+ * @param {BatchFields} [fields]
+ * @returns {FromRun}
+ */
 function walked(from, to, fields = {}) {
     const steps = [];
     for (let n = from; n <= to; n++)
-        steps.push({ number: n, change: n, changed: true, site: n - 1, from: n - 2, frames: Array(PATH[n - 1][0]).fill({}) });
+        steps.push(step(n, true, { site: n - 1, from: n - 2, depth: PATH[n - 1][0] }));
     return { type: "steps", steps, newest: false, paused: true, total: to, changes: to, ...fields };
 }
 
@@ -190,14 +242,14 @@ await check("over, out and to a line: the target posted, the stop at it shown, B
         assert.deepEqual(worker.heard.at(-1), { type: "resume", target }, `${name}: what is posted`);
         assert.ok(!session.paused && !session.can.over, `${name}: not paused while it runs on`);
         worker.say(walked(at + 1, stop));
-        assert.equal(session.shown.number, stop, `${name}: the stop shown`);
+        assert.equal(session.shown?.number, stop, `${name}: the stop shown`);
         assert.equal(changes.at(-1), "shown", `${name}: drawn at once`);
         assert.ok(session.can.over && session.can.next, `${name}: paused at the target`);
         session.back();
-        assert.equal(session.shown.number, stop - 1, `${name}: Back goes to the step before`);
+        assert.equal(session.shown?.number, stop - 1, `${name}: Back goes to the step before`);
         for (let n = stop - 2; n >= 1; n--)
             session.back();
-        assert.equal(session.shown.number, 1, `${name}: Back goes through every step between`);
+        assert.equal(session.shown?.number, 1, `${name}: Back goes through every step between`);
     }
 });
 
@@ -206,19 +258,19 @@ await check("over, out and to a line go to a kept step at once, without running 
     worker.say(walked(1, 8));
     for (let i = 0; i < 5; i++)
         session.back();
-    assert.equal(session.shown.number, 3);
+    assert.equal(session.shown?.number, 3);
     const posted = worker.heard.length;
     session.stepOver();
-    assert.equal(session.shown.number, 6, "over from depth 2: the next step at depth 2 or less");
+    assert.equal(session.shown?.number, 6, "over from depth 2: the next step at depth 2 or less");
     assert.ok(!session.following, "not the newest");
     session.back();
     session.back();
     session.stepOut();
-    assert.equal(session.shown.number, 6, "out of depth 3: the first step at depth 2");
+    assert.equal(session.shown?.number, 6, "out of depth 3: the first step at depth 2");
     session.stepOut();
-    assert.equal(session.shown.number, 7, "out of depth 2: the first step in main");
+    assert.equal(session.shown?.number, 7, "out of depth 2: the first step in main");
     session.runToLine("a.cpp", 13);
-    assert.equal(session.shown.number, 8);
+    assert.equal(session.shown?.number, 8);
     assert.ok(session.following, "the newest kept: the view follows again");
     assert.equal(worker.heard.length, posted, "nothing posted");
     session.runToLine("a.cpp", 10);
