@@ -59,6 +59,8 @@ const ELSEWHERE = {
     "compiler.workerFailed": "a compiler's worker that failed",
     "compiler.notStarted": "a compiler's worker that could not start",
     "compiler.hookFailed": "a trace hook that does not compile",
+    "compiler.noMain": "an editor without main (own_program_view_test.mjs)",
+    "compiler.noExceptions": "an edit that throws (own_program_view_test.mjs)",
     "fault.worker": "a run worker that failed",
     "fault.noPause": "a browser without promise integration running a program without asyncify",
     "fault.memoryFull": "a program that uses all its memory",
