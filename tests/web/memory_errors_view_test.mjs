@@ -1,8 +1,9 @@
 // Memory errors as a learner meets them in the page: an edit that writes past the end
 // of a table stops there, with the sentence in the status line and above the frames,
 // the bytes it reached outlined and its line marked in the source; a value used before
-// it is set is only a warning in a live run; and with "go on after a memory error" the
-// run goes on to its end, the error listed.
+// it is set is only a warning in a live run; a column past its row's end names the
+// row; a block that realloc moves keeps what was set in it; and with "go on after a
+// memory error" the run goes on to its end, the error listed.
 //
 // Usage: node memory_errors_view_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
 import path from "node:path";
@@ -75,6 +76,39 @@ await check("errors: with 'go on after a memory error' the run ends by itself an
     if (!(await page.locator("#frames p.fault").innerText()).endsWith(SENTENCE))
         throw new Error(`the warning: ${await page.locator("#frames p.fault").innerText()}`);
     await page.getByLabel("go on after a memory error").click();
+});
+
+await check("errors: a column past its row's end names the row, not the variable below the table, and outlines the table", async () => {
+    const text = ["#include <cstdio>", "", "int main()", "{", "    int m[3][3] = {};", "    int total = 0;",
+                  "    for (int i = 0; i < 3; i++)", "        m[i][3] = i;", '    std::printf("%d\\n", total);', "    return 0;", "}", ""]
+        .join("\n");
+    await runEdit(text, "live");
+    same(await status(page), "failed", "the run's end");
+    same(await page.locator("#status").innerText(),
+         "chain_assign failed: chain_assign.cpp line 8: `m[0][3]` is past the end of `m[0]` (3 elements, 12 bytes)", "the status line");
+    // The table is outlined, and in it the element that the access reached, m[1][0].
+    same(await page.locator("#frames .faulty").evaluateAll((nodes) => nodes.map((node) => node.getAttribute("data-size"))),
+         ["36", "4"], "the table and the element outlined");
+});
+
+await check("errors: a block that realloc moves keeps what was set in it, in a live run and a line run", async () => {
+    const text = ["#include <cstdio>", "#include <cstdlib>", "", "int main()", "{",
+                  "    int* p = static_cast<int*>(std::malloc(2 * sizeof(int)));", "    p[0] = 4;", "    p[1] = 5;",
+                  "    int* keep = static_cast<int*>(std::malloc(16));", "    p = static_cast<int*>(std::realloc(p, 256));",
+                  '    std::printf("%d\\n", p[0] + p[1]);', "    std::free(keep);", "    std::free(p);", "    return 0;", "}", ""]
+        .join("\n");
+    await runEdit(text, "live");
+    same(await status(page), 0, "the live run's exit status");
+    same(await page.locator("#frames p.fault").count(), 0, "warnings of the live run");
+    await page.selectOption("#mode", "line");
+    await page.click("#run");
+    await waitFor("the first step", async () => (await page.locator("#status").getAttribute("data-state")) === "running", 10000);
+    for (let i = 0; i < 60 && (await page.locator("#status").getAttribute("data-state")) === "running"; i++) {
+        await page.keyboard.press("Alt+N");
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    same(await status(page), 0, "the line run's exit status");
+    same(await page.locator("#frames p.fault").count(), 0, "faults of the line run");
 });
 
 await check("errors: the page raised no errors", async () => same(errors, [], "page errors"));
