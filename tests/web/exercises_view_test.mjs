@@ -1,10 +1,11 @@
 // The Exercises of a program, as a learner meets them: an exercise opened from the
 // program's panel, its reference typed into the editor and Checked, every case passed
 // in the table and in the accessibility tree; a source with the right output but an
-// index past an array's end fails naming the line; a wrong output shows where it first
-// differs; a loop that never ends is stopped at the case's limit; progress and the last
-// source survive a reload offline; a link's exercise opens marked as such, its hidden
-// case showing only its verdict; axe finds nothing, on a desk and on a phone.
+// index past an array's end, or a block never freed, fails naming the line; a wrong
+// output shows where it first differs; a loop that never ends is stopped at the case's
+// limit; progress and the last source survive a reload offline; a link's exercise
+// opens marked as such, its hidden case showing only its verdict; axe finds nothing,
+// on a desk and on a phone.
 //
 // The exercise is the first of the site's exercises.json, its reference the project's
 // exercises/<id>/reference.cpp.
@@ -100,6 +101,16 @@ try {
         const rows = await checkNow(page);
         const line = lineOf(source, "int probe[2]");
         if (!/right output, but .*line (\d+): .*past the end/.test(rows[0]) || !rows[0].includes(`line ${line}:`))
+            throw new Error(`case 1 says: ${rows[0]}`);
+    });
+
+    await check("exercises: the right output with a block never freed fails its case, naming the line", async () => {
+        const kept = "    { int* kept = new int[4]; kept[0] = 1; }";
+        const source = reference.replace(/int main\(\)\s*\{\n/, (head) => `${head}${kept}\n`);
+        await typeSource(page, source);
+        const rows = await checkNow(page);
+        const line = lineOf(source, "int* kept");
+        if (!rows[0].includes("right output, but a block is never freed: 16 bytes from line") || !rows[0].includes(`line ${line} of`))
             throw new Error(`case 1 says: ${rows[0]}`);
     });
 
