@@ -13,6 +13,8 @@ import { describe, describeStore } from "../../web/trace/describe.js";
 import { pageCompiler, runModule } from "./harness.mjs";
 
 const { values: options } = parseArgs({ options: { site: { type: "string" }, npm: { type: "string" } } });
+if (!options.site || !options.npm)
+    throw new Error("usage: node trace_build_test.mjs --site SITE --npm NPM_DIR");
 const { build } = await pageCompiler(options.site);
 const binaryen = (await import(pathToFileURL(path.join(options.npm, "node_modules/binaryen/index.js")).href)).default;
 const header = readFileSync(path.join(options.site, "sources/common/console_io.hpp"), "utf8");
@@ -28,7 +30,11 @@ async function check(name, body) {
     }
 }
 
-// The bulk memory instructions left in `bytes`, by binaryen's text of the module.
+/**
+ * The bulk memory instructions left in `bytes`, by binaryen's text of the module.
+ * @param {Uint8Array} bytes
+ * @returns {string[]}
+ */
 function bulkLeft(bytes) {
     const module = binaryen.readBinary(bytes);
     try {
@@ -47,6 +53,8 @@ async function traceRun(bytes, map, keep = 1) {
                                                                        onStep: (step) => { changed += step.changed ? 1 : 0; } });
     if (error)
         throw error;
+    if (!recorder?.memory)
+        throw new Error("the run was not traced, or its memory never attached");
     return { status, steps: recorder.total, changed, output, kept: recorder.steps,
              memory: new Uint8Array(recorder.memory.buffer) };
 }
@@ -61,16 +69,17 @@ async function traceBuild(name, folder, files) {
 }
 
 const programs = path.join(options.site, "programs");
+const sources = path.join(options.site, "sources");
 await check("no shipped trace module keeps memory.copy or memory.fill", () => {
     const kept = readdirSync(programs).filter((file) => file.endsWith(".trace.wasm"))
-        .map((file) => [file, bulkLeft(readFileSync(path.join(programs, file)))])
+        .map((file) => /** @type {[string, string[]]} */ ([file, bulkLeft(readFileSync(path.join(programs, file)))]))
         .filter(([, left]) => left.length);
     if (kept.length)
         throw new Error(kept.map(([file, left]) => `${file}: ${left.join(", ")}`).join("; "));
 });
 
 await check("height_sort edited by a comment changes memory at the shipped build's steps", async () => {
-    const source = readFileSync(path.join(options.site, "sources/records/height_sort.cpp"), "utf8");
+    const source = readFileSync(path.join(sources, "records/height_sort.cpp"), "utf8");
     const edited = await traceBuild("height_sort", "records",
                                     { "records/height_sort.cpp": `// a comment\n${source}`, "common/console_io.hpp": header });
     const left = bulkLeft(edited.trace);
@@ -175,7 +184,9 @@ int main()
     const linked = next.filter((p) => p.target?.cells.startsWith("block-")).length;
     if (linked !== 2 || next.filter((p) => p.text === "null").length !== 1)
         throw new Error(`the nodes' next pointers are ${next.map((p) => p.text).join(", ")}`);
-    const head = frames[0].vars.find((v) => v.name === "head").value;
+    const head = frames[0].vars.find((v) => v.name === "head")?.value;
+    if (!head)
+        throw new Error("main's frame has no head");
     if (!nodes(heap).some((block) => block.cells === head.target?.cells))
         throw new Error(`head is shown as ${head.text}`);
     if (nodes(heap).some((block) => line(block.site) !== 14))

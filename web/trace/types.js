@@ -138,7 +138,7 @@
  * @typedef {object} Fault
  * @property {string} kind
  * @property {{ key: string, params?: object }} sentence  a Text of the catalogues (i18n/text.js)
- * @property {number} address
+ * @property {number | null} address  null for an index past the bounds that no access followed
  * @property {number} size
  * @property {number} site
  * @property {{ start: number, size: number } | null} object  the variable or block the access reached, if any
