@@ -10,7 +10,7 @@ import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from "no
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import {
-    ASK, HAND, answer, asked, check, engine, finish, focused, launch, loadCases, open, options, phone, rerun, same, screen, session, shipped, skip, shows, status, takesEffect, timerDelays, violations, waitFor, watchedPage,
+    ASK, HAND, answer, asked, check, engine, finish, focused, launch, loadCases, must, open, options, phone, rerun, same, screen, session, shipped, skip, shows, status, takesEffect, timerDelays, violations, waitFor, watchedPage,
 } from "./browser.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -45,6 +45,8 @@ async function cells(page, boxes) {
         canvas.width = image.width;
         canvas.height = image.height;
         const context = canvas.getContext("2d");
+        if (!context)
+            throw new Error("no 2d context to read the screenshot by");
         context.drawImage(image, 0, 0);
         const cellWidth = image.width / size[0];
         const cellHeight = image.height / size[1];
@@ -73,7 +75,8 @@ function difference(a, b) {
 // Runs the terminal probe in the page's WASI: what it wrote before it asked for input.
 async function probeTerminal(page) {
     return page.evaluate(async () => {
-        const { runProgram } = await import("./run/wasi.js");
+        const wasi = "./run/wasi.js";  // the page's own, by the page's address
+        const { runProgram } = /** @type {typeof import("../../web/run/wasi.js")} */ (await import(wasi));
         const module = await WebAssembly.compileStreaming(fetch("tty_probe.wasm"));
         const events = [];
         let release;
@@ -88,7 +91,8 @@ async function probeTerminal(page) {
         });
         await new Promise((resolve) => setTimeout(resolve, 100));
         release(new Uint8Array([10]));
-        return { events, status: (await result).status };
+        const end = await result;
+        return { events, status: "status" in end ? end.status : null };
     });
 }
 
@@ -97,15 +101,19 @@ async function probeTerminal(page) {
 async function pasteWatched(page, text) {
     // The clipboard's data is made in a task of its own, before the watching starts.
     await page.evaluate((text) => {
-        window.pasted = new DataTransfer();
-        window.pasted.setData("text/plain", text);
+        const pasted = new DataTransfer();
+        pasted.setData("text/plain", text);
+        /** @type {typeof window & { pasted: DataTransfer }} */ (window).pasted = pasted;
     }, text);
     return page.evaluate(async () => {
         let fired = 0;
         const timer = setInterval(() => fired++, 10);
         const until = performance.now() + 1500;
-        document.querySelector(".xterm-helper-textarea")
-            .dispatchEvent(new ClipboardEvent("paste", { clipboardData: window.pasted, bubbles: true, cancelable: true }));
+        const area = document.querySelector(".xterm-helper-textarea");
+        if (!area)
+            throw new Error("no terminal to paste into");
+        const clipboardData = /** @type {typeof window & { pasted: DataTransfer }} */ (window).pasted;
+        area.dispatchEvent(new ClipboardEvent("paste", { clipboardData, bubbles: true, cancelable: true }));
         await new Promise((resolve) => setTimeout(resolve, until - performance.now()));
         clearInterval(timer);
         return fired;
@@ -115,6 +123,7 @@ async function pasteWatched(page, text) {
 // Waits, after a stop, until the screen stays the same for a while: a program still
 // writing would keep it changing until the wait gave up.
 async function writesNothingMore(page) {
+    /** @type {string | null} */
     let before = null;
     await waitFor("the screen to stop changing", async () => {
         const now = JSON.stringify(await screen(page));
@@ -210,8 +219,12 @@ try {
         for (let round = 0; round < 8; round++) {
             if (weighed)
                 heaps.push(await page.evaluate(() => {
-                    window.gc();
-                    return performance.memory.usedJSHeapSize;
+                    const { gc } = window;
+                    if (!gc)
+                        throw new Error("no collector to call: chromium's --js-flags=--expose-gc");
+                    gc();
+                    // chromium's own, which TypeScript's lib has not
+                    return /** @type {Performance & { memory: { usedJSHeapSize: number } }} */ (performance).memory.usedJSHeapSize;
                 }));
             await page.waitForTimeout(400);
         }
@@ -219,7 +232,7 @@ try {
             throw new Error(`the lines did not move on from x = ${x0}`);
         if (weighed && heaps.every((heap, i) => i === 0 || heap > heaps[i - 1]))
             throw new Error(`the heap rose in every round: ${heaps.map((heap) => (heap / 2 ** 20).toFixed(1)).join(", ")} MiB`);
-        const kept = Number(/const LOG_LINES = (\d+)/.exec(shipped("web/ui/terminal.js"))[1]);
+        const kept = Number(must(/const LOG_LINES = (\d+)/.exec(shipped("web/ui/terminal.js")), "LOG_LINES in terminal.js")[1]);
         const logged = await page.locator("#log > *").count();
         if (logged > kept)
             throw new Error(`the log holds ${logged} lines`);
@@ -317,13 +330,13 @@ try {
 
     // Backspace over wrapped rows, and over a character of several code points, in a
     // wide and a narrow terminal: the screen shows what the program gets.
-    for (const [width, typed, backspaces, sent] of [
+    for (const [width, typed, backspaces, sent] of /** @type {[number, string, number, string][]} */ ([
         [1400, "x".repeat(60), 10, "x".repeat(50)],
         [1400, "가".repeat(30), 5, "가".repeat(25)],
         [360, "x".repeat(60), 10, "x".repeat(50)],
         [360, "가".repeat(30), 5, "가".repeat(25)],
         [1400, "\u1112\u1161\u11ABa", 2, ""],
-    ]) {
+    ])) {
         await check(`case_convert at ${width} px: ${backspaces} Backspaces after ${JSON.stringify(typed.slice(0, 4))}…`, async () => {
             await page.setViewportSize({ width, height: 900 });
             await open(page, base, "case_convert");
@@ -356,7 +369,11 @@ try {
         same(await page.locator("#log p").first().innerText(), ASK + "y".repeat(4095), "the line sent");
         await rerun(page);
         await answer(page, ASK, "");
-        await page.evaluate(() => { document.getElementById("note").textContent = ""; });
+        await page.evaluate(() => {
+            const note = document.getElementById("note");
+            if (note)
+                note.textContent = "";
+        });
         responsive(await pasteWatched(page, "ab\n" + "z".repeat(5000) + "\n" + "cd\n".repeat((1 << 20) / 3)), "a paste of lines");
         same(await status(page), 0, "exit status");
         await waitFor("the first line's answer", async () => (await screen(page)).includes("소문자 : ab"));
@@ -421,7 +438,7 @@ try {
         await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
         await open(page, base, "case_convert");
         await answer(page, ASK, "");
-        const row = await page.locator(".xterm-rows > div").first().boundingBox();
+        const row = must(await page.locator(".xterm-rows > div").first().boundingBox(), "box of the terminal's first row");
         await page.mouse.move(row.x + 2, row.y + row.height / 2);
         await page.mouse.down();
         await page.mouse.move(row.x + 200, row.y + row.height / 2, { steps: 5 });
@@ -461,7 +478,9 @@ try {
                 await mobile.locator("[data-program=hand_choice]").tap();
                 await answer(mobile, HAND, "");
                 const [top, bottom, height] = await mobile.evaluate(() => {
-                    const row = document.querySelector(".xterm-rows > div").getBoundingClientRect();
+                    const row = document.querySelector(".xterm-rows > div")?.getBoundingClientRect();
+                    if (!row)
+                        throw new Error("no row in the terminal");
                     return [row.top, row.bottom, innerHeight];
                 });
                 if (top < 0 || bottom > height)
@@ -475,7 +494,8 @@ try {
                 await mobile.screenshot({ path: path.join(options.out, `${profile.replace(" ", "_")}.png`) });
                 await mobile.goto(`${base}/index.html?program=word_copy`);
                 await answer(mobile, "복사할 문자열 : ", "");
-                const linked = await mobile.locator(".xterm-rows > div").first().boundingBox();
+                const linked = must(await mobile.locator(".xterm-rows > div").first().boundingBox(),
+                                    "box of the terminal's first row");
                 if (linked.y < 0 || linked.y + linked.height > phone(profile).viewport.height)
                     throw new Error(`after a link the terminal's first row is at ${linked.y}`);
             } finally {
@@ -563,7 +583,7 @@ try {
     const variableCells = (name, frame, variable) => page.evaluate(([f, v]) => {
         const box = document.querySelector(`#frames section[aria-label="${f}'s frame"]`);
         const term = [...(box?.querySelectorAll("dt") ?? [])].find((dt) => dt.textContent.endsWith(` ${v}`));
-        return [...(term?.nextElementSibling.querySelectorAll(".cell") ?? [])]
+        return [...(term?.nextElementSibling?.querySelectorAll(".cell") ?? [])]
             .map((cell) => ({ text: cell.textContent, classes: [...cell.classList] }));
     }, [frame, variable]);
     const stepShown = () => page.locator("#step").innerText();
@@ -606,7 +626,7 @@ try {
 
     await check("memory view: back three steps and forward again", async () => {
         const end = await stepShown();
-        const total = Number(/of (\d+)/.exec(end)[1]);
+        const total = Number(must(/of (\d+)/.exec(end), "the count of steps")[1]);
         const atEnd = await page.locator("#frames").innerText();
         await page.click("#back");
         await page.click("#back");
@@ -665,8 +685,10 @@ try {
                     `(float_step ${(plainSize("float_step") / 1024).toFixed(0)} and ${(traceSize("float_step") / 1024).toFixed(0)} KiB)`);
         await open(page, base, "float_step");
         await waitFor("x in the view", async () => /x − \d+\/100/.test(await page.locator("#frames").innerText()));
-        const reading = async () => ({ step: Number(/step (\d+)/.exec(await stepShown())[1]),
-                                       n: Number(/x − (\d+)\/100/.exec(await page.locator("#frames").innerText())[1]) });
+        const reading = async () => ({
+            step: Number(must(/step (\d+)/.exec(await stepShown()), "the step")[1]),
+            n: Number(must(/x − (\d+)\/100/.exec(await page.locator("#frames").innerText()), "x in the view")[1]),
+        });
         // A timer set on the page fires, time after time, while the view follows the run.
         const first = await reading();
         await timerDelays(page, 50, 40);

@@ -3,20 +3,27 @@
 
 let failed = 0;
 
-// Runs the checks `body` named `name`, reporting a failure and going on. A body that
-// returns a promise makes a check to await.
+/**
+ * Runs the checks `body` named `name`, reporting a failure and going on. A body that
+ * returns a promise makes a check to await.
+ * @param {string} name
+ * @param {() => unknown} body
+ * @returns {Promise<void> | undefined}
+ */
 export function check(name, body) {
+    /** @param {unknown} [error] */
     const report = (error) => {
         if (error === undefined) {
             console.log(`ok   ${name}`);
             return;
         }
         failed++;
-        console.log(`FAIL ${name}\n    ${String(error?.message ?? error).replaceAll("\n", "\n    ")}`);
+        const message = error instanceof Error ? error.message : String(error);
+        console.log(`FAIL ${name}\n    ${message.replaceAll("\n", "\n    ")}`);
     };
     try {
         const result = body();
-        if (typeof result?.then === "function")
+        if (result instanceof Promise)
             return result.then(() => report(), (error) => report(error ?? new Error("rejected")));
         report();
     } catch (error) {

@@ -230,6 +230,7 @@ function walked(from, to, fields = {}) {
 }
 
 await check("over, out and to a line: the target posted, the stop at it shown, Back through the steps between", () => {
+    /** @type {{ name: string, at: number, act: (session: RunSession) => void, target: object, stop: number }[]} */
     const cases = [
         { name: "over", at: 2, act: (s) => s.stepOver(), target: { depth: 1, below: false }, stop: 7 },
         { name: "out", at: 4, act: (s) => s.stepOut(), target: { depth: 3, below: true }, stop: 6 },
