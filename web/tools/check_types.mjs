@@ -14,10 +14,8 @@ const pending = new Set([
     "web/build/trace_map.js", "web/build/trace_passes.js",
     "web/trace/describe.js", "web/trace/values.js",
     "web/ui/memory_cells.js", "web/ui/memory_view.js", "web/ui/terminal.js",
-    // Typed, but for what the modules above or trace/types.js declare: a Fault's address,
-    // which is null for an index past the bounds that no access followed, and the values
-    // that describe() draws.
-    "web/trace/checks.js", "tests/web/gdb_compare_test.mjs", "tests/web/trace_steps_test.mjs",
+    // Typed, but for what the modules above declare: the values that describe() draws.
+    "tests/web/gdb_compare_test.mjs", "tests/web/trace_steps_test.mjs",
     "tests/web/unit/describe_kinds_test.mjs", "tests/web/trace_build_test.mjs",
 ]);
 
