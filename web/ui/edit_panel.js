@@ -98,9 +98,19 @@ export class EditPanel {
     // field, a quoted part one word, as a shell takes them.
     /** @returns {string[]} */
     commandLine() {
+        if (!this.edited)  // the programs as they ship take no arguments
+            return [this.current()?.name ?? "program"];
         const words = [...this.parts.args.value.matchAll(/"([^"]*)"|'([^']*)'|(\S+)/g)]
             .map((word) => word[1] ?? word[2] ?? word[3]);
         return [this.current()?.name ?? "program", ...words];
+    }
+
+    // The arguments' field, while the program is being edited or is edited: the programs
+    // as they ship take none, and their page keeps the room.
+    showArgs() {
+        const field = this.parts.args.closest("label");
+        if (field)
+            field.hidden = !this.sourceView.editing && !this.edited;
     }
 
     get edited() {
@@ -113,6 +123,7 @@ export class EditPanel {
         this.parts.edited.hidden = !edited;
         this.parts.reset.disabled = !edited;
         this.parts.share.disabled = !edited;
+        this.showArgs();
         const link = document.querySelector(`#programs a[data-program="${this.current()?.name}"]`);
         link?.classList.toggle("edited", edited);
     }
@@ -165,6 +176,7 @@ export class EditPanel {
         const on = this.sourceView.editing;
         this.parts.edit.setAttribute("aria-pressed", String(on));
         say(this.parts.edit, on ? "edit.done" : "edit.edit");
+        this.showArgs();
         if (on)
             this.compiler.start();  // the compiler comes while the person edits
     }
