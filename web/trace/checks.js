@@ -122,6 +122,8 @@ export class Checker {
         this.loading = null;                 // the one of them whose value comes next
         /** @type {UnsetLoad | null} */
         this.lastUnset = null;               // the one the last access made, until the next
+        /** @type {{ end: number, size: number, object: Held | null } | null} */
+        this.lastStore = null;               // where the last store ended, and what it reached
         this.pendingBounds = false;          // an index past the bounds, until the access it reaches
         /** @type {{ rank: number, distance: number, key: string, name: string, index: number, of: number, count: number, size: number, address: number, bytes: number, object: Held } | null} */
         this.boundsBest = null;              // and the likeliest access of it so far
@@ -144,6 +146,14 @@ export class Checker {
         this.nullBelow = Math.min(1024, map.layout.data[0]);
         /** @type {Set<number>} */
         this.warned = new Set();             // the sites already warned of a value never set
+    }
+
+    // Whether the map's type `type` is an array of characters.
+    /** @param {number} type */
+    isChars(type) {
+        const t = this.map.types[type];
+        const of = t.kind === "array" && t.of !== undefined && t.of !== null ? this.map.types[t.of] : null;
+        return Boolean(of && of.kind === "base" && of.size === 1 && /char/.test(of.encoding ?? ""));
     }
 
     // The size of the map's type `type`; void's is 0.
@@ -412,6 +422,21 @@ export class Checker {
         const reached = this.walk(id, address, size, verb, store);
         if (reached === null)
             this.between(address, size, verb);
+        if (store) {
+            // A string copied a word at a time ends with its last bytes one at a time, by
+            // another instruction: a byte stored where no variable lies, right after a
+            // store that ended a character array there, is its NUL without room.
+            const before = this.lastStore;
+            this.lastStore = { end: address + size, size, object: reached ?? null };
+            const array = before?.object;
+            if (reached === null && size === 1 && before?.end === address && array && array.type !== undefined &&
+                array.start + array.size === address && this.isChars(array.type)) {
+                this.fault("walk", new Text("check.walkPast", {
+                    verb, name: array.name, size: array.size,
+                    steps: new Text(before.size === 1 ? "check.byte" : "check.bytes", { count: before.size }) }), address, size, array);
+                return;
+            }
+        }
         // A pointer variable's value loaded whole: an access at it next goes through it.
         this.pointerLoad = !store && reached && address === reached.start && size === reached.size &&
                            reached.type !== undefined && this.map.types[reached.type].kind === "pointer" ? reached : null;
