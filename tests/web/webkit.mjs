@@ -562,6 +562,17 @@ class Page {
     }
 
     close() { return this.contextOf.closePage(this); }
+
+    // What classic WebDriver has no command for, refused by name rather than missing.
+    route() { return lacking("a route"); }
+    unroute() { return lacking("a route"); }
+    addInitScript() { return lacking("an init script"); }
+    emulateMedia() { return lacking("an emulated colour scheme"); }
+}
+
+/** @param {string} what */
+async function lacking(what) {
+    throw new Error(`webkit: WebDriver gives no ${what}`);
 }
 
 class Context {
@@ -602,6 +613,10 @@ class Context {
         for (const page of [...this.open])
             await this.closePage(page);
     }
+
+    route() { return lacking("a route"); }
+    setOffline() { return lacking("going offline"); }
+    grantPermissions() { return lacking("a permission"); }
 }
 
 class Browser {
