@@ -18,8 +18,8 @@ try {
         // is painted), and every 10 ms between, until the box has shrunk and stayed so
         // for 200 ms (a loaded machine may hold back frames; the timer goes on). The
         // watch starts once the box is at its greatest height, float_step's rows filling
-        // it: in WebKit the box was at times back at its least when a watch begun later
-        // began.
+        // it, checked as the watch starts (in WebKit, a box found full a moment before
+        // was at times at its least height again).
         await waitFor("float_step's rows to fill the terminal", () => page.evaluate(() => {
             const box = /** @type {HTMLElement} */ (document.getElementById("terminal"));
             if (box.offsetHeight < parseFloat(getComputedStyle(box).maxHeight) - 1)
