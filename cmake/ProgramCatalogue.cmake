@@ -4,8 +4,8 @@ include(ConsoleProgram)
 
 # console_catalogue_programs(JSON): adds with console_program() every program that the
 # catalogue JSON lists, in its order, keeps each one's headers (paths from the source
-# root) in the global property CONSOLE_HEADERS_<name> and the programs' folders in
-# CONSOLE_FOLDERS, and configures again when JSON changes.
+# root) in the global property CONSOLE_HEADERS_<name>, and configures again when JSON
+# changes.
 function(console_catalogue_programs json)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${json}")
   file(READ "${json}" catalogue)
@@ -48,7 +48,6 @@ function(console_catalogue_programs json)
       endif()
       console_program(${name} ${folder})
       set_property(GLOBAL PROPERTY CONSOLE_HEADERS_${name} ${headers})
-      set_property(GLOBAL APPEND PROPERTY CONSOLE_FOLDERS ${folder})
     endforeach()
   endforeach()
 endfunction()

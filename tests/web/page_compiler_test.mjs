@@ -1,9 +1,9 @@
 // The page's compiler builds the suite as the wasm preset does: every program is
 // compiled under Node with the page's own compiler worker module (build() of
 // compiler_worker.js in the built site, with the same flags), and the case table runs
-// against the modules it made, under Node's WASI. With --folder, only the programs in
-// that folder, so that the folders' builds can run side by side.
-// Usage: node page_compiler_test.mjs --site SITE --out DIR --python PYTHON [--folder FOLDER]
+// against the modules it made, under Node's WASI. With --program, only that program, so
+// that the programs' builds can run side by side.
+// Usage: node page_compiler_test.mjs --site SITE --out DIR --python PYTHON [--program NAME]
 import { spawnSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { availableParallelism } from "node:os";
@@ -13,10 +13,10 @@ import { parseArgs } from "node:util";
 import { pageCompiler, runModule } from "./harness.mjs";
 
 const { values } = parseArgs({ options: {
-    site: { type: "string" }, out: { type: "string" }, python: { type: "string" }, folder: { type: "string" },
+    site: { type: "string" }, out: { type: "string" }, python: { type: "string" }, program: { type: "string" },
 } });
 if (!values.site || !values.out || !values.python)
-    throw new Error("usage: node page_compiler_test.mjs --site SITE --out DIR --python PYTHON [--folder FOLDER]");
+    throw new Error("usage: node page_compiler_test.mjs --site SITE --out DIR --python PYTHON [--program NAME]");
 const options = /** @type {typeof values & { site: string, out: string, python: string }} */ (values);
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
@@ -27,9 +27,9 @@ mkdirSync(options.out, { recursive: true });
 let failed = 0;
 const traces = new Map();  // the page's trace builds, by program
 const programs = catalogue.subsystems.flatMap((subsystem) => subsystem.programs)
-    .filter((program) => !options.folder || program.folder === options.folder);
+    .filter((program) => !options.program || program.name === options.program);
 if (!programs.length)
-    throw new Error(`the catalogue has no program in ${options.folder}`);
+    throw new Error(`the catalogue has no program ${options.program}`);
 for (const program of programs) {
     const files = {};
     for (const file of [`${program.folder}/${program.name}.cpp`, "common/console_io.hpp", ...(program.headers ?? [])])
