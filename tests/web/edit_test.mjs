@@ -218,7 +218,9 @@ try {
         same(await screen(editor), [], "the terminal before Run");
         await editor.click("#file-0");
         await editor.click("#edit");
-        await waitFor("the editor", async () => (await editor.locator(".cm-content").count()) === 1);
+        // The editor's element comes before the file's text is put in it.
+        await waitFor("the editor", async () => (await editor.locator(".cm-content").count()) === 1 &&
+            (await editor.locator(".cm-content").innerText()).trim() !== "");
         same(await editor.locator(".cm-content").innerText(), edited, "the shared source");
         await editor.click("#run");
         await compiled();
