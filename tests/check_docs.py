@@ -46,12 +46,16 @@ RUN_BY_TESTS = {
         ("package", "tests/check_packages.py", '"sha256sum", "-c", "SHA256SUMS"'),
 }
 
-# The benchmarks, each with its script and the usage text it must hold for the
-# arguments the documents give it.
+# The benchmarks, and the load script that runs the page's tests on a busy machine
+# (three runs of them are longer than CI has): commands a person runs by hand, each with
+# its script and the usage text it must hold for the arguments the documents give it.
 BENCHMARKS = {
     "bench/run": "bench/run [--preset NAME] [ROUNDS]",
     "node bench/trace_checks.mjs": "node bench/trace_checks.mjs SITE [ROUNDS] [SECONDS]",
     "node bench/page.mjs": "node bench/page.mjs --site build/wasm/web --npm build/wasm/npm --python python3",
+    "node bench/page_responses.mjs": "node bench/page_responses.mjs --site build/wasm/web --npm build/wasm/npm --python python3",
+    "bench/cases.py": "bench/cases.py [--bin-dir build/default/bin]",
+    "tests/under_load": "tests/under_load [BUILD_DIR [RUNS]]",
 }
 
 
