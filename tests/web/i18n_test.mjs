@@ -80,6 +80,10 @@ const ELSEWHERE = {
 for (const key of Object.keys(CATALOGUES.en))
     if (key.startsWith("check."))
         ELSEWHERE[key] ??= "a memory error caught in a traced run";
+// An exercise's list, task and Check are exercises_view_test.mjs's.
+for (const key of Object.keys(CATALOGUES.en))
+    if (key.startsWith("exercise."))
+        ELSEWHERE[key] ??= "an exercise's list, task and Check (exercises_view_test.mjs)";
 // A fault's sentence follows "NAME failed: " (compiler_test.mjs and faults_test.mjs);
 // one is brought about below, the others are named here.
 for (const key of Object.keys(CATALOGUES.en))

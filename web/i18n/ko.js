@@ -298,7 +298,7 @@ export default {
     "exercise.wrongStatus": "사례 {number}: 프로그램이 상태 {expected}이(가) 아니라 {status}(으)로 끝났습니다",
     "exercise.memoryError": "출력은 맞지만 {fault}",
     "exercise.leaked": "출력은 맞지만 해제되지 않은 블록이 있습니다: {leak}",
-    "exercise.leak": "{file}의 {line}번째 줄에서 할당한 {size}바이트",
+    "exercise.leak": "{file} {line}번째 줄에서 할당한 {size}바이트 블록",
     "exercise.flooded": "{size} MiB보다 많이 출력했습니다",
     "exercise.workerFailed": "검사가 프로그램을 실행하지 못했습니다 ({reason})",
     "exercise.notExercise": "링크의 연습 문제에 제목, 과제 또는 사례가 없습니다.",
