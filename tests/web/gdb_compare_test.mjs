@@ -158,8 +158,16 @@ function siteTrace(program) {
 /** @type {Awaited<ReturnType<typeof pageCompiler>> | null} */
 let compiler = null;
 
+let building = Promise.resolve();  // the page's compiler builds one edit at a time
+
 // The trace module and map of an edit, built by the page's compiler as the page does.
-async function pageTrace(program) {
+function pageTrace(program) {
+    const made = building.then(() => pageBuild(program));
+    building = made.catch(() => {});
+    return made;
+}
+
+async function pageBuild(program) {
     const { build } = compiler ??= await pageCompiler(options.site);
     const files = Object.fromEntries(program.files.map((f) => [f, readFileSync(path.join(root, f), "utf8")]));
     const result = await build({ id: program.name, name: program.name, folder: "tests/web/edits", files,
@@ -528,23 +536,27 @@ if (!programs.length) {
 }
 
 let failed = 0;
-for (const program of programs) {
-    // gdb runs beside the trace, which runs in this process.
-    const building = Promise.resolve().then(() => program.traceOf(program));
-    building.catch(() => {});
-    const native = gdbStops(program, building);
-    native.catch(() => {});
-    try {
-        const built = await building;
-        const traced = await traceSteps(built, program.input);
-        if (!compareRun(program, await native, traced, built.map))
+// A few programs at once: each one's native build and gdb run beside the traces, which
+// run in this process, and the edits' builds one after another.
+const queue = [...programs];
+await Promise.all(Array.from({ length: 3 }, async () => {
+    for (let program = queue.shift(); program; program = queue.shift()) {
+        const built = Promise.resolve().then(() => program.traceOf(program));
+        built.catch(() => {});
+        const native = gdbStops(program, built);
+        native.catch(() => {});
+        try {
+            const trace = await built;
+            const traced = await traceSteps(trace, program.input);
+            if (!compareRun(program, await native, traced, trace.map))
+                failed++;
+        } catch (error) {
             failed++;
-    } catch (error) {
-        failed++;
-        console.log(`FAIL ${program.name}: ${error.message.split("\n").join("\n    ")}`);
-        await native.catch(() => {});
+            console.log(`FAIL ${program.name}: ${error.message.split("\n").join("\n    ")}`);
+            await native.catch(() => {});
+        }
     }
-}
+}));
 if (failed) {
     console.log(`${failed} of ${programs.length} programs differ`);
     process.exit(1);
