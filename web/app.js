@@ -120,8 +120,9 @@ const sourceView = new SourceView({
     shippedText,
     changed: () => {
         // An open exercise keeps its source apart from the program's own edits.
-        if (!exercises.keep() && current && !saveEdits(current.name, sourceView.edits))
-            problem(new Text("problem.storage"));
+        const unkept = !exercises.keep() && current ? saveEdits(current.name, sourceView.edits) : null;
+        if (unkept)
+            problem(unkept);
         editPanel.showEdited();
     },
     problem,
@@ -208,7 +209,7 @@ function memoryNote(text) {
 async function choose(name, shared = null) {
     const program = programs.get(name);
     if (!program) {
-        problem(new Text("problem.noProgram", { name }));
+        problem(new Text("problem.noProgram", { name: name.slice(0, 80) }));
         return;
     }
     problem("");

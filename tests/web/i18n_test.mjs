@@ -22,6 +22,8 @@ const HANGUL = /[\u1100-\u11ff\u3130-\u318f\uac00-\ud7a3]/u;
 const ELSEWHERE = {
     "page.file": "a page opened as a file (browser_test.mjs)",
     "problem.storage": "an edit larger than the browser's storage",
+    "problem.storageFull": "a small edit with the browser's storage full (unit/edits_test.mjs)",
+    "edit.shareTooLarge": "Share of an edit too large for a link (unit/edits_test.mjs)",
     "console.full": "a line typed past its limit (terminal_test.mjs)",
     "memory.stepOldest": "a run of more steps than the page keeps",
     "memory.starts": "a run before its first step, for a moment",

@@ -64,6 +64,7 @@ export default {
     // What went wrong, on the page
     "problem.noProgram": "There is no program named \"{name}\": choose one from the list.",
     "problem.storage": "This edit is too large for the browser's storage: it stays only while the page is open.",
+    "problem.storageFull": "The browser's storage is full: this edit stays only while the page is open. Free some of this site's storage to keep it.",
     "site.noAnswer": "could not load {path}: the server did not answer; is it still running?",
     "site.status": "could not load {path} ({status}); rebuild the site or serve the folder it was built in",
     "site.notWasm": "{path} is not a WebAssembly program; rebuild the site",
@@ -200,6 +201,7 @@ export default {
     "edit.done": "Done",
     "edit.reset": "Reset",
     "edit.share": "Share",
+    "edit.shareTooLarge": "This edit is too large to share: a link holds at most {size} KiB of {path}.",
     "edit.edited": "edited",
     "edit.shareLink": "Link to this edit",
     "edit.args": "Arguments",

@@ -64,6 +64,7 @@ export default {
     // 페이지의 문제
     "problem.noProgram": "\"{name}\"라는 프로그램은 없습니다: 목록에서 고르세요.",
     "problem.storage": "이 편집본은 브라우저 저장소에 담기에 너무 큽니다: 페이지가 열려 있는 동안만 남습니다.",
+    "problem.storageFull": "브라우저 저장소가 가득 찼습니다: 이 편집본은 페이지가 열려 있는 동안만 남습니다. 보관하려면 이 사이트의 저장소를 비우세요.",
     "site.noAnswer": "{path}을(를) 불러오지 못했습니다: 서버가 응답하지 않습니다. 서버가 아직 실행 중인가요?",
     "site.status": "{path}을(를) 불러오지 못했습니다({status}). 사이트를 다시 빌드하거나 빌드한 폴더를 제공하세요",
     "site.notWasm": "{path}은(는) WebAssembly 프로그램이 아닙니다. 사이트를 다시 빌드하세요",
@@ -200,6 +201,7 @@ export default {
     "edit.done": "완료",
     "edit.reset": "되돌리기",
     "edit.share": "공유",
+    "edit.shareTooLarge": "이 편집본은 너무 커서 공유할 수 없습니다: 링크에는 {path}을(를) {size} KiB까지만 담을 수 있습니다.",
     "edit.edited": "편집됨",
     "edit.shareLink": "이 편집본의 링크",
     "edit.args": "인자",

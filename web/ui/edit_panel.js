@@ -3,7 +3,7 @@
 // compiler's download and its messages, and the build of an edit for a run.
 import { BuildStopped, CompilerClient } from "../build/compiler_client.js";
 import { fetchFile } from "../run/site.js";
-import { saveEdits, shareFragment } from "./edits.js";
+import { saveEdits, shareFragment, shareProblem } from "./edits.js";
 import { hasPromiseIntegration } from "../run/wasi.js";
 import { say } from "../i18n/language.js";
 
@@ -64,7 +64,7 @@ export class EditPanel {
         this.current = current;
         // What Reset forgets: the program's kept edits, or what the page puts in their place.
         /** @type {(name: string) => void} */
-        this.forget = (name) => saveEdits(name, null);
+        this.forget = (name) => { saveEdits(name, null); };
         this.compiler = new CompilerClient((done, total) => this.showLoading(done, total), problem);
         // The browser's promise integration lets an edited program wait as it is; without
         // it (or with &wait=asyncify in the address) binaryen's asyncify is run on it too.
@@ -85,6 +85,12 @@ export class EditPanel {
             const name = current()?.name;
             if (!name)
                 return;
+            const refused = shareProblem(sourceView.edits);
+            if (refused) {
+                parts.shareLink.hidden = true;
+                problem(refused);
+                return;
+            }
             const link = `${location.origin}${location.pathname}?program=${name}` +
                 await shareFragment(name, sourceView.edits);
             parts.shareLink.value = link;

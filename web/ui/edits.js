@@ -40,24 +40,44 @@ export function loadEdits(name) {
     }
 }
 
+// A browser gives a site megabytes; an edit far below that did not fill it.
+const SMALL_EDIT = 256 * 1024;
+
 // Keeps `files` as the edits of `name`; none (or an empty object) forgets them. Returns
-// false if the browser's storage cannot hold them (they are then not kept).
+// null, or what keeps them from being kept: the storage full of other things when this
+// edit is small, the edit too large otherwise.
 /**
  * @param {string} name
  * @param {Edits | null} files
- * @returns {boolean}
+ * @returns {Text | null}
  */
 export function saveEdits(name, files) {
+    const json = files && Object.keys(files).length ? JSON.stringify(files) : null;
     try {
-        if (files && Object.keys(files).length)
-            localStorage.setItem(STORE + name, JSON.stringify(files));
+        if (json)
+            localStorage.setItem(STORE + name, json);
         else
             localStorage.removeItem(STORE + name);
-        return true;
+        return null;
     } catch {
         localStorage.removeItem(STORE + name);  // an older, smaller edit would come back on reload
-        return false;
+        return new Text((json?.length ?? 0) < SMALL_EDIT ? "problem.storageFull" : "problem.storage");
     }
+}
+
+// Why `files` cannot be shared: a link that the page would refuse to open, or null.
+/**
+ * @param {Edits} files
+ * @returns {Text | null}
+ */
+export function shareProblem(files) {
+    const paths = Object.keys(files);
+    if (paths.length > SHARE_FILES)
+        return new Text("link.tooLarge", { files: SHARE_FILES, size: SHARE_FILE_BYTES / 1024 });
+    for (const path of paths)
+        if (new TextEncoder().encode(files[path]).length > SHARE_FILE_BYTES)
+            return new Text("edit.shareTooLarge", { path, size: SHARE_FILE_BYTES / 1024 });
+    return null;
 }
 
 /** @param {Uint8Array} bytes */
