@@ -62,6 +62,9 @@ const programs = new Map();
 /** @type {Program | null} */
 let current = null;          // the chosen program
 let choices = 0;             // programs chosen so far: only the latest choice starts
+// A link's edit of a program that has edits of the learner's own is a copy apart: kept
+// only while the page is open, so that neither typing nor Reset puts it over theirs.
+let linkCopy = false;
 /** @type {Run | null} */
 let run = null;              // the run going on
 const modeBox = element("mode", HTMLSelectElement);
@@ -120,7 +123,7 @@ const sourceView = new SourceView({
     shippedText,
     changed: () => {
         // An open exercise keeps its source apart from the program's own edits.
-        const unkept = !exercises.keep() && current ? saveEdits(current.name, sourceView.edits) : null;
+        const unkept = !exercises.keep() && !linkCopy && current ? saveEdits(current.name, sourceView.edits) : null;
         if (unkept)
             problem(unkept);
         editPanel.showEdited();
@@ -218,6 +221,7 @@ async function choose(name, shared = null) {
     if (choice !== choices)
         return;  // another program was chosen while this run stopped
     current = program;
+    linkCopy = shared !== null && loadEdits(name) !== null;
     markPrograms(programList, name, address);
     sayMessage(element("title", HTMLElement), name);
     say(/** @type {HTMLTitleElement} */ (document.querySelector("title")), "page.titleProgram", { name });
@@ -229,7 +233,7 @@ async function choose(name, shared = null) {
     editPanel.showDiagnostics("");
     exercises.showFor(program);
     if (shared) {
-        setStatus("shared", "status.shared", { name });
+        setStatus("shared", linkCopy ? "status.sharedCopy" : "status.shared", { name });
         runButton.disabled = false;
     } else {
         start();
@@ -386,7 +390,7 @@ const exercises = new ExercisesPanel(element("exercises", HTMLElement), {
 });
 // Reset with an exercise open puts the program back in the exercise, not in its own edits.
 editPanel.forget = (name) => {
-    if (!exercises.keep())
+    if (!exercises.keep() && !linkCopy)
         saveEdits(name, null);
 };
 

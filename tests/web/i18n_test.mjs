@@ -24,6 +24,8 @@ const ELSEWHERE = {
     "problem.storage": "an edit larger than the browser's storage",
     "problem.storageFull": "a small edit with the browser's storage full (unit/edits_test.mjs)",
     "edit.shareTooLarge": "Share of an edit too large for a link (unit/edits_test.mjs)",
+    "status.sharedCopy": "a shared link over the learner's own edit (kept_test.mjs)",
+    "status.shared": "a shared link to a program the learner has not edited (kept_test.mjs)",
     "console.full": "a line typed past its limit (terminal_test.mjs)",
     "memory.stepOldest": "a run of more steps than the page keeps",
     "memory.starts": "a run before its first step, for a moment",

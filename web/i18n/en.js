@@ -53,6 +53,7 @@ export default {
 
     // The status line
     "status.shared": "a shared edit of {name}: press Run to compile and run it",
+    "status.sharedCopy": "a shared edit of {name}, a copy apart: your own edit stays kept; choose {name} in the list to go back to it, press Run to run this one",
     "status.compiling": "{name} (edited) is being compiled",
     "status.running": "{name} is running",
     "status.runningEdited": "{name} (edited) is running",

@@ -53,6 +53,7 @@ export default {
 
     // 상태 줄
     "status.shared": "공유된 {name} 편집본: 실행을 누르면 컴파일하고 실행합니다",
+    "status.sharedCopy": "공유된 {name} 편집본, 따로 둔 사본: 내 편집본은 그대로 보관됩니다; 목록에서 {name}을(를) 고르면 돌아가고, 실행을 누르면 이것을 실행합니다",
     "status.compiling": "{name}(편집됨) 컴파일 중",
     "status.running": "{name} 실행 중",
     "status.runningEdited": "{name}(편집됨) 실행 중",
