@@ -20,7 +20,7 @@ const SOURCE = `#include <cstdio>
 
 static int down(int n)
 {
-    volatile int pad[16] = {};
+    volatile int pad[16] = {};  // r
     return down(n + 1) + pad[0];  // r
 }
 
@@ -40,7 +40,9 @@ int main()
     }
 }
 `;
-const lineOf = (mark) => SOURCE.split("\n").findIndex((text) => text.endsWith(`// ${mark}`)) + 1;
+// The lines marked `mark`: where the fault may happen. The stack runs out in down()
+// wherever the engine's own stack ends, which its compiler's tier decides: at either line.
+const linesOf = (mark) => SOURCE.split("\n").flatMap((text, i) => text.endsWith(`// ${mark}`) ? [i + 1] : []);
 /** @type {[string, string, RegExp][]} */
 const CASES = [
     ["a", "abort", /^it called abort\(\)( \(line \d+ of records\/fault\.cpp\))?, which ends a program at once$/],
@@ -79,8 +81,8 @@ for (const [letter, name, sentence] of CASES) {
     for (const [kind, told] of /** @type {[string, typeof traced][]} */ ([["traced", traced], ["plain", plain]]))
         if (!sentence.test(told.sentence))
             problems.push(`${kind}: "${told.sentence}"`);
-    if (traced.where?.line !== lineOf(letter) || traced.where?.file !== "records/fault.cpp")
-        problems.push(`traced, where: ${JSON.stringify(traced.where)}, not line ${lineOf(letter)}`);
+    if (!linesOf(letter).includes(traced.where?.line ?? 0) || traced.where?.file !== "records/fault.cpp")
+        problems.push(`traced, where: ${JSON.stringify(traced.where)}, not line ${linesOf(letter).join(" or ")}`);
     failed += problems.length ? 1 : 0;
     console.log(problems.length ? `FAIL ${name}: ${problems.join("; ")}` : `ok   ${name}`);
 }
