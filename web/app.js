@@ -255,6 +255,8 @@ async function start() {
     runButton.disabled = true;
     stopButton.disabled = false;
     setStatus(edited ? "compiling" : "running", edited ? "status.compiling" : "status.running", { name });
+    if (edited)
+        editPanel.clearMessages();
     say(noteLine, null);
     showAlerts(0);
     thisRun.done = (async () => {

@@ -1,11 +1,11 @@
 // A learner's work that the page must keep, in a real browser: a shared link to a
 // program they have edited opens as a copy apart, which neither typing nor Reset puts
-// over their own edit; an unknown program's long name from the address is cut, not echoed
+// over their own edit; a build's start clears the last one's messages; an unknown program's long name from the address is cut, not echoed
 // whole.
 //
 // Usage: node kept_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
 import { deflateSync } from "node:zlib";
-import { check, finish, replaceSource, same, session, waitFor, watchedPage } from "./browser.mjs";
+import { check, finish, replaceSource, runEdited, same, session, waitFor, watchedPage } from "./browser.mjs";
 
 const { base, browser } = await session();
 const { page } = await watchedPage(browser);
@@ -42,6 +42,19 @@ await check("kept: a shared link to a program with no edit of the learner's is k
     same((await statusText()).includes("a copy apart"), false, "no copy apart said");
     await replaceSource(page, "int main() { return 5; }\n");
     await waitFor("the edit kept", async () => (await kept())?.includes("return 5") ?? false);
+});
+
+await check("kept: a build started clears the last build's messages, though Stop ends it", async () => {
+    await page.goto(`${base}/index.html?program=word_copy`);
+    await page.evaluate(() => localStorage.clear());
+    await replaceSource(page, "int main() { return nothing; }\n");
+    same((await runEdited(page)).end, "failed", "the wrong edit's end");
+    same(await page.locator("#diagnostics").isVisible(), true, "its messages shown");
+    await replaceSource(page, "int main() { return 0; }\n");
+    await page.click("#run");
+    await waitFor("the build begun", async () => (await page.locator("#status").getAttribute("data-state")) === "compiling");
+    same(await page.locator("#diagnostics").isVisible(), false, "the old messages, once the build began");
+    await page.click("#stop");
 });
 
 // The test's server refuses a request line past 64 KiB; the page's cut is the same for any length.

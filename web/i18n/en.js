@@ -207,6 +207,7 @@ export default {
     "edit.shareLink": "Link to this edit",
     "edit.args": "Arguments",
     "compiler.loading": "Loading the compiler",
+    "compiler.outOfStack": "the compiler ran out of stack on this source",
     "compiler.progress": "{done} of {total} MiB",
     "compiler.messages": "Compiler messages",
     "compiler.notLoaded": "the compiler did not load ({reason}); Run tries again",

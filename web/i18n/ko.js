@@ -207,6 +207,7 @@ export default {
     "edit.shareLink": "이 편집본의 링크",
     "edit.args": "인자",
     "compiler.loading": "컴파일러 불러오는 중",
+    "compiler.outOfStack": "이 소스를 컴파일하다가 컴파일러의 스택이 바닥났습니다",
     "compiler.progress": "{done} / {total} MiB",
     "compiler.messages": "컴파일러 메시지",
     "compiler.notLoaded": "컴파일러를 불러오지 못했습니다({reason}). 실행을 누르면 다시 시도합니다",

@@ -1,11 +1,12 @@
 // The controls of editing a program: Edit (the editor in place of the source view, and
 // the compiler fetched meanwhile), Reset, Share, the mark of an edited program, the
 // compiler's download and its messages, and the build of an edit for a run.
-import { BuildStopped, CompilerClient } from "../build/compiler_client.js";
+import { BuildStopped, CompilerClient } from "../compile/compiler_client.js";
 import { fetchFile } from "../run/site.js";
 import { saveEdits, shareFragment, shareProblem } from "./edits.js";
 import { hasPromiseIntegration } from "../run/wasi.js";
 import { say } from "../i18n/language.js";
+import { Text, TextError } from "../i18n/text.js";
 
 const SHARED_HEADER = "common/console_io.hpp";
 
@@ -175,6 +176,14 @@ export class EditPanel {
         }
     }
 
+    // The last build's messages gone as a build starts: they point at lines that may no
+    // longer hold them, and a build stopped or failed would leave them.
+    clearMessages() {
+        this.showDiagnostics("");
+        say(this.parts.note, null);
+        this.parts.note.hidden = true;
+    }
+
     // The editor shown, or the source view, as the Edit button says.
     /** @param {Promise<unknown>} shown */
     async showEditor(shown) {
@@ -198,13 +207,14 @@ export class EditPanel {
      */
     async build(thisRun, program, traced) {
         thisRun.stop = () => this.compiler.stop();
+        this.clearMessages();
         let built;
         try {
             /** @type {Record<string, string>} */
             const files = {};
             for (const path of programFiles(program))
                 files[path] = await this.sourceView.text(path);
-            const hookSource = await (await fetchFile("build/trace_hook.cpp")).text();
+            const hookSource = await (await fetchFile("compile/trace_hook.cpp")).text();
             if (thisRun.stopped)  // stopped while the files were read, before the build began
                 return { stopped: true };
             built = await this.compiler.build({ name: program.name, folder: program.folder, files, hookSource,
@@ -212,6 +222,9 @@ export class EditPanel {
         } catch (error) {
             if (error instanceof BuildStopped)
                 return { stopped: true };
+            // Clang recursing on a deeply nested source is the compiler's failure, not the program's.
+            if (error instanceof RangeError || /Maximum call stack size exceeded/.test(String(error)))
+                throw new TextError(new Text("compiler.outOfStack"));
             throw error;
         }
         this.showDiagnostics(built.diagnostics);
