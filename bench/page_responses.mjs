@@ -79,8 +79,8 @@ async function stopRun() {
     return { took: await takesEffect(page, () => page.click("#stop"), "stopped") };
 }
 
-const { build } = await import(pathToFileURL(path.join(options.site, "build/compiler_worker.js")).href);
-const hookSource = readFileSync(path.join(options.site, "build/trace_hook.cpp"), "utf8");
+const { build } = await import(pathToFileURL(path.join(options.site, "compile/compiler_worker.js")).href);
+const hookSource = readFileSync(path.join(options.site, "compile/trace_hook.cpp"), "utf8");
 const header = readFileSync(path.join(options.site, "sources/common/console_io.hpp"), "utf8");
 
 // The trace build of an edit of `count` functions and its run to the end: the ms of

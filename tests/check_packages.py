@@ -396,8 +396,8 @@ class Checker:
             with open(os.path.join(folder, top, name), "rb") as data:
                 whole.update(f"{name}\n{hashlib.sha256(data.read()).hexdigest()}\n".encode())
         self.expect(whole.hexdigest()[:16] == build, f"files.json's build {build} is the hash of the files it lists")
-        wanted = {"index.html", "app.js", "style/base.css", "style/memory_view.css", "sw.js", "programs.json", "build/flags.js",
-                  "build/compiler_worker.js", "vendor/clang/bundle.js", "vendor/clang/llvm.core.wasm",
+        wanted = {"index.html", "app.js", "style/base.css", "style/memory_view.css", "sw.js", "programs.json", "compile/flags.js",
+                  "compile/compiler_worker.js", "vendor/clang/bundle.js", "vendor/clang/llvm.core.wasm",
                   "vendor/clang/llvm-resources.tar", "vendor/binaryen/index.js", "vendor/modules/codemirror.js",
                   "sources/common/console_io.hpp", *(d for d in DOCUMENTS["web"] if d not in own)}
         wanted |= {f"programs/{p}{suffix}" for p in self.programs for suffix in (".wasm", ".trace.wasm", ".map.json")}

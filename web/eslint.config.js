@@ -21,7 +21,7 @@ export default [
         languageOptions: { ecmaVersion: 2022, sourceType: "module", globals: globals.browser },
     },
     {
-        files: ["web/build/compiler_worker.js", "web/run/run_worker.js"],
+        files: ["web/compile/compiler_worker.js", "web/run/run_worker.js"],
         languageOptions: { globals: globals.worker },
     },
     {

@@ -32,8 +32,8 @@ const GUARD = 10;
 
 if (!isMainThread) {
     // A builder: takes { id, program, folder, files } and answers with the page's build.
-    const { build } = await import(pathToFileURL(path.join(workerData.site, "build/compiler_worker.js")).href);
-    const hookSource = readFileSync(path.join(workerData.site, "build/trace_hook.cpp"), "utf8");
+    const { build } = await import(pathToFileURL(path.join(workerData.site, "compile/compiler_worker.js")).href);
+    const hookSource = readFileSync(path.join(workerData.site, "compile/trace_hook.cpp"), "utf8");
     parentPort?.on("message", async ({ id, program, folder, files }) => {
         try {
             const result = await build({ id, name: program, folder, files, hookSource, asyncify: false });

@@ -16,8 +16,8 @@ import { Recorder } from "../../web/trace/recorder.js";
  * @param {string} site
  */
 export async function pageCompiler(site) {
-    const worker = await import(pathToFileURL(path.join(site, "build/compiler_worker.js")).href);
-    const hookSource = readFileSync(path.join(site, "build/trace_hook.cpp"), "utf8");
+    const worker = await import(pathToFileURL(path.join(site, "compile/compiler_worker.js")).href);
+    const hookSource = readFileSync(path.join(site, "compile/trace_hook.cpp"), "utf8");
     /** @param {Omit<Parameters<typeof worker.build>[0], "hookSource">} args */
     const build = (args) => worker.build({ ...args, hookSource });
     return { build, hookSource };

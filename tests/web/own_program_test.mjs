@@ -15,8 +15,8 @@ import { isText } from "../../web/i18n/text.js";
 const { values: options } = parseArgs({ options: { site: { type: "string" } } });
 if (!options.site)
     throw new Error("usage: node own_program_test.mjs --site SITE");
-const { build } = await import(pathToFileURL(path.join(options.site, "build/compiler_worker.js")).href);
-const hookSource = readFileSync(path.join(options.site, "build/trace_hook.cpp"), "utf8");
+const { build } = await import(pathToFileURL(path.join(options.site, "compile/compiler_worker.js")).href);
+const hookSource = readFileSync(path.join(options.site, "compile/trace_hook.cpp"), "utf8");
 
 /**
  * A case: its name, the learner's file and its text, what the run is given, and what

@@ -4,8 +4,8 @@
 // Usage: node make_trace.mjs MODULE.wasm SOURCE_ROOT BINARYEN.js TRACE.wasm MAP.json
 import { readFile, writeFile } from "node:fs/promises";
 import { pathToFileURL } from "node:url";
-import { traceModule } from "../build/trace.js";
-import { traceModulePasses } from "../build/trace_passes.js";
+import { traceModule } from "../compile/trace.js";
+import { traceModulePasses } from "../compile/trace_passes.js";
 
 const [input, root, binaryenFile, output, mapFile] = process.argv.slice(2);
 const prefix = root.endsWith("/") ? root : `${root}/`;

@@ -6,7 +6,7 @@
 // link's fragment `#exercise=` holds an exercise whole, deflated as an edit's link is.
 import { checkCases } from "../run/check.js";
 import { fetchFile } from "../run/site.js";
-import { BuildStopped } from "../build/compiler_client.js";
+import { BuildStopped } from "../compile/compiler_client.js";
 import { SHARE_BYTES, SHARE_FILE_BYTES, LinkError, fromBase64Url, inflate } from "./edits.js";
 import { programFiles } from "./edit_panel.js";
 import { currentLanguage, errorMessage, label, onLanguage, say, sayMessage } from "../i18n/language.js";
@@ -330,7 +330,7 @@ export class ExercisesPanel {
             const files = {};
             for (const path of programFiles(program))
                 files[path] = await sourceView.text(path);
-            const hookSource = await (await fetchFile("build/trace_hook.cpp")).text();
+            const hookSource = await (await fetchFile("compile/trace_hook.cpp")).text();
             const built = await editPanel.compiler.build({ name: program.name, folder: program.folder, files, hookSource,
                                                            asyncify: !editPanel.promiseIntegration, kinds: ["plain", "trace"] });
             if (thisCheck.stopped)

@@ -4,15 +4,15 @@
 //
 // Usage: node dwarf_test.mjs
 import assert from "node:assert/strict";
-import { AT, FORM, TAG, debugSections, dieIndex, frameBase, lineTable, location, rangeList, units } from "../../../web/build/dwarf.js";
-import { sections } from "../../../web/build/wasm_bytes.js";
+import { AT, FORM, TAG, debugSections, dieIndex, frameBase, lineTable, location, rangeList, units } from "../../../web/compile/dwarf.js";
+import { sections } from "../../../web/compile/wasm_bytes.js";
 import { check, finish } from "./check.mjs";
 import { fixture } from "./trace_fixture.mjs";
 
 const { bytes, at } = fixture();
 const debug = debugSections(bytes, sections(bytes));
 const [own, library] = [...units(debug)].map((unit) => unit.root);
-/** @typedef {import("../../../web/build/dwarf.js").Die} Die */
+/** @typedef {import("../../../web/compile/dwarf.js").Die} Die */
 
 /**
  * The child of `die` named `name`.

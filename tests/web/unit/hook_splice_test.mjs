@@ -5,8 +5,8 @@
 //
 // Usage: node hook_splice_test.mjs
 import assert from "node:assert/strict";
-import { spliceHooks } from "../../../web/build/hook_splice.js";
-import { sections } from "../../../web/build/wasm_bytes.js";
+import { spliceHooks } from "../../../web/compile/hook_splice.js";
+import { sections } from "../../../web/compile/wasm_bytes.js";
 import { check, finish } from "./check.mjs";
 import { fixture } from "./trace_fixture.mjs";
 

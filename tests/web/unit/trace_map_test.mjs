@@ -5,9 +5,9 @@
 //
 // Usage: node trace_map_test.mjs
 import assert from "node:assert/strict";
-import { debugSections } from "../../../web/build/dwarf.js";
-import { traceMap } from "../../../web/build/trace_map.js";
-import { sections } from "../../../web/build/wasm_bytes.js";
+import { debugSections } from "../../../web/compile/dwarf.js";
+import { traceMap } from "../../../web/compile/trace_map.js";
+import { sections } from "../../../web/compile/wasm_bytes.js";
 import { check, finish } from "./check.mjs";
 import { fixture, ownFile } from "./trace_fixture.mjs";
 

@@ -4,10 +4,10 @@
 //
 // Usage: node trace_module_test.mjs
 import assert from "node:assert/strict";
-import { debugSections } from "../../../web/build/dwarf.js";
-import { traceModule } from "../../../web/build/trace.js";
-import { traceMap } from "../../../web/build/trace_map.js";
-import { sections } from "../../../web/build/wasm_bytes.js";
+import { debugSections } from "../../../web/compile/dwarf.js";
+import { traceModule } from "../../../web/compile/trace.js";
+import { traceMap } from "../../../web/compile/trace_map.js";
+import { sections } from "../../../web/compile/wasm_bytes.js";
 import { check, finish } from "./check.mjs";
 import { fixture, ownFile } from "./trace_fixture.mjs";
 

@@ -5,7 +5,7 @@
 // Usage: node wasm_bytes_test.mjs
 import assert from "node:assert/strict";
 import { Reader, customSection, dataSegmentNames, dataSegments, exportedGlobals, globalsOf, importedFunction,
-         sections, sleb, uleb } from "../../../web/build/wasm_bytes.js";
+         sections, sleb, uleb } from "../../../web/compile/wasm_bytes.js";
 import { check, finish } from "./check.mjs";
 import { fixture } from "./trace_fixture.mjs";
 
