@@ -15,7 +15,7 @@ import { markPrograms, showPrograms } from "./ui/program_list.js";
 import { bell } from "./ui/bell.js";
 import { fetchFile, programMap, programModule, shippedText } from "./run/site.js";
 import { SourceView } from "./ui/source_view.js";
-import { LinkError, loadEdits, readFragment, saveEdits } from "./ui/edits.js";
+import { LinkError, STORE, loadEdits, readFragment, saveEdits } from "./ui/edits.js";
 import { EditPanel, programFiles } from "./ui/edit_panel.js";
 import { watchUpdates } from "./ui/updates.js";
 import { ExercisesPanel } from "./ui/exercises.js";
@@ -395,6 +395,13 @@ editPanel.forget = (name) => {
     if (!exercises.keep() && !linkCopy)
         saveEdits(name, null);
 };
+
+// Another tab's save or Reset of the program shown: this tab's text is no longer what is
+// kept, and its next keystroke would put it back over the other's; said, not done silently.
+addEventListener("storage", (event) => {
+    if (current && !linkCopy && event.key === STORE + current.name)
+        problem(new Text("problem.editedElsewhere", { name: current.name }));
+});
 
 runButton.addEventListener("click", () => start());
 stopButton.addEventListener("click", () => stopRun());

@@ -26,6 +26,7 @@ const ELSEWHERE = {
     "edit.shareTooLarge": "Share of an edit too large for a link (unit/edits_test.mjs)",
     "status.sharedCopy": "a shared link over the learner's own edit (kept_test.mjs)",
     "status.shared": "a shared link to a program the learner has not edited (kept_test.mjs)",
+    "problem.editedElsewhere": "a program's edit saved in another tab (kept_test.mjs)",
     "compiler.outOfStack": "a compiler that overflows its stack, which no test source brings about",
     "console.full": "a line typed past its limit (terminal_test.mjs)",
     "memory.stepOldest": "a run of more steps than the page keeps",

@@ -5,7 +5,7 @@
 //
 // Usage: node kept_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
 import { deflateSync } from "node:zlib";
-import { check, finish, replaceSource, runEdited, same, session, waitFor, watchedPage } from "./browser.mjs";
+import { check, finish, replaceSource, runEdited, same, session, status, waitFor, watchedPage } from "./browser.mjs";
 
 const { base, browser } = await session();
 const { page } = await watchedPage(browser);
@@ -45,7 +45,8 @@ await check("kept: a shared link to a program with no edit of the learner's is k
 });
 
 await check("kept: a build started clears the last build's messages, though Stop ends it", async () => {
-    await page.goto(`${base}/index.html?program=word_copy`);
+    await page.goto(`${base}/index.html?program=chain_assign`);
+    await status(page);  // as it ships, it runs first
     await page.evaluate(() => localStorage.clear());
     await replaceSource(page, "int main() { return nothing; }\n");
     same((await runEdited(page)).end, "failed", "the wrong edit's end");
@@ -55,6 +56,23 @@ await check("kept: a build started clears the last build's messages, though Stop
     await waitFor("the build begun", async () => (await page.locator("#status").getAttribute("data-state")) === "compiling");
     same(await page.locator("#diagnostics").isVisible(), false, "the old messages, once the build began");
     await page.click("#stop");
+});
+
+await check("kept: an edit saved in another tab is said in this one", async () => {
+    // Two tabs of one browser share its storage: a context of their own.
+    const tabs = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+    try {
+        const [one, other] = [await tabs.newPage(), await tabs.newPage()];
+        await one.goto(`${base}/index.html?program=word_copy`);
+        await other.goto(`${base}/index.html?program=word_copy`);
+        await replaceSource(other, "int main() { return 6; }\n");
+        await waitFor("the other tab's edit said", async () =>
+            (await one.locator("#problem").textContent() ?? "").includes("in another tab"), 10000)
+            .catch(async (error) => { throw new Error(`${error.message}: said "${await one.locator("#problem").textContent()}", kept ${await one.evaluate(() => JSON.stringify(localStorage))}`); });
+        same(await other.locator("#problem").isVisible(), false, "nothing said in the tab that saved");
+    } finally {
+        await tabs.close();
+    }
 });
 
 // The test's server refuses a request line past 64 KiB; the page's cut is the same for any length.

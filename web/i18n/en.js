@@ -65,6 +65,7 @@ export default {
     // What went wrong, on the page
     "problem.noProgram": "There is no program named \"{name}\": choose one from the list.",
     "problem.storage": "This edit is too large for the browser's storage: it stays only while the page is open.",
+    "problem.editedElsewhere": "{name} was edited or reset in another tab: this tab still shows its own text, and typing here keeps it over the other. Choose {name} in the list to see the other tab's.",
     "problem.storageFull": "The browser's storage is full: this edit stays only while the page is open. Free some of this site's storage to keep it.",
     "site.noAnswer": "could not load {path}: the server did not answer; is it still running?",
     "site.status": "could not load {path} ({status}); rebuild the site or serve the folder it was built in",

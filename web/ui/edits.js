@@ -3,7 +3,7 @@
 // URL's fragment.
 import { Text, TextError } from "../i18n/text.js";
 
-const STORE = "fixed-data-console:edits:";  // + program name -> { path: text }
+export const STORE = "fixed-data-console:edits:";  // + program name -> { path: text }
 const SHARE = "#edit=";
 // A link's edit holds at most this much: a small link inflates to any size, and the
 // page must not freeze on one. A program has at most four files (its source, the
