@@ -12,7 +12,7 @@ import path from "node:path";
 const pending = new Set([
     "web/compile/compiler_worker.js", "web/compile/dwarf.js", "web/compile/hook_splice.js",
     "web/compile/trace_map.js", "web/compile/trace_passes.js",
-    "web/trace/describe.js", "web/trace/values.js",
+    "web/trace/describe.js",
     "web/ui/memory_cells.js", "web/ui/memory_view.js", "web/ui/terminal.js",
     // Typed, but for what the modules above declare: the values that describe() draws.
     "tests/web/gdb_compare_test.mjs", "tests/web/trace_steps_test.mjs",

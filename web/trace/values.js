@@ -7,50 +7,110 @@
 // global or a heap block.
 import { touches } from "./recorder.js";
 
+/** @typedef {import("./types.js").TraceMap} TraceMap */
+/** @typedef {import("./types.js").Step} Step */
+/** @typedef {import("./types.js").MapType} MapType */
+/** @typedef {import("./types.js").Field} Field */
+/** @typedef {import("./types.js").Kept} Kept */
+/** @typedef {import("./types.js").Region} Region */
+/** @typedef {{ set: boolean, changed: boolean, wrote: boolean, address: number, size: number }} Marks what a value's
+ *           bytes hold and what the step did to them */
+/** @typedef {Marks & { kind: "scalar", text: string, bit?: number, bits?: number }} ScalarValue */
+/** @typedef {{ value: number, text: string, exact: string, sign: string, exponent: string, mantissa: string,
+ *               power: number | null, subnormal: boolean, gap: number | null }} FloatParts */
+/** @typedef {Marks & FloatParts & { kind: "float" }} FloatValue */
+/** @typedef {{ cells: string, address: number, size: number, base?: number }} Target */
+/** @typedef {{ text: string, target?: Target, string?: Uint8Array, freed?: boolean, nowhere?: boolean,
+ *               block?: { address: number, offset: number, freed: boolean } }} PointerTarget */
+/** @typedef {Marks & PointerTarget & { kind: "pointer", to: number, toType: number | null | undefined }} PointerValue */
+/** @typedef {Marks & { index: number, text: string, nul: boolean, after: boolean }} CharCell */
+/** @typedef {{ kind: "bytes", address: number, size: number, cells: CharCell[] }} BytesValue */
+/** @typedef {{ kind: "raw", address: number, size: number, cells: (Marks & { byte: number })[] }} RawValue */
+/** @typedef {{ kind: "array", address: number, size: number, items: Value[] }} ArrayValue */
+/** @typedef {{ name: string, offset: number, size: number, bit?: number, bits?: number, value: Value }} FieldValue */
+/** @typedef {{ offset: number, bit: number, bits: number }} SpareBits */
+/** @typedef {{ kind: "struct", address: number, size: number, fields: FieldValue[], spareBits?: SpareBits[],
+ *               padding: (Marks & { offset: number })[] }} StructValue */
+/** @typedef {ScalarValue | FloatValue | PointerValue | BytesValue | RawValue | ArrayValue | StructValue} Value
+ *           a value as the step holds it, by its kind */
+/** @typedef {{ kept: Kept, at: number, type: number }} Place where a variable's bytes lie */
+/** @typedef {{ offset: number, byte: number, set: boolean, changed: boolean, wrote: boolean, leaf: string,
+ *               first: boolean, padding: boolean, row?: number }} VariableByte */
+
+// A type's index where the map says that there is one (an array's element, a field's
+// or a pointer's type): the map writes null only for void, which no value is made of.
+/** @param {number | null | undefined} index */
+const typeIndex = (index) => /** @type {number} */ (index);
+
 // The ids of the cells that pointers link to: a frame's variable, a global, a heap
 // block and a string in constant data.
 export const cellsId = {
+    /** @param {number} base @param {string} name */
     frame: (base, name) => `cells-${base}-${name}`,
+    /** @param {string} name */
     global: (name) => `global-${name}`,
+    /** @param {number} address */
     block: (address) => `block-${address}`,
+    /** @param {number} address */
     constant: (address) => `constant-${address}`,
 };
 
 // A heap block's value as objects of type `index`: one, or as many as it holds whole
 // (what the step kept of it), with the type's name to show.
+/**
+ * @param {TraceMap} traceMap
+ * @param {Step} step
+ * @param {Region & { size: number }} kept
+ * @param {number} index
+ * @param {Uint8Array} [memory]
+ * @returns {{ type: string | null, value: Value }}
+ */
 export function blockValue(traceMap, step, kept, index, memory) {
     const type = traceMap.types[index];
     const length = kept.bytes.length;
     if (type.size > length)
         return { type: null, value: rawBytes(kept) };
     if (kept.size === type.size)
-        return { type: type.name, value: valueAt(traceMap, step, kept, index, 0, memory) };
+        return { type: type.name ?? null, value: valueAt(traceMap, step, kept, index, 0, memory) };
     const count = Math.floor(length / type.size);
     if (!count)
         return { type: null, value: rawBytes(kept) };
     const name = `${type.name}[${Math.floor(kept.size / type.size)}]`;
-    if (type.kind === "base" && type.size === 1 && /char/.test(type.encoding))
+    if (type.kind === "base" && type.size === 1 && /char/.test(type.encoding ?? ""))
         return { type: name, value: charCells(kept, 0, count) };
     return { type: name, value: { kind: "array", address: kept.address, size: count * type.size,
                                   items: Array.from({ length: count }, (_, i) => valueAt(traceMap, step, kept, index, i * type.size, memory)) } };
 }
 
 // A block's bytes as they are, with their marks: { kind: "raw", address, size, cells }.
+/**
+ * @param {Region} kept
+ * @returns {RawValue}
+ */
 export function rawBytes(kept) {
     return { kind: "raw", address: kept.address, size: kept.bytes.length,
              cells: [...kept.bytes].map((byte, k) => ({ byte, ...marks(kept, k, 1) })) };
 }
 
 // A byte's text: printable ASCII as itself, NUL as \0, others escaped.
+/**
+ * @param {number} byte
+ * @returns {string}
+ */
 export function byteText(byte) {
     if (byte === 0)
         return "\\0";
     if (byte >= 0x20 && byte < 0x7f)
         return String.fromCharCode(byte);
-    return { 0x07: "\\a", 0x09: "\\t", 0x0a: "\\n", 0x0d: "\\r" }[byte] ?? `\\x${byte.toString(16).padStart(2, "0")}`;
+    return /** @type {Record<number, string>} */ ({ 0x07: "\\a", 0x09: "\\t", 0x0a: "\\n", 0x0d: "\\r" })[byte] ?? `\\x${byte.toString(16).padStart(2, "0")}`;
 }
 
 // The length of the UTF-8 character at bytes[at], or 1 if none starts there.
+/**
+ * @param {Uint8Array} bytes
+ * @param {number} at
+ * @param {number} end
+ */
 function characterLength(bytes, at, end) {
     const lead = bytes[at];
     const size = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 1;
@@ -65,6 +125,12 @@ function characterLength(bytes, at, end) {
 // Whether all `size` bytes at `at` of `kept` are set, whether any changed, and
 // whether the step wrote any (a store of the value already there changes nothing); the
 // bytes' address in memory.
+/**
+ * @param {Kept} kept
+ * @param {number} at
+ * @param {number} size
+ * @returns {Marks}
+ */
 function marks(kept, at, size) {
     let set = true;
     for (let k = at; k < at + size; k++)
@@ -74,24 +140,37 @@ function marks(kept, at, size) {
 }
 
 // The value of type `index` at byte `at` of `kept`.
+/**
+ * @param {TraceMap} traceMap
+ * @param {Step} step
+ * @param {Kept} kept
+ * @param {number} index
+ * @param {number} at
+ * @param {Uint8Array} [memory]
+ * @returns {Value}
+ */
 export function valueAt(traceMap, step, kept, index, at, memory) {
     const type = traceMap.types[index];
     const view = new DataView(kept.bytes.buffer, kept.bytes.byteOffset, kept.bytes.byteLength);
     if (type.kind === "array") {
-        const element = traceMap.types[type.of];
-        if (element.kind === "base" && element.size === 1 && /char/.test(element.encoding))
-            return charCells(kept, at, type.count);
-        return { kind: "array", address: kept.base + kept.lo + at, size: type.size, items: Array.from({ length: type.count },
-                                                  (_, i) => valueAt(traceMap, step, kept, type.of, at + i * element.size, memory)) };
+        const of = typeIndex(type.of);
+        const count = type.count ?? 0;
+        const element = traceMap.types[of];
+        if (element.kind === "base" && element.size === 1 && /char/.test(element.encoding ?? ""))
+            return charCells(kept, at, count);
+        return { kind: "array", address: kept.base + kept.lo + at, size: type.size, items: Array.from({ length: count },
+                                                  (_, i) => valueAt(traceMap, step, kept, of, at + i * element.size, memory)) };
     }
-    if (type.kind === "struct")
-        return { kind: "struct", address: kept.base + kept.lo + at, size: type.size, fields: type.fields.map((field) => ({
-                     name: field.name, offset: field.offset, size: traceMap.types[field.type].size,
+    if (type.kind === "struct") {
+        const fields = type.fields ?? [];
+        return { kind: "struct", address: kept.base + kept.lo + at, size: type.size, fields: fields.map((field) => ({
+                     name: field.name, offset: field.offset, size: traceMap.types[typeIndex(field.type)].size,
                      ...(field.bits === undefined ? {} : { bit: field.bit, bits: field.bits }),
-                     value: field.bits === undefined ? valueAt(traceMap, step, kept, field.type, at + field.offset, memory)
+                     value: field.bits === undefined ? valueAt(traceMap, step, kept, typeIndex(field.type), at + field.offset, memory)
                          : bitfieldValue(traceMap, kept, field, at + field.offset) })),
-                 ...(type.fields.some((field) => field.bits !== undefined) ? { spareBits: spareBits(traceMap, type) } : {}),
+                 ...(fields.some((field) => field.bits !== undefined) ? { spareBits: spareBits(traceMap, type) } : {}),
                  padding: padding(traceMap, type).map((gap) => ({ ...gap, ...marks(kept, at + gap.offset, gap.size) })) };
+    }
     const mark = marks(kept, at, type.size);
     if (type.kind === "pointer") {
         const to = view.getUint32(at, true);
@@ -99,6 +178,7 @@ export function valueAt(traceMap, step, kept, index, at, memory) {
     }
     if (type.encoding === "float")
         return { kind: "float", ...mark, ...floatParts(view, at, type.size) };
+    /** @type {number | bigint} */
     let number;
     if (type.size === 8)
         number = type.encoding === "signed" ? view.getBigInt64(at, true) : view.getBigUint64(at, true);
@@ -114,6 +194,11 @@ export function valueAt(traceMap, step, kept, index, at, memory) {
 // A number as its type shows it: an enumerator's name with its value, a bool as a
 // word, a char as a character, a signed or unsigned char that is not printable (a
 // small number, most likely) by its number first.
+/**
+ * @param {MapType} type
+ * @param {number | bigint} number
+ * @returns {string}
+ */
 function numberText(type, number) {
     if (type.enumerators) {
         const named = type.enumerators.find(([, value]) => BigInt(value) === BigInt(number));
@@ -121,7 +206,7 @@ function numberText(type, number) {
     }
     if (type.encoding === "bool")
         return number ? "true" : "false";
-    if (/char/.test(type.encoding)) {
+    if (/char/.test(type.encoding ?? "")) {
         const byte = Number(number) & 0xff;
         const plain = /^((const|volatile) )*char$/.test(type.name ?? "char");
         return !plain && (byte < 0x20 || byte >= 0x7f) ? `${number} '${byteText(byte)}'` : `'${byteText(byte)}'`;
@@ -130,14 +215,26 @@ function numberText(type, number) {
 }
 
 // The bytes [from, to) of a record that bitfield `field` takes, from its storage unit's start.
+/**
+ * @param {Field & { bit: number, bits: number }} field
+ * @returns {[number, number]}
+ */
 function bitfieldBytes(field) {
     return [Math.floor(field.bit / 8), Math.ceil((field.bit + field.bits) / 8)];
 }
 
 // A bitfield's own value, read from its bits of the storage unit at `at` of `kept`
 // (sign-extended where its type is signed), marked by the bytes that hold its bits.
-function bitfieldValue(traceMap, kept, field, at) {
-    const type = traceMap.types[field.type];
+/**
+ * @param {TraceMap} traceMap
+ * @param {Kept} kept
+ * @param {Field} bitfield
+ * @param {number} at
+ * @returns {ScalarValue}
+ */
+function bitfieldValue(traceMap, kept, bitfield, at) {
+    const field = asBitfield(bitfield);
+    const type = traceMap.types[typeIndex(field.type)];
     const [from, to] = bitfieldBytes(field);
     let word = 0n;
     for (let k = to - 1; k >= from; k--)
@@ -151,14 +248,21 @@ function bitfieldValue(traceMap, kept, field, at) {
 
 // The bits of the storage units of record type `type` that no bitfield uses, as
 // [{ offset, bit, bits }]: `bit` counted from the unit's byte `offset`, least significant first.
+/**
+ * @param {TraceMap} traceMap
+ * @param {MapType} type
+ * @returns {SpareBits[]}
+ */
 function spareBits(traceMap, type) {
+    /** @type {Map<number, { size: number, used: [number, number][] }>} */
     const units = new Map();
-    for (const field of type.fields.filter((f) => f.bits !== undefined)) {
-        const size = traceMap.types[field.type].size * 8;
+    for (const field of (type.fields ?? []).filter((f) => f.bits !== undefined).map(asBitfield)) {
+        const size = traceMap.types[typeIndex(field.type)].size * 8;
         const used = units.get(field.offset) ?? { size, used: [] };
         used.used.push([field.bit, field.bit + field.bits]);
         units.set(field.offset, used);
     }
+    /** @type {SpareBits[]} */
     const spare = [];
     for (const [offset, { size, used }] of units) {
         let at = 0;
@@ -175,19 +279,30 @@ function spareBits(traceMap, type) {
 
 // The bytes of a field from its record's start: [from, to); a bitfield's are its whole
 // storage unit, whose spare bits are no padding.
+/**
+ * @param {TraceMap} traceMap
+ * @param {Field} field
+ * @returns {[number, number]}
+ */
 function fieldSpan(traceMap, field) {
-    const size = traceMap.types[field.type].size;
+    const size = traceMap.types[typeIndex(field.type)].size;
     if (field.bits === undefined)
         return [field.offset, field.offset + size];
-    return [field.offset, field.offset + Math.max(size, bitfieldBytes(field)[1])];
+    return [field.offset, field.offset + Math.max(size, bitfieldBytes(asBitfield(field))[1])];
 }
 
 // The bytes of record type `type` that no field covers, as [{ offset, size }] in order:
 // those between fields and those after the last, up to the record's size.
+/**
+ * @param {TraceMap} traceMap
+ * @param {MapType} type
+ * @returns {{ offset: number, size: number }[]}
+ */
 function padding(traceMap, type) {
+    /** @type {{ offset: number, size: number }[]} */
     const gaps = [];
     let end = 0;
-    for (const [from, to] of type.fields.map((field) => fieldSpan(traceMap, field)).sort((a, b) => a[0] - b[0])) {
+    for (const [from, to] of (type.fields ?? []).map((field) => fieldSpan(traceMap, field)).sort((a, b) => a[0] - b[0])) {
         if (from > end)
             gaps.push({ offset: end, size: from - end });
         end = Math.max(end, to);
@@ -202,18 +317,28 @@ function padding(traceMap, type) {
 // char that holds the byte ("[1][2]", ".height"), or of the record whose padding it is,
 // `first` whether the byte begins it, `padding` whether no field covers it, `row` the
 // index of the matrix row that it begins.
+/**
+ * @param {TraceMap} traceMap
+ * @param {{ place: Place }} v
+ * @returns {VariableByte[]}
+ */
 export function bytesOf(traceMap, v) {
     const { kept, at, type } = v.place;
+    /** @type {VariableByte[]} */
     const bytes = [];
+    /** @type {(index: number, offset: number, leaf: string) => void} */
     const walk = (index, offset, leaf) => {
         const t = traceMap.types[index];
         if (t.kind === "array") {
-            for (let i = 0; i < t.count; i++)
-                walk(t.of, offset + i * traceMap.types[t.of].size, `${leaf}[${i}]`);
+            const of = typeIndex(t.of);
+            for (let i = 0; i < (t.count ?? 0); i++)
+                walk(of, offset + i * traceMap.types[of].size, `${leaf}[${i}]`);
         } else if (t.kind === "struct") {
-            const gaps = padding(traceMap, t).map((gap) => ({ ...gap, gap: true }));
+            const gaps = padding(traceMap, t).map((gap) => ({ ...gap, gap: /** @type {const} */ (true) }));
             const shared = new Set();  // the bytes of bitfields already listed: fields share them
-            for (const part of [...t.fields, ...gaps].sort((a, b) => a.offset - b.offset)) {
+            /** @type {((Field & { gap?: false }) | { offset: number, size: number, gap: true })[]} */
+            const parts = [...(t.fields ?? []), ...gaps];
+            for (const part of parts.sort((a, b) => a.offset - b.offset)) {
                 if (!part.gap && part.bits !== undefined) {
                     const [from, to] = fieldSpan(traceMap, part);
                     for (let k = from; k < to; k++)
@@ -223,7 +348,7 @@ export function bytesOf(traceMap, v) {
                                                                                    first: k === from, padding: false }));
                         }
                 } else if (!part.gap)
-                    walk(part.type, offset + part.offset, `${leaf}.${part.name}`);
+                    walk(typeIndex(part.type), offset + part.offset, `${leaf}.${part.name}`);
                 else
                     for (let k = 0; k < part.size; k++)
                         bytes.push(byteAt(kept, at + offset + part.offset + k, offset + part.offset + k,
@@ -237,11 +362,19 @@ export function bytesOf(traceMap, v) {
     walk(type, 0, "");
     // A matrix's rows are its outer elements: each begins at a multiple of their size.
     const outer = traceMap.types[type];
-    const row = outer.kind === "array" && traceMap.types[outer.of].kind === "array" ? traceMap.types[outer.of].size : 0;
+    const inner = outer.kind === "array" ? traceMap.types[typeIndex(outer.of)] : null;
+    const row = inner?.kind === "array" ? inner.size : 0;
     return row ? bytes.map((b) => (b.offset % row === 0 ? { ...b, row: b.offset / row } : b)) : bytes;
 }
 
 // Byte `at` of `kept`, `offset` into its variable, with its marks.
+/**
+ * @param {Kept} kept
+ * @param {number} at
+ * @param {number} offset
+ * @param {{ leaf: string, first: boolean, padding: boolean }} what
+ * @returns {VariableByte}
+ */
 function byteAt(kept, at, offset, what) {
     return { offset, byte: kept.bytes[at], set: kept.written[at] === 1, changed: touches(kept.diff, at, 1),
              wrote: touches(kept.wrote, at, 1), ...what };
@@ -249,14 +382,21 @@ function byteAt(kept, at, offset, what) {
 
 // A char buffer as cells: every byte a cell, a UTF-8 character one cell over its bytes,
 // the first NUL marked and the bytes after it marked as left behind.
+/**
+ * @param {Kept} kept
+ * @param {number} at
+ * @param {number} count
+ * @returns {BytesValue}
+ */
 export function charCells(kept, at, count) {
+    /** @type {CharCell[]} */
     const cells = [];
     let ended = false;
     for (let k = 0; k < count;) {
         const byte = kept.bytes[at + k];
         const size = ended ? 1 : characterLength(kept.bytes, at + k, at + count);
         const text = size > 1 ? new TextDecoder().decode(kept.bytes.subarray(at + k, at + k + size)) : byteText(byte);
-        cells.push({ index: k, size, text, nul: byte === 0 && !ended, after: ended, ...marks(kept, at + k, size) });
+        cells.push({ index: k, text, nul: byte === 0 && !ended, after: ended, ...marks(kept, at + k, size) });
         if (byte === 0)
             ended = true;
         k += size;
@@ -266,6 +406,12 @@ export function charCells(kept, at, count) {
 
 // A float or double: its shortest text that reads back as itself, its exact decimal
 // value, its sign, exponent and mantissa bits, and what its exponent means (scale).
+/**
+ * @param {DataView} view
+ * @param {number} at
+ * @param {number} size
+ * @returns {FloatParts}
+ */
 function floatParts(view, at, size) {
     const single = size === 4;
     const value = single ? view.getFloat32(at, true) : view.getFloat64(at, true);
@@ -290,6 +436,12 @@ function floatParts(view, at, size) {
 // What a float's exponent field `field` means: { power, subnormal, gap }, `power` the
 // power of two that scales the significand and `gap` the power of two between
 // neighbouring floats at that scale (one ulp); null for infinity and NaN.
+/**
+ * @param {number} field
+ * @param {number} exponentBits
+ * @param {number} mantissaBits
+ * @returns {{ power: number | null, subnormal: boolean, gap: number | null }}
+ */
 function scale(field, exponentBits, mantissaBits) {
     const bias = 2 ** (exponentBits - 1) - 1;
     if (field === 2 ** exponentBits - 1)
@@ -300,6 +452,10 @@ function scale(field, exponentBits, mantissaBits) {
 }
 
 // The exact decimal value of a finite double: every binary fraction ends in decimal.
+/**
+ * @param {number} value
+ * @returns {string}
+ */
 export function exactDecimal(value) {
     if (!Number.isFinite(value))
         return String(value);
@@ -324,10 +480,19 @@ export function exactDecimal(value) {
 // and `string`, its bytes), null, or nowhere the step knows (`nowhere`, its address).
 // `target` is { cells, address, size, base? }: the id of the cells drawn for what it
 // reaches, the object reached, and for a frame's variable, the frame's base. A string literal is an unnamed global to some compilers.
+/**
+ * @param {TraceMap} traceMap
+ * @param {Step} step
+ * @param {number} address
+ * @param {MapType} type
+ * @param {Uint8Array} [memory]
+ * @returns {PointerTarget}
+ */
 function pointerTarget(traceMap, step, address, type, memory) {
     if (address === 0)
         return { text: "null" };
-    const to = type.to === null ? null : traceMap.types[type.to];
+    const to = type.to === null || type.to === undefined ? null : traceMap.types[type.to];
+    /** @type {(cells: string) => Target} */
     const reached = (cells) => ({ cells, address, size: to?.size || 1 });
     for (let i = step.frames.length - 1; i >= 0; i--) {
         const frame = step.frames[i];
@@ -343,6 +508,8 @@ function pointerTarget(traceMap, step, address, type, memory) {
         }
     }
     for (const [i, global] of traceMap.globals.entries()) {
+        if (global.type === null)
+            continue;
         const size = traceMap.types[global.type].size;
         if (global.name && address >= global.address && address < global.address + size)
             return { text: `${global.name}${path(traceMap, global.type, address - global.address, to?.size ?? 0)}`,
@@ -370,6 +537,10 @@ function pointerTarget(traceMap, step, address, type, memory) {
 
 // The text of a string's bytes: its UTF-8 characters, and the bytes that are not
 // printable ASCII or part of a character escaped.
+/**
+ * @param {Uint8Array} bytes
+ * @returns {string}
+ */
 function stringText(bytes) {
     let text = "";
     for (let at = 0; at < bytes.length;) {
@@ -382,18 +553,35 @@ function stringText(bytes) {
 
 // The element or field path of byte `offset` into type `index`, down to an object of
 // `size` bytes: "[1]", "[2].name[0]".
+/**
+ * @param {TraceMap} traceMap
+ * @param {number} index
+ * @param {number} offset
+ * @param {number} size
+ * @returns {string}
+ */
 function path(traceMap, index, offset, size) {
     const type = traceMap.types[index];
     if (offset === 0 && type.size <= size)
         return "";
     if (type.kind === "array") {
-        const element = traceMap.types[type.of].size;
+        const of = typeIndex(type.of);
+        const element = traceMap.types[of].size;
         const i = Math.floor(offset / element);
-        return `[${i}]${path(traceMap, type.of, offset - i * element, size)}`;
+        return `[${i}]${path(traceMap, of, offset - i * element, size)}`;
     }
     if (type.kind === "struct") {
-        const field = [...type.fields].reverse().find((f) => f.offset <= offset);
-        return field ? `.${field.name}${path(traceMap, field.type, offset - field.offset, size)}` : "";
+        const field = [...(type.fields ?? [])].reverse().find((f) => f.offset <= offset);
+        return field ? `.${field.name}${path(traceMap, typeIndex(field.type), offset - field.offset, size)}` : "";
     }
     return "";
+}
+
+// A field that the map gives bits, as one: `bit` and `bits` come together (FORMAT.md).
+/**
+ * @param {Field} field
+ * @returns {Field & { bit: number, bits: number }}
+ */
+function asBitfield(field) {
+    return /** @type {Field & { bit: number, bits: number }} */ (field);
 }
