@@ -74,7 +74,7 @@ const LNE = { end_sequence: 1, set_address: 2 };
  * @returns {DebugSections}
  */
 export function debugSections(bytes, list) {
-    const custom = (name) => customSection(bytes, list, name);
+    const custom = (/** @type {string} */ name) => customSection(bytes, list, name);
     const info = custom(".debug_info"), abbrev = custom(".debug_abbrev");
     const lines = custom(".debug_line"), strings = custom(".debug_str") ?? new Uint8Array();
     const lists = custom(".debug_loc"), ranges = custom(".debug_ranges");
@@ -84,12 +84,18 @@ export function debugSections(bytes, list) {
 }
 
 // The abbreviation table at `offset`: code -> { tag, children, forms: [[attribute, form]] }.
+/**
+ * @param {Uint8Array} bytes
+ * @param {number} offset
+ * @returns {Map<number, { tag: number, children: boolean, forms: [number, number][] }>}
+ */
 function abbreviations(bytes, offset) {
     const table = new Map();
     const r = new Reader(bytes, offset);
     for (let code = r.uleb(); code !== 0; code = r.uleb()) {
         const tag = r.uleb();
         const children = r.u8() === 1;
+        /** @type {[number, number][]} */
         const forms = [];
         for (;;) {
             const attribute = r.uleb(), form = r.uleb();
@@ -103,6 +109,13 @@ function abbreviations(bytes, offset) {
 }
 
 // One attribute's value; references are made absolute, blocks are byte arrays.
+/**
+ * @param {Reader} r
+ * @param {number} form
+ * @param {number} unit  the offset of the unit's header in .debug_info
+ * @param {Uint8Array} strings
+ * @returns {number | string | boolean | Uint8Array | null}
+ */
 function attributeValue(r, form, unit, strings) {
     switch (form) {
     case FORM.addr: return r.u32();
@@ -158,6 +171,8 @@ export function* units({ info, abbrev, strings }) {
             if (code === 0)
                 return null;
             const entry = table.get(code);
+            if (!entry)
+                throw new Error(`DWARF abbreviation ${code} at 0x${at.toString(16)} is not in its table`);
             /** @type {Die} */
             const die = { offset: at, tag: entry.tag, at: new Map(), children: [] };
             for (const [attribute, form] of entry.forms) {
@@ -182,8 +197,9 @@ export function* units({ info, abbrev, strings }) {
  * @returns {Map<number, Die>}
  */
 export function dieIndex(root) {
+    /** @type {Map<number, Die>} */
     const dies = new Map();
-    const walk = (die) => {
+    const walk = (/** @type {Die} */ die) => {
         dies.set(die.offset, die);
         die.children.forEach(walk);
     };
@@ -229,16 +245,17 @@ export function lineTable(bytes, offset, compDir) {
         files.push(name.startsWith("/") ? name : `${dir}/${name}`);
     }
     r.at = programStart;
+    /** @type {LineRow[]} */
     const rows = [];
-    let state;
+    const start = () => ({ address: 0, file: 1, line: 1, stmt: defaultStmt, prologueEnd: false });
+    let state = start();
     const reset = () => {
-        state = { address: 0, file: 1, line: 1, stmt: defaultStmt, prologueEnd: false };
+        state = start();
     };
-    const emit = (endSequence) => {
+    const emit = (/** @type {boolean} */ endSequence) => {
         rows.push({ ...state, file: files[state.file], end: endSequence });
         state.prologueEnd = false;
     };
-    reset();
     while (r.at < end) {
         const op = r.u8();
         if (op >= opcodeBase) {
@@ -308,6 +325,11 @@ export function location(block, lists) {
 
 // The first location of the list at `offset` in .debug_loc, if it is an address in a
 // wasm local (DW_OP_WASM_location 0 N): the local holds it wherever the object is named.
+/**
+ * @param {Uint8Array} lists
+ * @param {number} offset
+ * @returns {Location | null}
+ */
 function listedLocation(lists, offset) {
     const r = new Reader(lists, offset);
     for (;;) {

@@ -24,6 +24,7 @@ export function spliceHooks(bytes, list, map, hook) {
     const code = /** @type {Section} */ (list.find((s) => s.id === 10));
     const r = new Reader(bytes, code.start);
     const count = r.uleb();
+    /** @type {Uint8Array[]} */
     const body = [Uint8Array.from(uleb(count))];
     const bySite = [...sites.keys()].sort((a, b) => sites[a].address - sites[b].address);
     let next = 0;
@@ -40,6 +41,7 @@ export function spliceHooks(bytes, list, map, hook) {
             r.u8();
         }
         const codeStart = r.at - code.start;
+        /** @type {Uint8Array[]} */
         const parts = [];
         let from = start;
         // A function with sites tells the hook, as site -2, that a call of it begins:
@@ -95,6 +97,11 @@ export function spliceHooks(bytes, list, map, hook) {
 
 // The offset after the `block` and `loop` instructions that begin at `at`, with their
 // block types (empty, one value type, or a type index).
+/**
+ * @param {Uint8Array} bytes
+ * @param {number} at
+ * @returns {number}
+ */
 function insideBlocks(bytes, at) {
     while (bytes[at] === 0x02 || bytes[at] === 0x03) {
         const type = bytes[at + 1];
@@ -107,6 +114,11 @@ function insideBlocks(bytes, at) {
 }
 
 // The offset after the signed LEB128 number at `at`.
+/**
+ * @param {Uint8Array} bytes
+ * @param {number} at
+ * @returns {number}
+ */
 function skipSleb(bytes, at) {
     while (bytes[at] & 0x80)
         at++;
@@ -114,6 +126,10 @@ function skipSleb(bytes, at) {
 }
 
 // The bytes that `parts` hold in all.
+/**
+ * @param {Uint8Array[]} parts
+ * @returns {number}
+ */
 function joinedLength(parts) {
     return parts.reduce((sum, part) => sum + part.length, 0);
 }

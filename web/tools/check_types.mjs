@@ -10,8 +10,7 @@ import path from "node:path";
 // Modules that are being reworked and are still to be given their types. The list is
 // to go: a file leaves it once tsc passes it.
 const pending = new Set([
-    "web/compile/compiler_worker.js", "web/compile/dwarf.js", "web/compile/hook_splice.js",
-    "web/compile/trace_map.js", "web/compile/trace_passes.js",
+    "web/compile/compiler_worker.js",
     "web/trace/describe.js",
     "web/ui/memory_cells.js", "web/ui/memory_view.js", "web/ui/terminal.js",
     // Typed, but for what the modules above declare: the values that describe() draws.
