@@ -12,7 +12,7 @@ import path from "node:path";
 const pending = new Set([
     "web/compile/compiler_worker.js",
     "web/trace/describe.js",
-    "web/ui/memory_cells.js", "web/ui/memory_view.js", "web/ui/terminal.js",
+    "web/ui/memory_view.js",
     // Typed, but for what the modules above declare: the values that describe() draws.
     "tests/web/gdb_compare_test.mjs", "tests/web/trace_steps_test.mjs",
     "tests/web/unit/describe_kinds_test.mjs", "tests/web/trace_build_test.mjs",

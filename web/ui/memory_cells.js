@@ -7,13 +7,52 @@ import { t } from "../i18n/language.js";
 /** @typedef {import("../trace/describe.js").Label} Label */
 /** @typedef {import("../trace/describe.js").Entry} Entry */
 /** @typedef {import("../trace/describe.js").ByteStrip} ByteStrip */
+/** @typedef {import("../trace/describe.js").Switch} Switch */
+
+// The values that an entry draws: values.js's, with what describe.js adds to them for
+// the view (labels, folds, a float's words, a record's columns).
+/** @typedef {{ set: boolean, changed: boolean, wrote: boolean }} Marks a value's bytes: all set, any changed, any written */
+/** @typedef {{ address?: number, size?: number }} Place where an object lies, for the links of pointers to it */
+/** @typedef {Marks & Place & { kind: "scalar", text: string }} ScalarValue */
+/**
+ * @typedef {Marks & Place & { kind: "pointer", to: number, text: string, label: Label, freed?: boolean,
+ *            nowhere?: boolean, target?: { cells: string, address: number, size: number } | null,
+ *            stringBytes?: Switch & { label: Label, hex: string | null } }} PointerValue
+ */
+/**
+ * @typedef {{ exponent: Label, significand: Label, gap: Label | null,
+ *             drift: { term: string, text: string } | null }} FloatWords
+ */
+/**
+ * @typedef {Marks & Place & { kind: "float", text: string, exact: string, sign: string, exponent: string,
+ *            mantissa: string, words: FloatWords }} FloatValue
+ */
+/**
+ * @typedef {Marks & Place & { index: number, size: number, text: string, nul: boolean, after: boolean }} CharCell
+ * @typedef {Place & { kind: "bytes", label: Label, fold: Switch & { rest: number }, cells: CharCell[] }} BufferValue
+ */
+/** @typedef {Place & { kind: "raw", label: Label, cells: (Marks & Place & { byte: number })[] }} RawValue */
+/**
+ * A record's column: bits that no field uses (`spare`), a run of padding (`gap`), else
+ * a field.
+ * @typedef {{ offset: number, field?: number, spare?: number, gap?: number, bits?: string }} Column
+ * @typedef {Marks & Place & { offset: number, size: number }} Gap
+ * @typedef {Place & { kind: "struct", columns: Column[], fields: { name: string, value: Value }[],
+ *            padding: Gap[] }} RecordValue
+ */
+/** @typedef {Place & { kind: "array", items: Value[] }} ArrayValue */
+/**
+ * @typedef {ScalarValue | PointerValue | FloatValue | BufferValue | RawValue | RecordValue
+ *           | ArrayValue} Value
+ */
 
 /**
  * A new element: tag.class, with text or children.
- * @param {string} tag
+ * @template {keyof HTMLElementTagNameMap} K
+ * @param {K} tag
  * @param {string} [className]
  * @param {string | (Node|string)[]} [content]
- * @returns {HTMLElement}
+ * @returns {HTMLElementTagNameMap[K]}
  */
 export function element(tag, className, content) {
     const node = document.createElement(tag);
@@ -37,8 +76,12 @@ export function text(label) {
     return isText(label) ? t(label) : String(label ?? "");
 }
 
-// The classes that a value's cell takes from its marks: a store of the value already
-// there is drawn more quietly than a change.
+/**
+ * The classes that a value's cell takes from its marks: a store of the value already
+ * there is drawn more quietly than a change.
+ * @param {Marks} value
+ * @returns {string}
+ */
 function markClasses(value) {
     return `${value.set ? "" : " unset"}${value.changed ? " changed" : value.wrote ? " wrote" : ""}`;
 }
@@ -58,7 +101,13 @@ export function language(node, content) {
     return node;
 }
 
-// Tags `node` with where its object lies in memory, for the links of pointers to it.
+/**
+ * Tags `node` with where its object lies in memory, for the links of pointers to it.
+ * @template {HTMLElement} N
+ * @param {N} node
+ * @param {Place} value
+ * @returns {N}
+ */
 function placed(node, value) {
     if (value.address !== undefined) {
         node.dataset.address = String(value.address);
@@ -67,8 +116,13 @@ function placed(node, value) {
     return node;
 }
 
-// A button that opens and closes `content()` under `label`, kept open across steps by
-// its key (the view keeps what the person opened).
+/**
+ * A button that opens and closes `content()` under `label`, kept open across steps by
+ * its key (the view keeps what the person opened).
+ * @param {Switch & { label: Label }} fold
+ * @param {() => HTMLElement} content
+ * @returns {HTMLElement}
+ */
 function disclosure({ key, open, label }, content) {
     const button = element("button", "disclose", text(label));
     button.type = "button";
@@ -96,17 +150,24 @@ export function entry(item, term = element("code", "", text(item.term))) {
         toggle.setAttribute("aria-label", text(item.switch.label));
         controls.push(toggle);
     }
-    const content = item.fold ? disclosure(item.fold, () => draw(item.value))
+    // An entry without a note or a strip has a value.
+    const value = /** @type {Value} */ (item.value);
+    const content = item.fold ? disclosure(item.fold, () => draw(value))
         : item.note ? element("span", "note", text(item.note))
-            : item.strip ? byteStrip(item.strip) : draw(item.value);
+            : item.strip ? byteStrip(item.strip) : draw(value);
     const cells = element("dd", item.freed ? "freed" : "", [
         element("span", "place", [element("span", "extent", text(item.extent)), ...controls]), content]);
     cells.id = item.cells;
     return [element("dt", "", [term]), cells];
 }
 
-// A scalar, pointer or float as one cell; a float has its parts below it, unless it is
-// `compact` (in a table), where they are the cell's title.
+/**
+ * A scalar, pointer or float as one cell; a float has its parts below it, unless it is
+ * `compact` (in a table), where they are the cell's title.
+ * @param {ScalarValue | PointerValue | FloatValue} value
+ * @param {boolean} compact
+ * @returns {HTMLElement}
+ */
 function scalarCell(value, compact) {
     if (value.kind === "pointer") {
         // A pointer into a frame shown is a link to the cells it reaches.
@@ -114,16 +175,17 @@ function scalarCell(value, compact) {
                              `cell pointer${markClasses(value)}${value.freed ? " dangling" : ""}${value.nowhere ? " nowhere" : ""}`,
                              text(value.label));
         if (value.target) {
-            cell.href = `#${value.target.cells}`;
+            /** @type {HTMLAnchorElement} */ (cell).href = `#${value.target.cells}`;
             cell.dataset.to = String(value.target.address);
             cell.dataset.toSize = String(value.target.size);
         }
         cell.title = `0x${value.to.toString(16)}`;
         language(cell, value.text);
-        if (!value.stringBytes)
+        const { stringBytes } = value;
+        if (!stringBytes)
             return cell;
         // A string in constant data shows as its characters; its bytes on request.
-        return element("span", "string-pointer", [cell, disclosure(value.stringBytes, () => element("code", "hex", value.stringBytes.hex))]);
+        return element("span", "string-pointer", [cell, disclosure(stringBytes, () => element("code", "hex", stringBytes.hex ?? ""))]);
     }
     const cell = element("span", `cell${markClasses(value)}`, value.text);
     if (!value.set)
@@ -151,8 +213,13 @@ function scalarCell(value, compact) {
     return element("div", "float-value", [cell, parts]);
 }
 
-// A char buffer: its bytes as cells, 16 to a row, a UTF-8 character across its bytes.
-// In a table (`compact`) the bytes after the NUL are one "+N" that opens to show them.
+/**
+ * A char buffer: its bytes as cells, 16 to a row, a UTF-8 character across its bytes.
+ * In a table (`compact`) the bytes after the NUL are one "+N" that opens to show them.
+ * @param {BufferValue} value
+ * @param {boolean} compact
+ * @returns {HTMLElement}
+ */
 function byteGrid(value, compact) {
     const grid = element("div", compact ? "bytes compact" : "bytes");
     const label = text(value.label);
@@ -181,15 +248,29 @@ function byteGrid(value, compact) {
     return element("span", "buffer", [grid, toggle]);
 }
 
+/**
+ * @param {Value} value
+ * @returns {value is ScalarValue | PointerValue | FloatValue}
+ */
 function isScalar(value) {
     return value.kind === "scalar" || value.kind === "pointer" || value.kind === "float";
 }
 
-// A value of any type, drawn by its kind, each object tagged with its place in memory.
+/**
+ * A value of any type, drawn by its kind, each object tagged with its place in memory.
+ * @param {Value} value
+ * @param {boolean} [compact]
+ * @returns {HTMLElement}
+ */
 function draw(value, compact = false) {
     return placed(drawn(value, compact), value);
 }
 
+/**
+ * @param {Value} value
+ * @param {boolean} compact
+ * @returns {HTMLElement}
+ */
 function drawn(value, compact) {
     if (isScalar(value))
         return scalarCell(value, compact);
@@ -201,7 +282,7 @@ function drawn(value, compact) {
         return recordTable([value]);
     const items = value.items;
     if (items.length && items[0].kind === "struct")
-        return recordTable(items);
+        return recordTable(/** @type {RecordValue[]} */ (items));
     if (items.length && items[0].kind === "bytes") {  // a table of strings: a grid of rows
         const rows = element("div", "rows");
         items.forEach((row, i) => rows.append(element("div", "row", [element("span", "index", `[${i}]`), draw(row)])));
@@ -209,7 +290,7 @@ function drawn(value, compact) {
     }
     if (items.length && items[0].kind === "array") {  // a matrix
         const table = element("table", "matrix");
-        items.forEach((row, i) => table.append(placed(element("tr", "", [
+        /** @type {ArrayValue[]} */ (items).forEach((row, i) => table.append(placed(element("tr", "", [
             element("th", "", `[${i}]`),
             ...row.items.map((item) => placed(element("td", "", [draw(item, true)]), item))]), row)));
         return table;
@@ -220,17 +301,22 @@ function drawn(value, compact) {
     return table;
 }
 
-// Records as rows, with a column for each field headed by its offset, and a column of
-// padding cells for each run of bytes that no field covers, where it lies.
+/**
+ * Records as rows, with a column for each field headed by its offset, and a column of
+ * padding cells for each run of bytes that no field covers, where it lies.
+ * @param {RecordValue[]} records
+ * @returns {HTMLElement}
+ */
 function recordTable(records) {
     const table = element("table", "records");
     const many = records.length > 1;
     const { columns } = records[0];
+    /** @param {Column} column */
     const heading = (column) => {
         if (column.spare !== undefined)
             return element("th", "padding", [element("span", "offset", `+${column.offset}${column.bits}`)]);
         if (column.gap === undefined)
-            return element("th", "", [records[0].fields[column.field].name, " ",
+            return element("th", "", [records[0].fields[/** @type {number} */ (column.field)].name, " ",
                                       element("span", "offset", `+${column.offset}${column.bits ?? ""}`)]);
         const gap = records[0].padding[column.gap];
         return element("th", "padding", [element("span", "visually-hidden", t("memory.paddingAt", { size: gap.size })),
@@ -241,12 +327,16 @@ function recordTable(records) {
     records.forEach((record, i) => table.append(placed(element("tr", "", [
         ...(many ? [element("th", "", `[${i}]`)] : []),
         ...columns.map((column) => column.spare !== undefined ? element("td", "padding", [element("span", "cell padding", "·")])
-            : column.gap === undefined ? element("td", "", [draw(record.fields[column.field].value, true)])
+            : column.gap === undefined ? element("td", "", [draw(record.fields[/** @type {number} */ (column.field)].value, true)])
                 : element("td", "padding", [paddingCells(record.padding[column.gap])]))]), record)));
     return table;
 }
 
-// A run of padding bytes as a cell each, named as padding for a screen reader.
+/**
+ * A run of padding bytes as a cell each, named as padding for a screen reader.
+ * @param {Gap} gap
+ * @returns {HTMLElement}
+ */
 function paddingCells(gap) {
     const cells = element("span", "padding-bytes");
     cells.setAttribute("role", "img");
@@ -257,8 +347,12 @@ function paddingCells(gap) {
     return placed(cells, gap);
 }
 
-// A variable as its bytes in memory order, in hex: one strip, each scalar's or char's
-// bytes together, padding marked, and each matrix row's start marked with its index.
+/**
+ * A variable as its bytes in memory order, in hex: one strip, each scalar's or char's
+ * bytes together, padding marked, and each matrix row's start marked with its index.
+ * @param {ByteStrip} strip
+ * @returns {HTMLElement}
+ */
 function byteStrip(strip) {
     const box = element("div", "byte-strip");
     box.setAttribute("role", "group");
@@ -280,7 +374,11 @@ function byteStrip(strip) {
     return box;
 }
 
-// A heap block that no pointer types, as its bytes in hex, 16 to a row.
+/**
+ * A heap block that no pointer types, as its bytes in hex, 16 to a row.
+ * @param {RawValue} value
+ * @returns {HTMLElement}
+ */
 function rawStrip(value) {
     const strip = element("div", "byte-strip raw");
     strip.setAttribute("role", "group");

@@ -30,6 +30,12 @@ const LOG_LINES = 200;           // lines the log keeps
  * @property {(text: Text) => void} [refused]  typed or pasted text does not fit in the line
  */
 
+/**
+ * A queued redraw of the line being typed, which a later one before it runs updates
+ * rather than queue another.
+ * @typedef {(() => string) & { render: true, text: string, cursor: number }} RenderJob
+ */
+
 export class Terminal {
     /**
      * @param {HTMLElement} box  the element the terminal fills
@@ -43,6 +49,12 @@ export class Terminal {
         this.events = events;
         /** @type {Set<() => void>} what waits in settled(), let go at a stop */
         this.settling = new Set();
+        this.fitFrame = 0;     // the frame that refits the terminal, or 0
+        this.growFrame = 0;    // the frame that gives the box its height, or 0
+        /** @type {ReturnType<typeof setTimeout> | undefined} ends the flash of an alert */
+        this.flashTimer = undefined;
+        // Ends at dispose() what the terminal listens to on elements that outlive it.
+        this.ending = new AbortController();
         this.xterm = new XTerm({
             convertEol: true,       // the programs end lines with a line feed alone
             cursorBlink: true,
@@ -59,7 +71,8 @@ export class Terminal {
         this.xterm.onResize(size);
         this.fit.fit();
         size();
-        new ResizeObserver(() => this.refit()).observe(box);
+        this.resizes = new ResizeObserver(() => this.refit());
+        this.resizes.observe(box);
         this.xterm.onWriteParsed(() => this.grow());
 
         this.output = new OutputQueue({
@@ -109,7 +122,7 @@ export class Terminal {
             event.preventDefault();
             event.stopPropagation();
             this.input.paste(event.clipboardData?.getData("text/plain") ?? "");
-        }, true);
+        }, { capture: true, signal: this.ending.signal });
     }
 
     /** The program's alerts in this run so far. */
@@ -131,7 +144,7 @@ export class Terminal {
      */
     async clear() {
         this.discard();
-        await new Promise((resolve) => this.xterm.write("", resolve));
+        await new Promise((resolve) => this.xterm.write("", () => resolve(undefined)));
         this.xterm.reset();
         this.log.clear();
         this.reset();
@@ -185,7 +198,8 @@ export class Terminal {
         this.growFrame = requestAnimationFrame(() => {
             this.growFrame = 0;
             const buffer = this.xterm.buffer.active;
-            const row = this.box.querySelector(".xterm-rows > div")?.offsetHeight;
+            const first = /** @type {HTMLElement | null} */ (this.box.querySelector(".xterm-rows > div"));
+            const row = first?.offsetHeight;
             if (!row)
                 return;
             const lines = Math.min(buffer.baseY + buffer.cursorY + 1, 100);  // 100 rows are more than a box holds
@@ -204,7 +218,11 @@ export class Terminal {
         return sequence;
     }
 
-    // Keys that are not text. Returns false for the keys that xterm.js must not see.
+    /**
+     * Keys that are not text. Returns false for the keys that xterm.js must not see.
+     * @param {KeyboardEvent} event
+     * @returns {boolean}
+     */
     key(event) {
         const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
         const ctrl = (event.ctrlKey || event.metaKey) && !event.altKey;
@@ -228,20 +246,24 @@ export class Terminal {
     render() {
         const { text, cursor } = this.input.line;
         const last = this.output.last();
-        if (typeof last === "function" && last.render) {
-            last.text = text;
-            last.cursor = cursor;
+        if (typeof last === "function" && "render" in last) {
+            const queued = /** @type {RenderJob} */ (last);
+            queued.text = text;
+            queued.cursor = cursor;
             return;
         }
-        const job = () => this.draw(job.text, job.cursor);
-        job.render = true;
-        job.text = text;
-        job.cursor = cursor;
+        /** @type {RenderJob} */
+        const job = Object.assign(() => this.draw(job.text, job.cursor), { render: /** @type {const} */ (true), text, cursor });
         this.output.enqueue(job);
     }
 
-    // The escape sequences and text that take the screen from what it shows of the line
-    // to `text` with the cursor at `cursor`, redrawing from the first changed character.
+    /**
+     * The escape sequences and text that take the screen from what it shows of the line
+     * to `text` with the cursor at `cursor`, redrawing from the first changed character.
+     * @param {string} text
+     * @param {number} cursor
+     * @returns {string}
+     */
     draw(text, cursor) {
         const column = this.xterm.buffer.active.cursorX;  // where a line not yet shown starts
         const { sequence, shown } = layout.draw(this.drawn, text, cursor, this.xterm.cols, column);
@@ -249,8 +271,11 @@ export class Terminal {
         return sequence;
     }
 
-    // Ends the line on the screen with `mark`, and a line feed unless the line filled
-    // its last row, where the cursor went on to the next row already.
+    /**
+     * Ends the line on the screen with `mark`, and a line feed unless the line filled
+     * its last row, where the cursor went on to the next row already.
+     * @param {string} mark
+     */
     finish(mark) {
         this.output.enqueue(() => {
             const wrapped = this.drawn?.wrapped && !mark;
@@ -319,5 +344,21 @@ export class Terminal {
         this.box.classList.add("bell");
         clearTimeout(this.flashTimer);
         this.flashTimer = setTimeout(() => this.box.classList.remove("bell"), 150);
+    }
+
+    // Ends what the terminal started: its observer, frames and timers, the log's timer,
+    // a waiting read, and xterm.js itself. A caller that takes the terminal off the page
+    // for good calls it once; nothing is called on the terminal after.
+    dispose() {
+        this.resizes.disconnect();
+        this.ending.abort();
+        cancelAnimationFrame(this.fitFrame);
+        cancelAnimationFrame(this.growFrame);
+        clearTimeout(this.flashTimer);
+        clearTimeout(this.log.timer);
+        this.log.timer = undefined;
+        this.discard();
+        this.output.reset();
+        this.xterm.dispose();
     }
 }
