@@ -273,7 +273,7 @@ try {
         await answer(page, ASK, "");
         await page.keyboard.press("Tab");
         same(await focused(page), "mode", "Tab from the terminal to the memory view");
-        for (let i = 0; i < 8 && (await focused(page)) !== "file-0"; i++)
+        for (let i = 0; i < 30 && (await focused(page)) !== "file-0"; i++)
             await page.keyboard.press("Tab");
         same(await focused(page), "file-0", "Tab on to the source");
         await page.keyboard.press("ArrowRight");

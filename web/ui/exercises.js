@@ -11,6 +11,7 @@ import { SHARE_BYTES, SHARE_FILE_BYTES, LinkError, fromBase64Url, inflate } from
 import { programFiles } from "./edit_panel.js";
 import { currentLanguage, errorMessage, label, onLanguage, say, sayMessage } from "../i18n/language.js";
 import { Text } from "../i18n/text.js";
+import { withKorean } from "./korean.js";
 
 const STORE = "fixed-data-console:exercise:";  // + exercise id -> { passed, files }
 const LINK = "#exercise=";
@@ -213,7 +214,9 @@ export class ExercisesPanel {
             button.type = "button";
             button.dataset.exercise = exercise.id;
             const passed = loadProgress(exercise.id).passed;
-            button.append(Object.assign(make("span", "exercise-title"), { textContent: inLanguage(exercise.title) }), " ",
+            const title = make("span", "exercise-title");
+            title.append(...withKorean(inLanguage(exercise.title)));
+            button.append(title, " ",
                           say(make("span", "exercise-level"), "exercise.level", { level: exercise.level }), " ",
                           say(make("span", passed ? "exercise-passed" : "exercise-unpassed"),
                               passed ? "exercise.passed" : "exercise.notPassed"));
@@ -298,8 +301,8 @@ export class ExercisesPanel {
     redraw() {
         if (!this.opened)
             return;
-        this.name.textContent = inLanguage(this.opened.title);
-        this.text.textContent = inLanguage(this.opened.task);
+        this.name.replaceChildren(...withKorean(inLanguage(this.opened.title)));
+        this.text.replaceChildren(...withKorean(inLanguage(this.opened.task)));
         this.showFor(this.hooks.current());
     }
 

@@ -7,6 +7,7 @@
 // the arrow keys, Home and End move among them.
 import { createEditor } from "./code_editor.js";
 import { errorMessage, label, t } from "../i18n/language.js";
+import { withKorean } from "./korean.js";
 
 /** @typedef {import("./edits.js").Edits} Edits */
 /** @typedef {import("@codemirror/state").EditorState} EditorState */
@@ -29,31 +30,6 @@ import { errorMessage, label, t } from "../i18n/language.js";
  * @property {(message: import("../i18n/text.js").Message) => void} problem
  * @property {(path: string, line: number) => void} [runTo]
  */
-
-// A run of Korean in a line: from a Hangul letter to the last one before a quote or
-// the line's end, the spaces and signs between included.
-const KOREAN = /[\u1100-\u11ff\u3130-\u318f\uac00-\ud7a3](?:[^"\n]*[\u1100-\u11ff\u3130-\u318f\uac00-\ud7a3])?/gu;
-
-// A line's text with each run of Korean in a span of lang="ko", so that a screen reader
-// reads the programs' Korean texts as Korean whatever the page's language.
-/**
- * @param {string} text
- * @returns {(string | HTMLElement)[]}
- */
-function withKorean(text) {
-    /** @type {(string | HTMLElement)[]} */
-    const parts = [];
-    let at = 0;
-    for (const found of text.matchAll(KOREAN)) {
-        const span = document.createElement("span");
-        span.lang = "ko";
-        span.textContent = found[0];
-        parts.push(text.slice(at, found.index), span);
-        at = (found.index ?? at) + found[0].length;
-    }
-    parts.push(text.slice(at));
-    return parts.filter((part) => part !== "");
-}
 
 export class SourceView {
     // `parts`: { files (the tab list), code (the read-only panel), editor (its box) };
