@@ -15,6 +15,17 @@ import { Text, TextError } from "../i18n/text.js";
 // program is built as the one that ships; MEMORY_LIMIT is what it may grow to.
 import { LANGUAGE, MEMORY_LIMIT, TRACE_LINK, WARNINGS } from "./flags.js";
 
+/** @typedef {import("../vendor/clang/bundle.js").Tree} Tree */
+/** @typedef {import("./trace_passes.js").Binaryen} Binaryen */
+/** @typedef {import("../run/protocol.js").BuildRequest} BuildRequest */
+/** @typedef {import("../run/protocol.js").BuildResult} BuildResult */
+/** @typedef {import("../trace/types.js").TraceMap} TraceMap */
+/** @typedef {{ flags: string[], driver: string }} Language  how a source's language is compiled */
+/**
+ * What clang made: the files it wrote and its messages, or only its messages.
+ * @typedef {{ failed?: false, files: Tree, output: string } | { failed: true, output: string }} Ran
+ */
+
 const FLAGS = [...LANGUAGE, ...WARNINGS, "-Icommon"];
 // A learner's .c file is C, as gcc takes it: clang's C front end, C17, and the C library
 // alone, so that `malloc` needs no cast, `new` is a name and sizeof('a') is an int's.
@@ -57,9 +68,13 @@ ${STDCXX_HEADERS.map((header) => `#include <${header}>`).join("\n")}
 `;
 const PAGE_HEADERS = { "page-include": { bits: { "stdc++.h": STDCXX } } };
 
+/** @type {typeof import("../vendor/clang/bundle.js") | null} */
 let clang = null;     // the module of @yowasp/clang, once loaded
+/** @type {Binaryen | null} */
 let binaryen = null;  // binaryen.js, loaded when first needed
+/** @type {Uint8Array | null} */
 let hook = null;      // the trace hook's object file, compiled once
+/** @type {Uint8Array | null} */
 let flush = null;     // PROMPT_FLUSH's object file, compiled once
 
 // A prompt without a newline ("word: ") shows before the program waits for its answer,
@@ -79,22 +94,30 @@ extern "C" size_t __wrap___stdio_read(FILE *file, unsigned char *buffer, size_t 
 const FLUSH_LINK = ["prompt_flush.o", "-Wl,--wrap=__stdio_read"];
 
 // PROMPT_FLUSH's object file, the files to link it from added to `tree`.
+/**
+ * @param {Tree} tree
+ * @returns {Promise<Tree>}
+ */
 async function withFlush(tree) {
     if (!flush) {
         const made = await run([...FLAGS, "-O2", "-c", "prompt_flush.cpp", "-o", "prompt_flush.o"],
                                { "prompt_flush.cpp": PROMPT_FLUSH });
         if (made.failed)
             throw new Error(`the prompts' flush did not build:\n${made.output}`);
-        flush = made.files["prompt_flush.o"];
+        flush = /** @type {Uint8Array} */ (made.files["prompt_flush.o"]);
     }
     return { ...tree, "prompt_flush.o": flush };
 }
 
 // The compiler, fetched on first use; `progress(done)` hears of the bytes fetched.
+/**
+ * @param {(done: number) => void} [progress]
+ */
 async function compiler(progress = () => {}) {
     if (!clang) {
         const module = await import("../vendor/clang/bundle.js");
-        await module.runClang(null, {}, { fetchProgress: ({ doneLength }) => progress(doneLength) });
+        // No arguments: the compiler is fetched and made ready, and nothing run.
+        await module.runClang(undefined, {}, { fetchProgress: ({ doneLength }) => progress(doneLength) });
         clang = module;
     }
     return clang.runClang;
@@ -102,16 +125,23 @@ async function compiler(progress = () => {}) {
 
 // Runs clang++ (or `driver`) with `args` on the files `tree`; { files, output } with
 // what it wrote, or { failed: true, output } if it failed.
+/**
+ * @param {string[]} args
+ * @param {Tree} tree
+ * @param {string} [driver]
+ * @returns {Promise<Ran>}
+ */
 async function run(args, tree, driver = "clang++") {
     const runClang = await compiler();
     let output = "";
     const decoder = new TextDecoder();
-    const stream = (bytes) => {
+    const stream = (/** @type {Uint8Array | null} */ bytes) => {
         if (bytes)
             output += decoder.decode(bytes, { stream: true });
     };
     try {
-        const files = await runClang([driver, ...args], tree, { stdout: stream, stderr: stream });
+        // Given files, clang answers with the tree that it leaves.
+        const files = /** @type {Tree} */ (await runClang([driver, ...args], tree, { stdout: stream, stderr: stream }));
         return { files, output };
     } catch (error) {
         if (error?.code !== undefined && error?.files)  // clang's exit status, not a crash
@@ -121,19 +151,25 @@ async function run(args, tree, driver = "clang++") {
 }
 
 // The nested folders that runClang takes, from paths such as "common/console_io.hpp".
+/**
+ * @param {Record<string, string>} files
+ * @returns {Tree}
+ */
 function treeOf(files) {
+    /** @type {Tree} */
     const tree = {};
     for (const [path, text] of Object.entries(files)) {
         const parts = path.split("/");
         let folder = tree;
         for (const part of parts.slice(0, -1))
-            folder = folder[part] ??= {};
+            folder = /** @type {Tree} */ (folder[part] ??= {});
         folder[parts[parts.length - 1]] = text;
     }
     return tree;
 }
 
 // binaryen.js, loaded when first needed.
+/** @returns {Promise<Binaryen>} */
 async function optimizer() {
     binaryen ??= (await import("../vendor/binaryen/index.js")).default;
     return binaryen;
@@ -144,13 +180,19 @@ async function optimizer() {
 // is made able to wait without the browser's promise integration.
 // A learner's own program is `source`, a path among `files` ending in .c or .cpp; the
 // answer's `language` says which it was compiled as.
+/**
+ * @param {{ id: string } & BuildRequest} request
+ * @returns {Promise<BuildResult>}
+ */
 export async function build({ id, name, folder, files, hookSource, asyncify, kinds = ["plain", "trace"], source }) {
+    /** @type {Record<string, number>} */
     const times = {};
     source ??= `${folder}/${name}.cpp`;
     const c = source.endsWith(".c");
     if (!hasMain(files[source] ?? ""))
         throw new TextError(new Text("compiler.noMain", { file: source }));
     const tree = { ...treeOf(files), ...PAGE_HEADERS };
+    /** @type {Language} */
     const lang = { flags: c ? C_FLAGS : FLAGS, driver: c ? "clang" : "clang++" };
     const result = fromCompiler.compiled({ id, ok: true, diagnostics: "", times, memoryLimit: MEMORY_LIMIT });
     result.language = c ? "C" : "C++";
@@ -162,8 +204,8 @@ export async function build({ id, name, folder, files, hookSource, asyncify, kin
         result.diagnostics = plain.output;
         if (plain.failed)
             return { ...result, ok: false, note: noteOf(plain.output) };
-        result.plain = asyncify ? asyncifyPasses(await optimizer(), plain.files["plain.wasm"])
-                                : plain.files["plain.wasm"];
+        const module = /** @type {Uint8Array} */ (plain.files["plain.wasm"]);
+        result.plain = asyncify ? asyncifyPasses(await optimizer(), module) : module;
     }
     if (kinds.includes("trace")) {
         const traced = await traceBuild(source, tree, files, hookSource, times, lang);
@@ -178,6 +220,10 @@ export async function build({ id, name, folder, files, hookSource, asyncify, kin
 
 // Whether `text` defines a `main`, comments and strings aside: an empty editor is told
 // so before a build whose linker would say it in its own words.
+/**
+ * @param {string} text
+ * @returns {boolean}
+ */
 function hasMain(text) {
     const code = text.replace(/\/\*[\s\S]*?\*\/|\/\/[^\n]*|"(?:\\.|[^"\\\n])*"|'(?:\\.|[^'\\\n])*'/g, " ");
     return /\bmain\s*\(/.test(code);
@@ -185,6 +231,10 @@ function hasMain(text) {
 
 // What a failed build's messages mean in a learner's terms, if clang's own words need
 // it: a Text, or undefined.
+/**
+ * @param {string} output
+ * @returns {Text | undefined}
+ */
 function noteOf(output) {
     // The page's C++ library is built without exceptions, so try and throw cannot work.
     if (/with exceptions disabled/.test(output))
@@ -193,14 +243,23 @@ function noteOf(output) {
 }
 
 // The trace build of `source` in `lang` ({ flags, driver }): { ok, diagnostics, trace, map }.
+/**
+ * @param {string} source
+ * @param {Tree} tree
+ * @param {Record<string, string>} files
+ * @param {string | undefined} hookSource  needed by the first trace build alone
+ * @param {Record<string, number>} times
+ * @param {Language} lang
+ * @returns {Promise<{ ok: false, diagnostics: string } | { ok: true, diagnostics: string, trace: Uint8Array, map: TraceMap }>}
+ */
 async function traceBuild(source, tree, files, hookSource, times, lang) {
     let started = performance.now();  // times: clang, then trace with the hooks, binaryen
     if (!hook) {
         const made = await run([...FLAGS, "-O0", "-c", "trace_hook.cpp", "-o", "trace_hook.o"],
-                               { "trace_hook.cpp": hookSource });
+                               { "trace_hook.cpp": /** @type {string} */ (hookSource) });
         if (made.failed)
             throw new TextError(new Text("compiler.hookFailed", { output: made.output }));
-        hook = made.files["trace_hook.o"];
+        hook = /** @type {Uint8Array} */ (made.files["trace_hook.o"]);
     }
     const traced = await run([...lang.flags, ...HOME, ...TRACE, source, "trace_hook.o", ...FLUSH_LINK, ...HOME_LINK,
                               "-o", "trace.wasm"],
@@ -208,8 +267,8 @@ async function traceBuild(source, tree, files, hookSource, times, lang) {
     times.clang = performance.now() - started;
     if (traced.failed)
         return { ok: false, diagnostics: traced.output };
-    const own = (path) => path.replace(/^\//, "");
-    const { module, map } = traceModule(traced.files["trace.wasm"], (path) => (own(path) in files ? own(path) : null));
+    const own = (/** @type {string} */ path) => path.replace(/^\//, "");
+    const { module, map } = traceModule(/** @type {Uint8Array} */ (traced.files["trace.wasm"]), (path) => (own(path) in files ? own(path) : null));
     times.trace = performance.now() - started;
 
     started = performance.now();
@@ -233,7 +292,8 @@ const heard = receiver(toCompiler, {
     },
     compile: async (data) => {
         const result = await build(data);
-        const transfer = [result.plain?.buffer, result.trace?.buffer].filter(Boolean);
+        // The modules' own buffers, which clang and binaryen made for them alone.
+        const transfer = /** @type {ArrayBuffer[]} */ ([result.plain?.buffer, result.trace?.buffer].filter(Boolean));
         postMessage(result, transfer);
     },
 });

@@ -10,7 +10,6 @@ import path from "node:path";
 // Modules that are being reworked and are still to be given their types. The list is
 // to go: a file leaves it once tsc passes it.
 const pending = new Set([
-    "web/compile/compiler_worker.js",
     "web/trace/describe.js",
     "web/ui/memory_view.js",
     // Typed, but for what the modules above declare: the values that describe() draws.
