@@ -11,7 +11,6 @@ import path from "node:path";
 // to go: a file leaves it once tsc passes it.
 const pending = new Set([
     "web/trace/describe.js",
-    "web/ui/memory_view.js",
     // Typed, but for what the modules above declare: the values that describe() draws.
     "tests/web/gdb_compare_test.mjs", "tests/web/trace_steps_test.mjs",
     "tests/web/unit/describe_kinds_test.mjs", "tests/web/trace_build_test.mjs",

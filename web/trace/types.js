@@ -137,7 +137,7 @@
  * came after, once it has crossed to the page.
  * @typedef {object} Fault
  * @property {string} kind
- * @property {{ key: string, params?: object }} sentence  a Text of the catalogues (i18n/text.js)
+ * @property {import("../i18n/text.js").TextLike} sentence  a Text of the catalogues (i18n/text.js)
  * @property {number | null} address  null for an index past the bounds that no access followed
  * @property {number} size
  * @property {number} site

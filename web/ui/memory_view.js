@@ -9,13 +9,28 @@ import { drawArrows, linkTarget } from "./memory_arrows.js";
 import { element, entry, text } from "./memory_cells.js";
 import { section, storePanels } from "./memory_store.js";
 
-// Outlines, in `box`, what memory error `fault` reached: the variable or block it
-// concerns, and the smallest object drawn that holds the byte it reached.
+/** @typedef {import("../trace/types.js").Fault} Fault */
+/** @typedef {import("../run/stops.js").Mode} Mode */
+/**
+ * The view's elements: where the frames are drawn, the step's number and place, the
+ * step buttons, and where a screen reader hears the step.
+ * @typedef {{ frames: HTMLElement, step: HTMLElement, where: HTMLElement, said: HTMLElement,
+ *             back: HTMLButtonElement, next: HTMLButtonElement, continue: HTMLButtonElement,
+ *             over: HTMLButtonElement, out: HTMLButtonElement }} MemoryParts
+ */
+
+/**
+ * Outlines, in `box`, what memory error `fault` reached: the variable or block it
+ * concerns, and the smallest object drawn that holds the byte it reached.
+ * @param {HTMLElement} box
+ * @param {Fault} fault
+ */
 function outline(box, fault) {
-    const nodes = [...box.querySelectorAll("[data-address]")].map((node) =>
+    const nodes = [.../** @type {NodeListOf<HTMLElement>} */ (box.querySelectorAll("[data-address]"))].map((node) =>
         ({ node, start: Number(node.dataset.address), size: Number(node.dataset.size) }));
-    const object = fault.object && nodes.filter((n) => n.start === fault.object.start && n.size === fault.object.size)
-        .sort((a, b) => b.node.contains(a.node) - a.node.contains(b.node))[0];
+    const reached = fault.object;
+    const object = reached && nodes.filter((n) => n.start === reached.start && n.size === reached.size)
+        .sort((a, b) => Number(b.node.contains(a.node)) - Number(a.node.contains(b.node)))[0];
     const address = fault.address;
     const holding = address === null ? null
         : nodes.filter((n) => n.start <= address && address < n.start + n.size).sort((a, b) => a.size - b.size)[0];
@@ -28,42 +43,56 @@ export class MemoryView {
     // `source.mark(file, nextLine, madeLine, follow)` marks the source, and
     // `source.steerable(on)` makes its line numbers run to their line, or do nothing.
     /**
-     * @param {Record<string, HTMLElement>} parts
+     * @param {MemoryParts} parts
      * @param {{ mark: Function, steerable: (on: boolean) => void }} source
      */
     constructor(parts, source) {
         this.parts = parts;
         this.source = source;
-        this.mode = "live";       // the mode of runs to come
-        this.session = null;      // the traced run shown
-        this.opened = new Set();  // the keys of what the person has opened: a string's bytes, a name's tail, a variable's bytes
+        /** @type {Mode} the mode of runs to come */
+        this.mode = "live";
+        /** @type {import("../run/session.js").RunSession | null} the traced run shown */
+        this.session = null;
+        /** @type {Set<string>} the keys of what the person has opened: a string's bytes, a name's tail, a variable's bytes */
+        this.opened = new Set();
+        /** @type {Set<number>} the frames asked for and not yet come */
+        this.waitingFrames = new Set();
+        /** @type {{ at: number, later: ReturnType<typeof setTimeout> | 0 }} when the step was last said, and the text held back */
+        this.said = { at: 0, later: 0 };
+        // Ends at dispose() what the view listens to on the page's elements.
+        this.ending = new AbortController();
+        const signal = this.ending.signal;
         // The arrows follow the cells when the view's width changes their places.
-        new ResizeObserver(() => {
+        this.resizes = new ResizeObserver(() => {
             if (this.session?.shown)
                 drawArrows(parts.frames);
-        }).observe(parts.frames);
-        this.roving = null;       // the key of the bytes switch that Tab reaches
-        parts.back.addEventListener("click", () => this.session?.back());
-        parts.next.addEventListener("click", () => this.session?.next());
-        parts.continue.addEventListener("click", () => this.session?.continue());
-        parts.over.addEventListener("click", () => this.session?.stepOver());
-        parts.out.addEventListener("click", () => this.session?.stepOut());
+        });
+        this.resizes.observe(parts.frames);
+        /** @type {string | null} the key of the bytes switch that Tab reaches */
+        this.roving = null;
+        parts.back.addEventListener("click", () => this.session?.back(), { signal });
+        parts.next.addEventListener("click", () => this.session?.next(), { signal });
+        parts.continue.addEventListener("click", () => this.session?.continue(), { signal });
+        parts.over.addEventListener("click", () => this.session?.stepOver(), { signal });
+        parts.out.addEventListener("click", () => this.session?.stepOut(), { signal });
         parts.frames.addEventListener("click", (event) => {
             // A disclosure, or a variable's bytes switch, kept as the person set it.
-            const toggle = event.target.closest("button[data-toggle], button[data-bytes]");
+            const clicked = /** @type {Element} */ (event.target);
+            const toggle = /** @type {HTMLButtonElement | null} */ (clicked.closest("button[data-toggle], button[data-bytes]"));
             if (toggle) {
-                const [attribute, key] = toggle.dataset.toggle ? ["toggle", toggle.dataset.toggle] : ["bytes", toggle.dataset.bytes];
+                const [attribute, key] = toggle.dataset.toggle ? ["toggle", toggle.dataset.toggle]
+                    : ["bytes", /** @type {string} */ (toggle.dataset.bytes)];
                 if (attribute === "bytes")
                     this.roving = key;
                 if (!this.opened.delete(key))
                     this.opened.add(key);
                 this.show();
-                parts.frames.querySelector(`button[data-${attribute}="${key}"]`)?.focus();
+                /** @type {HTMLButtonElement | null} */ (parts.frames.querySelector(`button[data-${attribute}="${key}"]`))?.focus();
                 return;
             }
             // A pointer's link brings what it reaches into view and outlines it, without
             // a step in the browser's history.
-            const link = event.target.closest("a.pointer");
+            const link = /** @type {HTMLAnchorElement | null} */ (clicked.closest("a.pointer"));
             if (!link)
                 return;
             event.preventDefault();
@@ -76,20 +105,21 @@ export class MemoryView {
             target.tabIndex = -1;
             target.focus({ preventScroll: true });
             target.scrollIntoView({ block: "nearest" });
-        });
+        }, { signal });
         // ↑ ↓ Home End move between the variables' bytes switches.
         parts.frames.addEventListener("keydown", (event) => {
-            const from = event.target.closest?.("button[data-bytes]");
+            const from = /** @type {HTMLButtonElement | null | undefined} */ (/** @type {Element} */ (event.target).closest?.("button[data-bytes]"));
             if (!from || !["ArrowDown", "ArrowUp", "Home", "End"].includes(event.key))
                 return;
             event.preventDefault();
-            const switches = [...parts.frames.querySelectorAll("button[data-bytes]")];
+            const switches = [.../** @type {NodeListOf<HTMLButtonElement>} */ (parts.frames.querySelectorAll("button[data-bytes]"))];
             const at = switches.indexOf(from);
-            const to = { ArrowDown: Math.min(at + 1, switches.length - 1), ArrowUp: Math.max(at - 1, 0),
-                         Home: 0, End: switches.length - 1 }[event.key];
-            this.roving = switches[to].dataset.bytes;
-            this.rove(this.roving).focus();
-        });
+            /** @type {Record<string, number>} */
+            const moves = { ArrowDown: Math.min(at + 1, switches.length - 1), ArrowUp: Math.max(at - 1, 0),
+                            Home: 0, End: switches.length - 1 };
+            this.roving = switches[moves[event.key]].dataset.bytes ?? null;
+            this.rove(this.roving)?.focus();  // `from` is one of them
+        }, { signal });
         this.idle("memory.choose");
     }
 
@@ -100,7 +130,7 @@ export class MemoryView {
      * @returns {HTMLElement|undefined}
      */
     rove(key) {
-        const switches = [...this.parts.frames.querySelectorAll("button[data-bytes]")];
+        const switches = [.../** @type {NodeListOf<HTMLButtonElement>} */ (this.parts.frames.querySelectorAll("button[data-bytes]"))];
         const chosen = switches.find((button) => button.dataset.bytes === key) ?? switches[0];
         for (const button of switches)
             button.tabIndex = button === chosen ? 0 : -1;
@@ -140,7 +170,7 @@ export class MemoryView {
                 this.show();
             } else if (!scheduled) {
                 scheduled = true;
-                requestAnimationFrame(() => {
+                this.frame(() => {
                     scheduled = false;
                     if (this.session === session)
                         this.show();
@@ -150,7 +180,7 @@ export class MemoryView {
     }
 
     // The mode for runs from now on, and for the run going on unless it is off.
-    /** @param {string} mode */
+    /** @param {Mode} mode */
     setMode(mode) {
         this.mode = mode;
         this.session?.setMode(mode);
@@ -169,7 +199,7 @@ export class MemoryView {
 
     // Ends what the screen reader was to hear of the run before, said or held back.
     hush() {
-        clearTimeout(this.said?.later);
+        clearTimeout(this.said.later);
         this.said = { at: 0, later: 0 };
         this.parts.said.textContent = "";
     }
@@ -208,16 +238,17 @@ export class MemoryView {
         const session = this.session;
         const step = session?.shown;
         this.buttons();
-        if (!step)
+        // A session with a step to show is a traced run's, which has its map.
+        const traceMap = session?.map;
+        if (!session || !step || !traceMap)
             return;
-        const traceMap = session.map;
         const change = session.mode === "change";
         const number = change ? step.change : step.number;
         const total = change ? session.changes : session.total;
         this.parts.step.textContent = t(session.oldest ? "memory.stepOldest" : "memory.step", { number, total });
         const site = traceMap.sites[step.site];
         const made = step.from >= 0 ? traceMap.sites[step.from] : null;
-        const file = (s) => traceMap.files[s.file].split("/").pop();
+        const file = (/** @type {{ file: number }} */ s) => traceMap.files[s.file].split("/").pop();
         this.parts.where.textContent = session.waiting && step === session.newest && !session.ended
             ? t("memory.waiting", { line: site.line, file: file(site) })
             : made && step.changed
@@ -227,7 +258,9 @@ export class MemoryView {
         const found = session.faults.filter((fault) => fault.step === step.number).map((fault) => t(fault.sentence));
         this.say([t("memory.said", { step: this.parts.step.textContent, where: this.parts.where.textContent }), ...found].join("; "),
                  anew || stepping || found.length > 0);
-        const model = describeStep(traceMap, step, session.memory,
+        // The run sends its bytes as it starts, before any step.
+        const memory = /** @type {Uint8Array} */ (session.memory);
+        const model = describeStep(traceMap, step, memory,
                                    // Blocks are never freed only once the run has ended, and only at
                                    // its last step: at an earlier one they were simply live.
                                    { opened: this.opened, drift: session.drift, ended: session.ended && step === session.newest });
@@ -253,11 +286,37 @@ export class MemoryView {
         this.rove(this.roving);
         // Drawn now, and again once whatever else this frame changes has been laid out.
         drawArrows(this.parts.frames);
-        requestAnimationFrame(() => {
+        this.frame(() => {
             if (this.session === session && session.shown === step)
                 drawArrows(this.parts.frames);
         });
         const follow = session.mode !== "live" || !session.following;
         this.source.mark(traceMap.files[site.file], site.line, step.changed && made ? { file: traceMap.files[made.file], line: made.line } : null, follow);
+    }
+
+    /**
+     * Calls `callback` on the next frame, unless the view is disposed of first.
+     * @param {() => void} callback
+     */
+    frame(callback) {
+        const id = requestAnimationFrame(() => {
+            this.waitingFrames.delete(id);
+            callback();
+        });
+        this.waitingFrames.add(id);
+    }
+
+    // Ends what the view started: its observer, its listeners, its frames and the text
+    // held back for a screen reader, and lets go of the session shown (which goes on,
+    // no longer drawn). A caller that takes the view off the page for good calls it
+    // once; nothing is called on the view after.
+    dispose() {
+        this.resizes.disconnect();
+        this.ending.abort();
+        for (const id of this.waitingFrames)
+            cancelAnimationFrame(id);
+        this.waitingFrames.clear();
+        this.hush();
+        this.session = null;
     }
 }
