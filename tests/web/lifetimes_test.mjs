@@ -160,4 +160,38 @@ await check(`lifetimes: ${SWITCHES} switches of program keep one run going, and 
     same(errors, [], "errors on the page");
 });
 
+// The page never takes its terminal or its memory view away; dispose() is for a caller
+// that will. One of each, made beside the page's own, is left with a timer pending (a
+// flash, the log's batch, a text held back for a screen reader) and disposed of.
+await check("lifetimes: a terminal and a memory view disposed of leave no listener or timer", async () => {
+    await quiet();
+    const left = await page.evaluate(async () => {
+        const counts = /** @type {Counted} */ (window).lifetimes;
+        const before = { listeners: counts.listeners, timeouts: new Set(counts.timeouts) };
+        const { Terminal } = await import(new URL("ui/terminal.js", location.href).href);
+        const { MemoryView } = await import(new URL("ui/memory_view.js", location.href).href);
+        /** @type {(tag: string) => HTMLElement} */
+        const make = (tag) => document.body.appendChild(document.createElement(tag));
+        const terminal = new Terminal(make("div"), make("div"), "monospace", { interrupt: () => {} });
+        await terminal.write(new TextEncoder().encode("one\x07\ntwo"));
+        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+        const view = new MemoryView({ frames: make("div"), step: make("p"), where: make("p"), said: make("p"),
+                                      back: make("button"), next: make("button"), continue: make("button"),
+                                      over: make("button"), out: make("button") },
+                                    { mark: () => {}, steerable: () => {} });
+        view.say("one", true);
+        view.say("two", false);
+        const started = [...counts.timeouts].filter((id) => !before.timeouts.has(id)).length;
+        terminal.dispose();
+        view.dispose();
+        return { started, timeouts: [...counts.timeouts].filter((id) => !before.timeouts.has(id)).length,
+                 listeners: counts.listeners - before.listeners };
+    });
+    if (!left.started)
+        throw new Error("no timer pending before dispose(): the check checks nothing");
+    same(left.timeouts, 0, "their timeouts pending after dispose()");
+    same(left.listeners, 0, "their listeners left on the window and the document");
+    same(errors, [], "errors on the page");
+});
+
 await finish();
