@@ -158,6 +158,7 @@ function siteTrace(program) {
 /** @type {Awaited<ReturnType<typeof pageCompiler>> | null} */
 let compiler = null;
 
+/** @type {Promise<unknown>} */
 let building = Promise.resolve();  // the page's compiler builds one edit at a time
 
 // The trace module and map of an edit, built by the page's compiler as the page does.
@@ -186,7 +187,7 @@ async function traceSteps({ trace, map }, input) {
     } });
     if (error)
         throw error;
-    if (!recorder.memory)
+    if (!recorder?.memory)
         throw new Error("the run gave the recorder no memory");
     return { steps, memory: new Uint8Array(recorder.memory.buffer) };
 }

@@ -12,6 +12,8 @@ import { parseArgs } from "node:util";
 import { describe, describeStore } from "../../web/trace/describe.js";
 import { pageCompiler, runModule } from "./harness.mjs";
 
+/** @typedef {import("../../web/trace/values.js").Value} Value */
+
 const { values: options } = parseArgs({ options: { site: { type: "string" }, npm: { type: "string" } } });
 if (!options.site || !options.npm)
     throw new Error("usage: node trace_build_test.mjs --site SITE --npm NPM_DIR");
@@ -28,6 +30,19 @@ async function check(name, body) {
         failed++;
         console.log(`FAIL ${name}: ${error.message}`);
     }
+}
+
+/**
+ * A value as the kind that a check expects it to be, which it must be.
+ * @template {Value["kind"]} K
+ * @param {Value | null | undefined} value
+ * @param {K} kind
+ * @returns {Extract<Value, { kind: K }>}
+ */
+function ofKind(value, kind) {
+    if (value?.kind !== kind)
+        throw new Error(`a ${value?.kind ?? "missing"} value where a ${kind} is drawn`);
+    return /** @type {Extract<Value, { kind: K }>} */ (value);
 }
 
 /**
@@ -120,7 +135,7 @@ int main()
         throw new Error(`it wrote ${JSON.stringify(run.output)}`);
     const main = built.map.functions.findIndex((fn) => fn.name === "main");
     const pointers = (step) => Object.fromEntries(describe(built.map, step, run.memory)[0].vars
-        .filter((v) => v.value.kind === "pointer" && v.value.to !== 0).map((v) => [v.name, v.value.text]));
+        .flatMap((v) => (v.value.kind === "pointer" && v.value.to !== 0 ? [[v.name, v.value.text]] : [])));
     const set = run.kept.filter((step) => step.frames.length === 1 && step.frames[0].fn === main &&
                                           pointers(step).word !== undefined);
     if (!set.length)
@@ -180,22 +195,23 @@ int main()
     if (!full)
         throw new Error("no step shows three Node blocks");
     const { frames, heap } = store(full);
-    const next = nodes(heap).map((block) => block.value.fields.find((f) => f.name === "next").value);
+    const next = nodes(heap).map((block) => ofKind(ofKind(block.value, "struct").fields.find((f) => f.name === "next")?.value,
+                                                   "pointer"));
     const linked = next.filter((p) => p.target?.cells.startsWith("block-")).length;
     if (linked !== 2 || next.filter((p) => p.text === "null").length !== 1)
         throw new Error(`the nodes' next pointers are ${next.map((p) => p.text).join(", ")}`);
-    const head = frames[0].vars.find((v) => v.name === "head")?.value;
-    if (!head)
-        throw new Error("main's frame has no head");
+    const head = ofKind(frames[0].vars.find((v) => v.name === "head")?.value, "pointer");
     if (!nodes(heap).some((block) => block.cells === head.target?.cells))
         throw new Error(`head is shown as ${head.text}`);
     if (nodes(heap).some((block) => line(block.site) !== 14))
         throw new Error(`the nodes come from lines ${nodes(heap).map((block) => line(block.site)).join(", ")}`);
     const resized = run.kept.map((step) => store(step).heap.find((block) => block.type === "int[8]")).find(Boolean);
-    if (!resized || resized.value.items.slice(0, 4).some((item) => !item.set) || resized.value.items[7].set)
+    const items = resized ? ofKind(resized.value, "array").items : [];
+    const set = (/** @type {Value | undefined} */ item) => Boolean(item && "set" in item && item.set);
+    if (!resized || items.slice(0, 4).some((item) => !set(item)) || set(items[7]))
         throw new Error("the resized block does not show its first four ints set and the rest not");
     const end = store(run.kept[run.kept.length - 1]).heap;
-    if (end.length !== 1 || end[0].type !== "char[5]" || line(end[0].site) !== 17 || end[0].value.cells[0].text !== "l")
+    if (end.length !== 1 || end[0].type !== "char[5]" || line(end[0].site) !== 17 || ofKind(end[0].value, "bytes").cells[0].text !== "l")
         throw new Error(`at the end the heap holds ${end.map((block) => `${block.type} from line ${line(block.site)}`).join(", ")}`);
 });
 

@@ -9,12 +9,8 @@ import path from "node:path";
 
 // Modules that are being reworked and are still to be given their types. The list is
 // to go: a file leaves it once tsc passes it.
-const pending = new Set([
-    "web/trace/describe.js",
-    // Typed, but for what the modules above declare: the values that describe() draws.
-    "tests/web/gdb_compare_test.mjs", "tests/web/trace_steps_test.mjs",
-    "tests/web/unit/describe_kinds_test.mjs", "tests/web/trace_build_test.mjs",
-]);
+/** @type {Set<string>} */
+const pending = new Set();
 
 const [npm, ...configs] = process.argv.slice(2);
 if (!npm || !configs.length) {

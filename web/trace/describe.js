@@ -10,13 +10,46 @@ export { byteText, bytesOf, cellsId, exactDecimal } from "./values.js";
 
 /** @typedef {import("./types.js").TraceMap} TraceMap */
 /** @typedef {import("./types.js").Step} Step */
+/** @typedef {import("./types.js").Region} Region */
+/** @typedef {import("./types.js").HeapBlock} HeapBlock */
+/** @typedef {import("./values.js").Value} Value */
+/** @typedef {import("./values.js").PointerValue} PointerValue */
+/** @typedef {import("./values.js").FloatValue} FloatValue */
+/** @typedef {import("./values.js").BytesValue} BytesValue */
+/** @typedef {import("./values.js").RawValue} RawValue */
+/** @typedef {import("./values.js").StructValue} StructValue */
+/** @typedef {import("./values.js").ArrayValue} ArrayValue */
+/** @typedef {import("./values.js").Place} Place */
+/** @typedef {{ name: string, type: string | undefined, param?: boolean, static?: boolean, value: Value, size: number,
+ *               address: number, cells: string, place: Place }} VarModel a frame's variable, or a global kept at
+ *           the step, with its value and where its bytes lie */
+/** @typedef {VarModel | { name: string, type: string | undefined, size: number, address: number, value: null,
+ *               cells: string, place?: undefined }} GlobalModel a global: as a variable, or without its value
+ *           where the step does not keep its bytes */
+/** @typedef {{ name: string, fn: number, base: number, vars: VarModel[] }} FrameVars */
+/** @typedef {{ address: number, size: number, site: number, freed: boolean, type: string | null, value: Value,
+ *               cells: string }} BlockModel a heap block, typed by a pointer to its start or as its raw bytes */
+/** @typedef {{ address: number, text: string, size: number, cells: string, value: BytesValue }} ConstantModel */
 /** @typedef {string | Text | Array<string | Text>} Label a text for the view: its parts joined, each Text in
  *           the page's language */
 /** @typedef {{ key: string, open: boolean }} Switch what the person may open or close, kept across steps by `key` */
 /** @typedef {{ row?: number, padding: boolean, label: Label, cells: { text: string, offset: number, set: boolean,
  *               changed: boolean, wrote: boolean }[] }} ByteGroup a scalar's, a char's or a padding's bytes */
 /** @typedef {{ label: Label, groups: ByteGroup[] }} ByteStrip a variable's bytes in memory order */
-/** @typedef {{ term: Label, cells: string, extent: Label, value: object|null, strip?: ByteStrip|null,
+/** @typedef {PointerValue & { label: Label, stringBytes?: Switch & { label: Label, hex: string | null } }} ShownPointer
+ *           a pointer with its text, and a string's bytes that the person may open */
+/** @typedef {{ exponent: Label, significand: Label, gap: Label | null, drift: { term: string, text: string } | null }}
+ *           FloatWords */
+/** @typedef {FloatValue & { words: FloatWords }} ShownFloat */
+/** @typedef {BytesValue & { label: Label, fold: Switch & { rest: number } }} ShownBytes a buffer with its text and the
+ *           bytes after its NUL that the person may open */
+/** @typedef {RawValue & { label: Label }} ShownRaw */
+/** @typedef {{ offset: number, field?: number, spare?: number, gap?: number, bit?: number, bits?: string }} Column
+ *           a column of a record: a field, a storage unit's spare bits or a padding, by their indexes */
+/** @typedef {StructValue & { columns: Column[] }} ShownStruct */
+/** @typedef {import("./values.js").ScalarValue | ShownPointer | ShownFloat | ShownBytes | ShownRaw | ShownStruct
+ *           | ArrayValue} Shown a value with what the view shows of it beside its own fields */
+/** @typedef {{ term: Label, cells: string, extent: Label, value: Shown|null, strip?: ByteStrip|null,
  *               switch?: Switch & { label: Label }, fold?: Switch & { label: Label }, note?: Label,
  *               freed?: boolean }} Entry an object of the view: its term, its extent (a block's with where it was
  *           made), and its value or its bytes' strip */
@@ -35,7 +68,7 @@ const FOLDED = 256;  // a global larger than this is drawn only when the person 
  * @param {TraceMap} traceMap
  * @param {Step} step
  * @param {Uint8Array} memory
- * @returns {{ name: string, fn: number, base: number, vars: object[] }[]}
+ * @returns {FrameVars[]}
  */
 export function describe(traceMap, step, memory) {
     const last = step.frames.length - 1;
@@ -43,12 +76,15 @@ export function describe(traceMap, step, memory) {
         const fn = traceMap.functions[frame.fn];
         const address = traceMap.sites[index === last ? step.site : frame.at ?? step.site].address;
         // A static variable's bytes are kept with the globals'.
+        /** @type {(v: import("./types.js").Variable) => import("./types.js").Kept | null | undefined} */
         const kept = (v) => (v.frame !== undefined ? frame : v.local !== undefined ? frame.held
             : step.globals?.[traceMap.globals.findIndex((g) => g.fn === frame.fn && g.address === v.address)]);
         const vars = fn.vars
-            .filter((v) => kept(v) && v.type !== null && inScope(v.scope, address))
-            .map((v) => {
-                const [place, at] = v.frame !== undefined ? [frame, v.frame - frame.lo] : [kept(v), 0];
+            .flatMap((v) => {
+                const place = kept(v);
+                if (!place || v.type === null || !inScope(v.scope, address))
+                    return [];
+                const at = v.frame !== undefined ? v.frame - frame.lo : 0;
                 const value = valueAt(traceMap, step, place, v.type, at, memory);
                 return { name: v.name, type: `${v.address !== undefined ? "static " : ""}${traceMap.types[v.type].name}`,
                          param: v.param, value, ...(v.address !== undefined ? { static: true } : {}),
@@ -61,6 +97,10 @@ export function describe(traceMap, step, memory) {
 
 // Whether code offset `address` lies in `scope`, ranges [from, to) one after another
 // (a block in pieces has several); no scope is the whole function.
+/**
+ * @param {number[] | undefined} scope
+ * @param {number} address
+ */
 function inScope(scope, address) {
     if (!scope)
         return true;
@@ -80,36 +120,45 @@ function inScope(scope, address) {
  * @param {TraceMap} traceMap
  * @param {Step} step
  * @param {Uint8Array} memory
- * @param {{ vars: object[] }[]} frames
- * @returns {{ globals: object[], heap: object[], constants: object[] }}
+ * @param {{ vars: { value: Value }[] }[]} frames
+ * @returns {{ globals: GlobalModel[], heap: BlockModel[], constants: ConstantModel[] }}
  */
 export function describeStore(traceMap, step, memory, frames) {
+    /** @type {PointerValue[]} */
     const pointers = [];
+    /** @type {(value: Value | null) => void} */
     const collect = (value) => {
         if (!value)
             return;
         if (value.kind === "pointer")
             pointers.push(value);
-        for (const item of value.items ?? [])
+        for (const item of value.kind === "array" ? value.items : [])
             collect(item);
-        for (const field of value.fields ?? [])
+        for (const field of value.kind === "struct" ? value.fields : [])
             collect(field.value);
     };
     for (const frame of frames)
         for (const v of frame.vars)
             collect(v.value);
+    /** @type {GlobalModel[]} */
     const globals = traceMap.globals.filter((g) => g.name).map((g) => {
         const kept = step.globals?.[traceMap.globals.indexOf(g)] ?? null;
-        const type = traceMap.types[g.type];
-        const value = kept ? valueAt(traceMap, step, kept, g.type, 0, memory) : null;
+        // A named global is an object, never void.
+        const index = /** @type {number} */ (g.type);
+        const type = traceMap.types[index];
+        const value = kept ? valueAt(traceMap, step, kept, index, 0, memory) : null;
         collect(value);
         // A function's static variable is shown with its function's name, which the
         // learner sees it by while the function is not running.
         const owner = g.fn !== undefined && g.fn >= 0 ? traceMap.functions[g.fn]?.name : null;
-        return { name: owner ? `${owner}::${g.name}` : g.name, type: owner ? `static ${type.name}` : type.name,
-                 size: type.size, address: g.address, value,
-                 cells: cellsId.global(owner ? `${owner}-${g.name}` : g.name), ...(kept ? { place: { kept, at: 0, type: g.type } } : {}) };
+        const name = owner ? `${owner}::${g.name}` : g.name;
+        const typeName = owner ? `static ${type.name}` : type.name;
+        const cells = cellsId.global(owner ? `${owner}-${g.name}` : g.name);
+        return kept && value ? { name, type: typeName, size: type.size, address: g.address, value, cells,
+                                 place: { kept, at: 0, type: index } }
+            : { name, type: typeName, size: type.size, address: g.address, value: null, cells };
     });
+    /** @type {(Omit<BlockModel, "value"> & { value: Value | null, kept?: HeapBlock })[]} */
     const heap = (step.heap ?? []).map((kept) => ({ address: kept.address, size: kept.size, site: kept.site,
                                                    freed: Boolean(kept.freed), type: null, value: null,
                                                    cells: cellsId.block(kept.address), kept }));
@@ -117,19 +166,19 @@ export function describeStore(traceMap, step, memory, frames) {
     for (let typed = true; typed;) {
         typed = false;
         for (const block of heap) {
-            const by = block.value ? null : pointers.find((p) => p.to === block.address && p.toType !== null &&
-                                                                 traceMap.types[p.toType].size > 0);
-            if (!by)
+            const sized = (/** @type {PointerValue} */ p) => p.toType !== null && p.toType !== undefined &&
+                                                               traceMap.types[p.toType].size > 0;
+            const by = block.value || !block.kept ? null : pointers.find((p) => p.to === block.address && sized(p));
+            if (!by || !block.kept)
                 continue;
-            Object.assign(block, blockValue(traceMap, step, block.kept, by.toType, memory));
+            Object.assign(block, blockValue(traceMap, step, block.kept, /** @type {number} */ (by.toType), memory));
             collect(block.value);
             typed = true;
         }
     }
-    for (const block of heap) {
-        block.value ??= rawBytes(block.kept);
-        delete block.kept;
-    }
+    /** @type {BlockModel[]} */
+    const blocks = heap.map(({ kept, ...block }) => ({ ...block, value: block.value ?? rawBytes(/** @type {HeapBlock} */ (kept)) }));
+    /** @type {ConstantModel[]} */
     const constants = [];
     for (const p of pointers)
         if (p.string && !constants.some((c) => c.address === p.to))
@@ -137,7 +186,7 @@ export function describeStore(traceMap, step, memory, frames) {
                              value: charCells({ bytes: memory.subarray(p.to, p.to + p.string.length + 1),
                                                 written: new Uint8Array(p.string.length + 1).fill(1), diff: null, wrote: null,
                                                 base: p.to, lo: 0 }, 0, p.string.length + 1) });
-    return { globals, heap, constants };
+    return { globals, heap: blocks, constants };
 }
 
 /**
@@ -156,7 +205,7 @@ export function describeStore(traceMap, step, memory, frames) {
 export function describeStep(traceMap, step, memory, { opened = new Set(), drift = null, ended = false } = {}) {
     const frames = describe(traceMap, step, memory);
     const { globals, heap, constants } = describeStore(traceMap, step, memory, frames);
-    const file = (site) => traceMap.files[traceMap.sites[site].file].split("/").pop();
+    const file = (/** @type {number} */ site) => traceMap.files[traceMap.sites[site].file].split("/").pop();
     const kept = heap.filter((block) => !block.freed);
     return {
         frames: frames.map((frame, index) => ({
@@ -194,6 +243,10 @@ export function describeStep(traceMap, step, memory, { opened = new Set(), drift
 }
 
 // "· 76 bytes at 0x1f2a0": an object's size and address.
+/**
+ * @param {number} size
+ * @param {number} address
+ */
 function extent(size, address) {
     return new Text(size === 1 ? "memory.extentOne" : "memory.extent", { size, address: `0x${address.toString(16)}` });
 }
@@ -201,18 +254,32 @@ function extent(size, address) {
 // A variable (of a frame, or a global) as an entry: its name and type, its extent and
 // bytes switch, over its value or, switched, its bytes. `n`, if not null, is how many
 // times a drifting float has changed.
+/**
+ * @param {TraceMap} traceMap
+ * @param {VarModel} v
+ * @param {string} key
+ * @param {Set<string>} opened
+ * @param {number | null} n
+ * @returns {Entry}
+ */
 function variable(traceMap, v, key, opened, n) {
     const pressed = opened.has(key);
     return { term: `${v.type} ${v.name}`, cells: v.cells, extent: extent(v.size, v.address),
              switch: { key, open: pressed, label: new Text("memory.asBytes", { name: v.name }) },
-             value: pressed ? null : shown(v.value, opened, n === null ? null : drift(v.value, n)),
+             value: pressed ? null : shown(v.value, opened, n === null || v.value.kind !== "float" ? null : drift(v.value, n)),
              strip: pressed ? byteStrip(traceMap, v) : null };
 }
 
 // A variable's bytes in memory order as a strip: each scalar's or char's bytes a group
 // named by its path, a padding's named as the record's padding.
+/**
+ * @param {TraceMap} traceMap
+ * @param {VarModel} v
+ * @returns {ByteStrip}
+ */
 function byteStrip(traceMap, v) {
     const bytes = bytesOf(traceMap, v);
+    /** @type {ByteGroup[]} */
     const groups = [];
     for (const b of bytes) {
         if (b.first)
@@ -227,7 +294,14 @@ function byteStrip(traceMap, v) {
 // `value` (from values.js) with what the view shows of it beside its own fields: a
 // pointer's text and a string's bytes, a float's parts in words, a buffer's text and
 // the bytes after its NUL, a record's columns in memory order. Returns `value`.
-function shown(value, opened, floatDrift = null) {
+/**
+ * @param {Value} plain
+ * @param {Set<string>} opened
+ * @param {{ term: string, text: string } | null} [floatDrift]
+ * @returns {Shown}
+ */
+function shown(plain, opened, floatDrift = null) {
+    const value = /** @type {Shown} */ (plain);
     if (value.kind === "pointer") {
         const at = value.block ? [new Text(value.block.freed ? "memory.freedBlockAt" : "memory.blockAt",
                                            { address: `0x${value.block.address.toString(16)}` }),
@@ -249,13 +323,14 @@ function shown(value, opened, floatDrift = null) {
     } else if (value.kind === "struct") {
         // A bitfield's column says its bits within its storage unit, as do the bits
         // that no field of a unit uses.
-        const bits = (from, count) => (count === 1 ? `:${from}` : `:${from}–${from + count - 1}`);
-        value.columns = [...value.fields.map((field, i) => ({ offset: field.offset, field: i,
-                                                              ...(field.bits === undefined ? {} : { bit: field.bit, bits: bits(field.bit, field.bits) }) })),
+        const bits = (/** @type {number} */ from, /** @type {number} */ count) => (count === 1 ? `:${from}` : `:${from}–${from + count - 1}`);
+        /** @type {Column[]} */
+        const columns = [...value.fields.map((field, i) => ({ offset: field.offset, field: i,
+                                                              ...(field.bits === undefined ? {} : { bit: field.bit, bits: bits(field.bit ?? 0, field.bits) }) })),
                          ...(value.spareBits ?? []).map((spare, i) => ({ offset: spare.offset, spare: i, bit: spare.bit,
                                                                          bits: bits(spare.bit, spare.bits) })),
-                         ...value.padding.map((gap, i) => ({ offset: gap.offset, gap: i }))]
-            .sort((a, b) => a.offset - b.offset || (a.bit ?? 0) - (b.bit ?? 0));
+                         ...value.padding.map((gap, i) => ({ offset: gap.offset, gap: i }))];
+        value.columns = columns.sort((a, b) => a.offset - b.offset || (a.bit ?? 0) - (b.bit ?? 0));
         for (const field of value.fields)
             shown(field.value, opened);
     } else if (value.kind === "array") {
@@ -266,11 +341,13 @@ function shown(value, opened, floatDrift = null) {
 }
 
 // Bytes as two hex digits each.
+/** @param {Uint8Array} bytes */
 function hexBytes(bytes) {
     return [...bytes].map((byte) => byte.toString(16).padStart(2, "0")).join(" ");
 }
 
 // The text of a char buffer for a screen reader: its string, and how many bytes follow.
+/** @param {BytesValue} value */
 function bufferText(value) {
     if (value.cells.every((cell) => !cell.set))
         return new Text("memory.bufferUnset", { size: value.size });
@@ -282,33 +359,49 @@ function bufferText(value) {
 
 // What a float's parts mean, in words: its exponent's power of two, its significand,
 // the gap to the next float, and its drift from n/100 if that is shown.
+/**
+ * @param {FloatValue} value
+ * @param {{ term: string, text: string } | null} floatDrift
+ * @returns {FloatWords}
+ */
 function floatWords(value, floatDrift) {
     return {
         exponent: value.power === null ? new Text("float.allOnes", { exponent: value.exponent })
             : new Text(value.subnormal ? "float.subnormal" : "float.power", { exponent: value.exponent, power: power(value.power) }),
         significand: new Text("float.binary", { lead: value.subnormal ? "0" : "1", mantissa: value.mantissa }),
-        gap: value.gap === null ? null : gapText(value, floatDrift),
+        gap: value.gap === null ? null : gapText(value, value.gap, floatDrift),
         drift: floatDrift,
     };
 }
 
 // 2 to the power `n`, written with superscript digits: 2⁻⁷.
+/** @param {number} n */
 function power(n) {
     const digits = "⁰¹²³⁴⁵⁶⁷⁸⁹";
-    return `2${n < 0 ? "⁻" : ""}${[...String(Math.abs(n))].map((d) => digits[d]).join("")}`;
+    return `2${n < 0 ? "⁻" : ""}${[...String(Math.abs(n))].map((d) => digits[Number(d)]).join("")}`;
 }
 
 // The spacing of floats at a float's value, in a sentence: a sum that moves it by less
 // than half of it rounds back to it, which is where float_step's x stops.
-function gapText(value, floatDrift) {
-    const gap = 2 ** value.gap;
-    return new Text("float.next", { type: value.mantissa.length === 23 ? "float" : "double", power: power(value.gap),
+/**
+ * @param {FloatValue} value
+ * @param {number} exponent  the power of two between it and the next float
+ * @param {{ term: string, text: string } | null} floatDrift
+ */
+function gapText(value, exponent, floatDrift) {
+    const gap = 2 ** exponent;
+    return new Text("float.next", { type: value.mantissa.length === 23 ? "float" : "double", power: power(exponent),
                                     gap: gap.toPrecision(3), sum: new Text(floatDrift ? "float.sumDrift" : "float.sumAny"),
                                     half: (gap / 2).toPrecision(3) });
 }
 
 // The drift of a float from n/100, n the number of times it has changed: its exact
 // value less the exact n/100, as { term, text }.
+/**
+ * @param {FloatValue} value
+ * @param {number} n
+ * @returns {{ term: string, text: string }}
+ */
 function drift(value, n) {
     let scaled = Math.abs(value.value);
     let scale = 1n;

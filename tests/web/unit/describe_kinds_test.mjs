@@ -61,11 +61,26 @@ const stepAt = (site, inTick = false) => ({
 });
 const memory = new Uint8Array(0x1000);
 const vars = (step, index = 0) => describe(traceMap, step, memory)[index].vars;
-const text = (step, name) => vars(step).find((v) => v.name === name)?.value.text;
+/** @typedef {import("../../../web/trace/values.js").Value} Value */
+// A value's text, for the kinds that have one (a scalar, a float, a pointer).
+/** @param {Value | null | undefined} value */
+const textOf = (value) => (value && "text" in value ? value.text : undefined);
+const text = (step, name) => textOf(vars(step).find((v) => v.name === name)?.value);
+/**
+ * A value as the kind that a check expects it to be, which it must be.
+ * @template {Value["kind"]} K
+ * @param {Value | undefined} value
+ * @param {K} kind
+ * @returns {Extract<Value, { kind: K }>}
+ */
+function ofKind(value, kind) {
+    assert.equal(value?.kind, kind);
+    return /** @type {Extract<Value, { kind: K }>} */ (value);
+}
 
 check("a bitfield's own value, sign-extended where its type is signed", () => {
-    const f = vars(stepAt(0)).find((v) => v.name === "f").value;
-    assert.deepEqual(f.fields.map((field) => [field.name, field.value.text]),
+    const f = ofKind(vars(stepAt(0)).find((v) => v.name === "f")?.value, "struct");
+    assert.deepEqual(f.fields.map((field) => [field.name, textOf(field.value)]),
                      [["mode", "1"], ["count", "5"], ["delta", "-3"], ["wide", "1000"]]);
     assert.deepEqual(f.fields.map((field) => [field.bit, field.bits]), [[0, 2], [2, 5], [7, 4], [11, 12]]);
     assert.deepEqual(f.spareBits, [{ offset: 0, bit: 23, bits: 9 }]);
@@ -95,9 +110,9 @@ check("a variable of a block in two pieces is in scope in each piece and not bet
 
 check("a static variable in its function's frame, at its own address, and with the globals while it does not run", () => {
     const [, tick] = describe(traceMap, stepAt(3, true), memory);
-    assert.deepEqual(tick.vars.map((v) => [v.name, v.type, v.value.text, v.address]), [["counter", "static int", "3", 0x500]]);
+    assert.deepEqual(tick.vars.map((v) => [v.name, v.type, textOf(v.value), v.address]), [["counter", "static int", "3", 0x500]]);
     const { globals } = describeStore(traceMap, stepAt(0), memory, describe(traceMap, stepAt(0), memory));
-    assert.deepEqual(globals.map((g) => [g.name, g.type, g.value?.text]), [["tick::counter", "static int", "3"]]);
+    assert.deepEqual(globals.map((g) => [g.name, g.type, textOf(g.value)]), [["tick::counter", "static int", "3"]]);
 });
 
 finish();
