@@ -38,12 +38,11 @@ import { ExercisesPanel } from "./ui/exercises.js";
  */
 function element(id, kind) {
     const found = document.getElementById(id);
-    if (!(found instanceof kind))
-        throw new Error(`the page has no ${kind.name} #${id}`);
+    if (!(found instanceof kind)) throw new Error(`the page has no ${kind.name} #${id}`);
     return found;
 }
 
-const FONT = "Console Mono";  // the site's own font, with Hangul (style/base.css)
+const FONT = "Console Mono"; // the site's own font, with Hangul (style/base.css)
 
 startLanguage();
 
@@ -60,13 +59,13 @@ const programList = element("programs", HTMLElement);
 /** @type {Map<string, Program>} */
 const programs = new Map();
 /** @type {Program | null} */
-let current = null;          // the chosen program
-let choices = 0;             // programs chosen so far: only the latest choice starts
+let current = null; // the chosen program
+let choices = 0; // programs chosen so far: only the latest choice starts
 // A link's edit of a program that has edits of the learner's own is a copy apart: kept
 // only while the page is open, so that neither typing nor Reset puts it over theirs.
 let linkCopy = false;
 /** @type {Run | null} */
-let run = null;              // the run going on
+let run = null; // the run going on
 const modeBox = element("mode", HTMLSelectElement);
 let mode = modeNamed(new URLSearchParams(location.search).get("mode")) ?? "live";
 modeBox.value = mode;
@@ -100,9 +99,8 @@ function showAlerts(count) {
 // The font must be there before the terminal measures its cells.
 await document.fonts.load(`15px "${FONT}"`, "가…").catch(() => []);
 /** @type {ReturnType<typeof setTimeout> | undefined} */
-let noteTimer;  // takes a refusal's note away
-const terminal = new Terminal(element("terminal", HTMLElement), element("log", HTMLElement),
-                             `"${FONT}", monospace`, {
+let noteTimer; // takes a refusal's note away
+const terminal = new Terminal(element("terminal", HTMLElement), element("log", HTMLElement), `"${FONT}", monospace`, {
     interrupt: () => stopRun(),
     alerts: (count) => {
         showAlerts(count);
@@ -115,22 +113,24 @@ const terminal = new Terminal(element("terminal", HTMLElement), element("log", H
     },
 });
 
-const sourceView = new SourceView({
-    files: element("files", HTMLElement),
-    code: element("code", HTMLElement),
-    editor: element("editor", HTMLElement),
-}, {
-    shippedText,
-    changed: () => {
-        // An open exercise keeps its source apart from the program's own edits.
-        const unkept = !exercises.keep() && !linkCopy && current ? saveEdits(current.name, sourceView.edits) : null;
-        if (unkept)
-            problem(unkept);
-        editPanel.showEdited();
+const sourceView = new SourceView(
+    {
+        files: element("files", HTMLElement),
+        code: element("code", HTMLElement),
+        editor: element("editor", HTMLElement),
     },
-    problem,
-    runTo: (path, line) => memoryView.session?.runToLine(path, line),
-});
+    {
+        shippedText,
+        changed: () => {
+            // An open exercise keeps its source apart from the program's own edits.
+            const unkept = !exercises.keep() && !linkCopy && current ? saveEdits(current.name, sourceView.edits) : null;
+            if (unkept) problem(unkept);
+            editPanel.showEdited();
+        },
+        problem,
+        runTo: (path, line) => memoryView.session?.runToLine(path, line),
+    },
+);
 // What the memory view does to the source view.
 const source = {
     /** @type {SourceView["mark"]} */
@@ -139,17 +139,20 @@ const source = {
     steerable: (/** @type {boolean} */ on) => sourceView.numbersAct(on),
 };
 
-const memoryView = new MemoryView({
-    frames: element("frames", HTMLElement),
-    step: element("step", HTMLElement),
-    where: element("where", HTMLElement),
-    back: element("back", HTMLButtonElement),
-    next: element("next", HTMLButtonElement),
-    continue: element("continue", HTMLButtonElement),
-    over: element("over", HTMLButtonElement),
-    out: element("out", HTMLButtonElement),
-    said: element("step-said", HTMLElement),
-}, source);
+const memoryView = new MemoryView(
+    {
+        frames: element("frames", HTMLElement),
+        step: element("step", HTMLElement),
+        where: element("where", HTMLElement),
+        back: element("back", HTMLButtonElement),
+        next: element("next", HTMLButtonElement),
+        continue: element("continue", HTMLButtonElement),
+        over: element("over", HTMLButtonElement),
+        out: element("out", HTMLButtonElement),
+        said: element("step-said", HTMLElement),
+    },
+    source,
+);
 memoryView.mode = mode;
 
 // The address of the page for a program in the mode chosen, in the language that the
@@ -166,8 +169,7 @@ modeBox.addEventListener("change", () => {
     const before = mode;
     mode = modeNamed(modeBox.value) ?? "live";
     memoryView.setMode(mode);
-    if (current)
-        history.replaceState(null, "", address(current.name));
+    if (current) history.replaceState(null, "", address(current.name));
     markPrograms(programList, current?.name, address);
     // Between off and the traced modes the program is another build: the next run uses it.
     if (run && (before === "off") !== (mode === "off"))
@@ -176,26 +178,26 @@ modeBox.addEventListener("change", () => {
 
 // Alt+N, Alt+B, Alt+C, Alt+O and Alt+U step wherever the focus is, the terminal included;
 // Alt+L in the editor runs to the line of its cursor.
-addEventListener("keydown", (event) => {
-    if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey)
-        return;
-    const cursor = event.key.toLowerCase() === "l" ? sourceView.cursor() : null;
-    if (cursor) {
+addEventListener(
+    "keydown",
+    (event) => {
+        if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+        const cursor = event.key.toLowerCase() === "l" ? sourceView.cursor() : null;
+        if (cursor) {
+            event.preventDefault();
+            event.stopPropagation();
+            if (memoryView.session?.can?.line) memoryView.session.runToLine(cursor.path, cursor.line);
+            return;
+        }
+        const button = { n: "next", b: "back", c: "continue", o: "over", u: "out" }[event.key.toLowerCase()];
+        if (!button) return;
         event.preventDefault();
         event.stopPropagation();
-        if (memoryView.session?.can?.line)
-            memoryView.session.runToLine(cursor.path, cursor.line);
-        return;
-    }
-    const button = { n: "next", b: "back", c: "continue", o: "over", u: "out" }[event.key.toLowerCase()];
-    if (!button)
-        return;
-    event.preventDefault();
-    event.stopPropagation();
-    const control = element(button, HTMLButtonElement);
-    if (!control.disabled)
-        control.click();
-}, true);
+        const control = element(button, HTMLButtonElement);
+        if (!control.disabled) control.click();
+    },
+    true,
+);
 
 // The note under the memory view's controls: a Text, or none.
 /** @param {import("./i18n/text.js").TextLike | string | null} text */
@@ -218,16 +220,14 @@ async function choose(name, shared = null) {
     problem("");
     const choice = ++choices;
     await stopRun();
-    if (choice !== choices)
-        return;  // another program was chosen while this run stopped
+    if (choice !== choices) return; // another program was chosen while this run stopped
     current = program;
     linkCopy = shared !== null && loadEdits(name) !== null;
     markPrograms(programList, name, address);
     sayMessage(element("title", HTMLElement), name);
     say(/** @type {HTMLTitleElement} */ (document.querySelector("title")), "page.titleProgram", { name });
     // On a narrow screen the console comes first after the list: bring it into view.
-    if (narrow.matches)
-        element("console", HTMLElement).scrollIntoView({ block: "start" });
+    if (narrow.matches) element("console", HTMLElement).scrollIntoView({ block: "start" });
     const shown = sourceView.open(name, programFiles(program), shared?.files ?? loadEdits(name) ?? {});
     editPanel.showEdited();
     editPanel.showDiagnostics("");
@@ -244,8 +244,7 @@ async function choose(name, shared = null) {
 // Starts the chosen program in a fresh terminal: as it ships, or compiled first if it
 // is edited.
 async function start() {
-    if (!current || run)
-        return;
+    if (!current || run) return;
     const program = current;
     const name = program.name;
     const edited = editPanel.edited;
@@ -255,14 +254,13 @@ async function start() {
     runButton.disabled = true;
     stopButton.disabled = false;
     setStatus(edited ? "compiling" : "running", edited ? "status.compiling" : "status.running", { name });
-    if (edited)
-        editPanel.clearMessages();
+    if (edited) editPanel.clearMessages();
     say(noteLine, null);
     showAlerts(0);
     thisRun.done = (async () => {
         await terminal.clear();
         const traced = mode !== "off";
-        memoryNote(traced ? program.traceNote ?? null : null);
+        memoryNote(traced ? (program.traceNote ?? null) : null);
         try {
             const built = edited ? await editPanel.build(thisRun, program, traced) : await shipped(program, traced);
             if ("stopped" in built || thisRun.stopped) {
@@ -271,21 +269,21 @@ async function start() {
                 setStatus("failed", "status.uncompiled", { name });
                 memoryView.idle(new Text("memory.uncompiled"));
             } else {
-                if (edited)
-                    setStatus("running", "status.runningEdited", { name });
+                if (edited) setStatus("running", "status.runningEdited", { name });
                 const result = await runModule(thisRun, built, traced, edited ? null : program.drift);
                 showAlerts(terminal.alerts ?? 0);
                 if (result.stopped) {
                     setStatus("stopped", "status.stopped", { name });
                 } else {
-                    await terminal.settled();  // the last output is shown before the status
+                    await terminal.settled(); // the last output is shown before the status
                     setStatus("exited", "status.exited", { status: result.status });
                     statusLine.dataset.status = String(result.status);
                 }
             }
         } catch (error) {
             setStatus("failed", "status.failed", { name, reason: errorMessage(error) });
-            if (error instanceof RunFailed && error.where)  // the line where it failed, in its file
+            if (error instanceof RunFailed && error.where)
+                // the line where it failed, in its file
                 source.mark(error.where.file, error.where.line, null, true);
         } finally {
             terminal.close();
@@ -317,7 +315,10 @@ function setStatus(state, key, params) {
  */
 async function shipped(program, traced) {
     // A traced run's map comes while its module compiles.
-    const [module, map] = await Promise.all([programModule(program.name, traced), traced ? programMap(program.name) : null]);
+    const [module, map] = await Promise.all([
+        programModule(program.name, traced),
+        traced ? programMap(program.name) : null,
+    ]);
     return { module, map, memoryLimit: SHIPPED_MEMORY_LIMIT };
 }
 
@@ -331,10 +332,20 @@ async function shipped(program, traced) {
  */
 function runModule(thisRun, built, traced, drift) {
     terminal.focus();
-    const session = new RunSession(runWorker(), terminal,
-                                   { module: built.module, map: traced ? built.map : null, mode,
-                                     memoryLimit: built.memoryLimit, drift, args: editPanel.commandLine(),
-                                     goOn: element("go-on", HTMLInputElement).checked }, (/** @type {string} */ what) => changed(what));
+    const session = new RunSession(
+        runWorker(),
+        terminal,
+        {
+            module: built.module,
+            map: traced ? built.map : null,
+            mode,
+            memoryLimit: built.memoryLimit,
+            drift,
+            args: editPanel.commandLine(),
+            goOn: element("go-on", HTMLInputElement).checked,
+        },
+        (/** @type {string} */ what) => changed(what),
+    );
     const changed = traced ? memoryView.begin(session) : () => {};
     if (!traced) {
         source.clear();
@@ -351,7 +362,9 @@ let spareWorker = null;
 function runWorker() {
     const worker = spareWorker ?? new Worker("run/run_worker.js", { type: "module" });
     spareWorker = null;
-    setTimeout(() => { spareWorker ??= new Worker("run/run_worker.js", { type: "module" }); }, 1000);
+    setTimeout(() => {
+        spareWorker ??= new Worker("run/run_worker.js", { type: "module" });
+    }, 1000);
     return worker;
 }
 spareWorker = new Worker("run/run_worker.js", { type: "module" });
@@ -363,37 +376,44 @@ const SHIPPED_MEMORY_LIMIT = 2 ** 32;
 // Stops the run going on, if any: what it wrote and the terminal has not yet shown is
 // dropped, and the promise resolves once the run has ended.
 async function stopRun() {
-    if (!run)
-        return;
+    if (!run) return;
     const stopping = run;
     stopping.stopped = true;
-    stopping.stop?.();  // the run's worker, or the compiler's, ends at once
+    stopping.stop?.(); // the run's worker, or the compiler's, ends at once
     terminal.discard();
     await stopping.done;
 }
 
-const editPanel = new EditPanel({
-    edit: element("edit", HTMLButtonElement),
-    reset: element("reset", HTMLButtonElement),
-    share: element("share", HTMLButtonElement),
-    shareLink: element("share-link", HTMLInputElement),
-    edited: element("edited", HTMLElement),
-    diagnostics: element("diagnostics", HTMLElement),
-    loading: element("loading", HTMLElement),
-    loadingBar: element("loading-bar", HTMLProgressElement),
-    loadingText: element("loading-text", HTMLElement),
-    args: element("args", HTMLInputElement),
-    language: element("compiled-as", HTMLElement),
-    note: element("build-note", HTMLElement),
-}, sourceView, () => current, problem);
+const editPanel = new EditPanel(
+    {
+        edit: element("edit", HTMLButtonElement),
+        reset: element("reset", HTMLButtonElement),
+        share: element("share", HTMLButtonElement),
+        shareLink: element("share-link", HTMLInputElement),
+        edited: element("edited", HTMLElement),
+        diagnostics: element("diagnostics", HTMLElement),
+        loading: element("loading", HTMLElement),
+        loadingBar: element("loading-bar", HTMLProgressElement),
+        loadingText: element("loading-text", HTMLElement),
+        args: element("args", HTMLInputElement),
+        language: element("compiled-as", HTMLElement),
+        note: element("build-note", HTMLElement),
+    },
+    sourceView,
+    () => current,
+    problem,
+);
 
 const exercises = new ExercisesPanel(element("exercises", HTMLElement), {
-    sourceView, editPanel, current: () => current, choose, program: (name) => programs.get(name),
+    sourceView,
+    editPanel,
+    current: () => current,
+    choose,
+    program: (name) => programs.get(name),
 });
 // Reset with an exercise open puts the program back in the exercise, not in its own edits.
 editPanel.forget = (name) => {
-    if (!exercises.keep() && !linkCopy)
-        saveEdits(name, null);
+    if (!exercises.keep() && !linkCopy) saveEdits(name, null);
 };
 
 // Another tab's save or Reset of the program shown: this tab's text is no longer what is
@@ -415,8 +435,7 @@ addEventListener("popstate", () => {
         mode = modeBox.value = linked;
         memoryView.setMode(mode);
     }
-    if (name)
-        choose(name);
+    if (name) choose(name);
 });
 
 // Opens the edit that the address's fragment holds, if any, or else the program it
@@ -430,18 +449,14 @@ async function openLink() {
         return null;
     });
     const wanted = shared?.program ?? new URLSearchParams(location.search).get("program");
-    if (wanted)
-        await choose(wanted, shared);
-    if (wrong)
-        problem(wrong);
+    if (wanted) await choose(wanted, shared);
+    if (wrong) problem(wrong);
 }
 
 // A link to an edit opened in a tab already on the page changes only its fragment.
 addEventListener("hashchange", () => {
-    if (location.hash.startsWith("#edit="))
-        openLink();
-    else if (location.hash.startsWith("#exercise="))
-        exercises.openLink(location.hash, problem);
+    if (location.hash.startsWith("#edit=")) openLink();
+    else if (location.hash.startsWith("#exercise=")) exercises.openLink(location.hash, problem);
 });
 
 watchUpdates(element("update", HTMLElement));
@@ -460,8 +475,7 @@ try {
     for (const program of catalogue.subsystems.flatMap((subsystem) => subsystem.programs))
         programs.set(program.name, program);
     showPrograms(programList, catalogue.subsystems, address, (name) => {
-        if (current?.name !== name)
-            history.pushState(null, "", address(name));
+        if (current?.name !== name) history.pushState(null, "", address(name));
         choose(name);
     });
     await openLink();

@@ -37,22 +37,23 @@ const urlOf = (/** @type {string} */ key) => new URL(key, SCOPE).href;
  */
 async function listing(cache) {
     const kept = await cache.match(urlOf("files.json"));
-    return (kept ?? await fetch(urlOf("files.json"), { cache: "no-cache" })).json();
+    return (kept ?? (await fetch(urlOf("files.json"), { cache: "no-cache" }))).json();
 }
 
 // Keeps every listed file but the compiler's, fetched past the browser's HTTP cache so
 // that no file of an older build is kept under this one's name.
 async function precache() {
-    if (!BUILD)
-        throw new Error("sw.js is registered as sw.js?build=HASH, the hash of files.json");
+    if (!BUILD) throw new Error("sw.js is registered as sw.js?build=HASH, the hash of files.json");
     const response = await fetch(urlOf("files.json"), { cache: "no-cache" });
     /** @type {Listing} */
     const { build, files } = await response.clone().json();
-    if (build !== BUILD)  // a newer build came out meanwhile: the next visit registers it
+    if (build !== BUILD)
+        // a newer build came out meanwhile: the next visit registers it
         throw new Error(`files.json is of the build ${build}, not ${BUILD}`);
     const cache = await caches.open(CACHE);
-    await cache.addAll(files.filter((file) => !LASTING.test(file))
-        .map((file) => new Request(urlOf(file), { cache: "no-cache" })));
+    await cache.addAll(
+        files.filter((file) => !LASTING.test(file)).map((file) => new Request(urlOf(file), { cache: "no-cache" })),
+    );
     await cache.put(urlOf("files.json"), response);
 }
 
@@ -60,23 +61,25 @@ scope.addEventListener("install", (event) => event.waitUntil(precache()));
 
 // The worker of a new build takes over when the page asks (its update line's button).
 scope.addEventListener("message", (event) => {
-    if (event.data?.type === "skipWaiting")
-        scope.skipWaiting();
+    if (event.data?.type === "skipWaiting") scope.skipWaiting();
 });
 
 // Older builds' caches go, and the open pages and their workers are served from now on,
 // so that the compiler that the first Edit fetches comes through this worker and is kept.
-scope.addEventListener("activate", (event) => event.waitUntil((async () => {
-    for (const name of await caches.keys())
-        if (name.startsWith(PREFIX) && name !== CACHE)
-            await caches.delete(name);
-    await scope.clients.claim();
-})()));
+scope.addEventListener("activate", (event) =>
+    event.waitUntil(
+        (async () => {
+            for (const name of await caches.keys())
+                if (name.startsWith(PREFIX) && name !== CACHE) await caches.delete(name);
+            await scope.clients.claim();
+        })(),
+    ),
+);
 
-let fetching = 0;          // the compiler's files being fetched for the page now
-let lastFetched = 0;       // when the last of them came
+let fetching = 0; // the compiler's files being fetched for the page now
+let lastFetched = 0; // when the last of them came
 /** @type {Promise<void> | null} */
-let keepingCompiler = null;  // the keeping of the compiler's other files, once begun
+let keepingCompiler = null; // the keeping of the compiler's other files, once begun
 
 // Fetches `key` and keeps it once it has come whole: { response, kept }, the response
 // at once, for the page to read as it comes, and `kept` settling once it is in `cache`.
@@ -108,13 +111,14 @@ async function fetchToKeep(cache, request, key) {
 // first build), so that an Edit offline has the whole compiler.
 /** @param {Cache} cache */
 async function keepCompiler(cache) {
-    do
-        await new Promise((resolve) => setTimeout(resolve, 1000));
+    do await new Promise((resolve) => setTimeout(resolve, 1000));
     while (fetching || Date.now() - lastFetched < 1000);
     const { files } = await listing(cache);
     for (const file of files.filter((name) => LASTING.test(name)))
-        if (!await cache.match(urlOf(file)))
-            await (await fetchToKeep(cache, new Request(urlOf(file), { cache: "no-cache" }), file)).kept;
+        if (!(await cache.match(urlOf(file))))
+            await (
+                await fetchToKeep(cache, new Request(urlOf(file), { cache: "no-cache" }), file)
+            ).kept;
 }
 
 // A file of this build: the kept one, else the network's, kept if it is the compiler's;
@@ -131,15 +135,15 @@ async function respond(event) {
     if (key === "files.json")
         return fetch(request).catch(async (error) => (await cache.match(urlOf(key))) ?? Promise.reject(error));
     const hit = await cache.match(urlOf(key));
-    if (hit && request.method === "HEAD")  // the compiler's worker asks the sizes so
+    if (hit && request.method === "HEAD")
+        // the compiler's worker asks the sizes so
         return new Response(null, { status: hit.status, headers: hit.headers });
-    if (hit)
-        return hit;
-    if (request.method === "HEAD")
-        return fetch(request);
-    if (!LASTING.test(key))
-        return fetch(request);
-    keepingCompiler ??= keepCompiler(cache).catch(() => { keepingCompiler = null; });
+    if (hit) return hit;
+    if (request.method === "HEAD") return fetch(request);
+    if (!LASTING.test(key)) return fetch(request);
+    keepingCompiler ??= keepCompiler(cache).catch(() => {
+        keepingCompiler = null;
+    });
     event.waitUntil(keepingCompiler);
     const fetched = await fetchToKeep(cache, request, key);
     event.waitUntil(fetched.kept);
@@ -148,7 +152,6 @@ async function respond(event) {
 
 scope.addEventListener("fetch", (event) => {
     const { request } = event;
-    if (!["GET", "HEAD"].includes(request.method) || !request.url.startsWith(SCOPE.href) || !BUILD)
-        return;
+    if (!["GET", "HEAD"].includes(request.method) || !request.url.startsWith(SCOPE.href) || !BUILD) return;
     event.respondWith(respond(event));
 });

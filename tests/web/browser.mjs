@@ -23,8 +23,7 @@ export const root = path.resolve(here, "../..");
 
 /** @type {Record<string, string>} */
 export const options = {};
-for (let i = 2; i < process.argv.length; i += 2)
-    options[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
+for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
 const npmRequire = createRequire(path.join(path.resolve(options.npm), "package.json"));
 /** @type {typeof import("playwright-core")} */
 const { chromium, devices } = npmRequire("playwright-core");
@@ -35,12 +34,10 @@ export const ASK = "문자열을 입력해 주세요 : ";
 
 // The path of chromium: $CHROMIUM, or the first of its usual names on PATH.
 export function findChromium() {
-    if (process.env.CHROMIUM)
-        return process.env.CHROMIUM;
+    if (process.env.CHROMIUM) return process.env.CHROMIUM;
     for (const folder of (process.env.PATH ?? "").split(path.delimiter))
         for (const name of ["chromium", "chromium-browser", "google-chrome"])
-            if (existsSync(path.join(folder, name)))
-                return path.join(folder, name);
+            if (existsSync(path.join(folder, name))) return path.join(folder, name);
     throw new Error("no chromium on PATH; set CHROMIUM to the browser's path");
 }
 
@@ -48,13 +45,14 @@ export function findChromium() {
 /** @returns {Promise<{ server: import("node:child_process").ChildProcess, base: string }>} */
 export function serve() {
     return new Promise((resolve, reject) => {
-        const server = spawn(options.python, ["-u", "-m", "http.server", "--bind", "127.0.0.1",
-                                              "--directory", options.site, "0"],
-                             { stdio: ["ignore", "pipe", "ignore"] });
+        const server = spawn(
+            options.python,
+            ["-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", options.site, "0"],
+            { stdio: ["ignore", "pipe", "ignore"] },
+        );
         server.stdout.on("data", (data) => {
             const found = /port (\d+)/.exec(String(data));
-            if (found)
-                resolve({ server, base: `http://127.0.0.1:${found[1]}` });
+            if (found) resolve({ server, base: `http://127.0.0.1:${found[1]}` });
         });
         server.on("exit", () => reject(new Error("the static server ended")));
     });
@@ -69,8 +67,15 @@ export function launch(env) {
     return chromium.launch({
         executablePath: findChromium(),
         // A collector to call, and exact heap sizes, for measuring the heap.
-        args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
-               "--disable-sync", "--no-first-run", "--js-flags=--expose-gc", "--enable-precise-memory-info"],
+        args: [
+            "--disable-gpu",
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--disable-sync",
+            "--no-first-run",
+            "--js-flags=--expose-gc",
+            "--enable-precise-memory-info",
+        ],
         env: env ? { ...process.env, ...env } : undefined,
     });
 }
@@ -92,8 +97,7 @@ if (!["chromium", "firefox", "webkit"].includes(engine))
 // use).
 /** @returns {Promise<Browser>} */
 export async function launchEngine() {
-    if (engine === "firefox")
-        return (await import("./firefox.mjs")).launchFirefox(npmRequire);
+    if (engine === "firefox") return (await import("./firefox.mjs")).launchFirefox(npmRequire);
     if (engine === "webkit")
         return /** @type {Browser} */ (/** @type {unknown} */ (await (await import("./webkit.mjs")).launchWebKit()));
     return launch();
@@ -106,12 +110,11 @@ export async function launchEngine() {
  * @param {string} reason
  */
 export function skip(name, reason) {
-    if (!options.only || name.startsWith(options.only))
-        console.log(`skip ${name} (not in ${engine}: ${reason})`);
+    if (!options.only || name.startsWith(options.only)) console.log(`skip ${name} (not in ${engine}: ${reason})`);
 }
 
 /** @type {{ server: import("node:child_process").ChildProcess, browser: Browser } | null} */
-let running = null;  // the session's server and browser
+let running = null; // the session's server and browser
 
 // Serves the site and launches the browser: { base, browser }, until finish(). Its
 // pages run without the site's service worker, which would precache the whole site
@@ -187,8 +190,7 @@ export const results = [];
  * @param {() => Promise<unknown> | unknown} body
  */
 export async function check(name, body) {
-    if (options.only && !name.startsWith(options.only))
-        return;
+    if (options.only && !name.startsWith(options.only)) return;
     const started = Date.now();
     try {
         await body();
@@ -220,8 +222,7 @@ export function same(actual, expected, what) {
  * @returns {NonNullable<T>}
  */
 export function must(value, what) {
-    if (value === null || value === undefined)
-        throw new Error(`no ${what}`);
+    if (value === null || value === undefined) throw new Error(`no ${what}`);
     return value;
 }
 
@@ -240,10 +241,8 @@ export async function waitFor(what, test, limit = HANG) {
     const deadline = Date.now() + Math.max(limit, HANG);
     for (;;) {
         const value = await test();
-        if (value)
-            return /** @type {NonNullable<T>} */ (value);
-        if (Date.now() > deadline)
-            throw new Error(`timed out waiting for ${what}`);
+        if (value) return /** @type {NonNullable<T>} */ (value);
+        if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
         await new Promise((resolve) => setTimeout(resolve, 50));
     }
 }
@@ -256,8 +255,7 @@ export async function waitFor(what, test, limit = HANG) {
 export async function screen(page) {
     const rows = await page.locator(".xterm-rows > div").allInnerTexts();
     const lines = rows.map((row) => row.replace(/[\s\u00a0]+$/u, ""));
-    while (lines.length && lines[lines.length - 1] === "")
-        lines.pop();
+    while (lines.length && lines[lines.length - 1] === "") lines.pop();
     return lines;
 }
 
@@ -271,10 +269,14 @@ export async function shows(page, expected, view = (rows) => rows) {
     /** @type {unknown} */
     let last = [];
     try {
-        await waitFor("the terminal's text", async () => {
-            last = view(await screen(page));
-            return JSON.stringify(last) === JSON.stringify(expected);
-        }, 3000);
+        await waitFor(
+            "the terminal's text",
+            async () => {
+                last = view(await screen(page));
+                return JSON.stringify(last) === JSON.stringify(expected);
+            },
+            3000,
+        );
     } catch {
         same(last, expected, "the terminal's text");
     }
@@ -288,14 +290,16 @@ export async function shows(page, expected, view = (rows) => rows) {
  * @returns {Promise<number | string>}
  */
 export async function status(page, limit = 10000) {
-    const { end } = await waitFor("the program to end", async () => {
-        const state = await page.locator("#status").getAttribute("data-state");
-        if (state === "exited")
-            return { end: Number(await page.locator("#status").getAttribute("data-status")) };
-        if (state === "stopped" || state === "failed")
-            return { end: /** @type {number | string} */ (state) };
-        return null;
-    }, limit);
+    const { end } = await waitFor(
+        "the program to end",
+        async () => {
+            const state = await page.locator("#status").getAttribute("data-state");
+            if (state === "exited") return { end: Number(await page.locator("#status").getAttribute("data-status")) };
+            if (state === "stopped" || state === "failed") return { end: /** @type {number | string} */ (state) };
+            return null;
+        },
+        limit,
+    );
     return end;
 }
 
@@ -309,14 +313,16 @@ export async function status(page, limit = 10000) {
 export async function open(page, base, program, mode) {
     asked.delete(page);
     await page.goto(`${base}/index.html?program=${program}${mode ? `&mode=${mode}` : ""}`);
-    await waitFor("the program to start", async () =>
-        (await page.locator("#status").getAttribute("data-state")) !== null);
+    await waitFor(
+        "the program to start",
+        async () => (await page.locator("#status").getAttribute("data-state")) !== null,
+    );
 }
 
 // Waits until the screen ends with `prompt` (the program waits there), shown once more
 // than at the last answer to it since the program was opened, then types.
 /** @type {WeakMap<Page, Map<string, number>>} */
-export const asked = new WeakMap();  // page -> prompt -> times answered
+export const asked = new WeakMap(); // page -> prompt -> times answered
 /**
  * @param {Page} page
  * @param {string} prompt
@@ -350,15 +356,13 @@ export async function rerun(page) {
  */
 export async function replaceSource(page, text) {
     await page.click("#file-0");
-    if ((await page.locator("#edit").getAttribute("aria-pressed")) !== "true")
-        await page.click("#edit");
+    if ((await page.locator("#edit").getAttribute("aria-pressed")) !== "true") await page.click("#edit");
     await page.locator(".cm-content").click();
     await page.keyboard.press("Control+a");
     // Playwright's insertText in Firefox edits the DOM in the browser's stead, which
     // leaves CodeMirror an empty first line where a selection of several lines was: the
     // selection goes by a key first, as a person would take it away.
-    if (engine === "firefox")
-        await page.keyboard.press("Delete");
+    if (engine === "firefox") await page.keyboard.press("Delete");
     await page.keyboard.insertText(text);
 }
 
@@ -366,8 +370,11 @@ export async function replaceSource(page, text) {
 /** @param {Page} page */
 export function compiled(page) {
     asked.delete(page);
-    return waitFor("the edited program to run", async () =>
-        (await page.locator("#status").getAttribute("data-state")) !== "compiling", 120000);
+    return waitFor(
+        "the edited program to run",
+        async () => (await page.locator("#status").getAttribute("data-state")) !== "compiling",
+        120000,
+    );
 }
 
 // Compiles and runs the edited program with the Run button: its end, as status() gives
@@ -397,16 +404,30 @@ export async function takesEffect(page, act, state, status) {
         const timed = /** @type {Timed} */ (window);
         timed.lastInput = null;
         for (const type of ["pointerdown", "keydown"])
-            addEventListener(type, () => { timed.lastInput = performance.now(); }, { capture: true, once: true });
+            addEventListener(
+                type,
+                () => {
+                    timed.lastInput = performance.now();
+                },
+                { capture: true, once: true },
+            );
     });
     await act();
-    const handle = await page.waitForFunction(([state, status]) => {
-        const { lastInput } = /** @type {Timed} */ (window);
-        const line = /** @type {HTMLElement} */ (document.getElementById("status"));
-        return lastInput !== null && line.dataset.state === state &&
-            (status === undefined || line.dataset.status === status) && performance.now() - lastInput;
-    }, [state, status], { polling: "raf", timeout: 10000 });
-    return Math.round(Number(await handle.jsonValue()));  // the wait ends on a time, not on false
+    const handle = await page.waitForFunction(
+        ([state, status]) => {
+            const { lastInput } = /** @type {Timed} */ (window);
+            const line = /** @type {HTMLElement} */ (document.getElementById("status"));
+            return (
+                lastInput !== null &&
+                line.dataset.state === state &&
+                (status === undefined || line.dataset.status === status) &&
+                performance.now() - lastInput
+            );
+        },
+        [state, status],
+        { polling: "raf", timeout: 10000 },
+    );
+    return Math.round(Number(await handle.jsonValue())); // the wait ends on a time, not on false
 }
 
 // The focused element's id, else its program, else its class.
@@ -426,8 +447,14 @@ export async function focused(page) {
 export async function violations(page) {
     /** @typedef {{ id: string, nodes: { target: string[] }[] }} Violation */
     await page.evaluate(axeSource);
-    const found = await page.evaluate(async () =>
-        (await /** @type {typeof window & { axe: { run(): Promise<{ violations: Violation[] }> } }} */ (window).axe.run()).violations);
+    const found = await page.evaluate(
+        async () =>
+            (
+                await /** @type {typeof window & { axe: { run(): Promise<{ violations: Violation[] }> } }} */ (
+                    window
+                ).axe.run()
+            ).violations,
+    );
     return found.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
 }
 
@@ -455,18 +482,20 @@ export function stepper(page) {
  * @returns {Promise<number[]>}
  */
 export function timerDelays(page, every, count) {
-    return page.evaluate(([every, count]) => new Promise((resolve) => {
-        /** @type {number[]} */
-        const delays = [];
-        let expected = performance.now() + every;
-        const tick = () => {
-            delays.push(performance.now() - expected);
-            expected = performance.now() + every;
-            if (delays.length < count)
+    return page.evaluate(
+        ([every, count]) =>
+            new Promise((resolve) => {
+                /** @type {number[]} */
+                const delays = [];
+                let expected = performance.now() + every;
+                const tick = () => {
+                    delays.push(performance.now() - expected);
+                    expected = performance.now() + every;
+                    if (delays.length < count) setTimeout(tick, every);
+                    else resolve(delays.sort((a, b) => a - b));
+                };
                 setTimeout(tick, every);
-            else
-                resolve(delays.sort((a, b) => a - b));
-        };
-        setTimeout(tick, every);
-    }), [every, count]);
+            }),
+        [every, count],
+    );
 }

@@ -7,7 +7,24 @@
 // Usage: node edit_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
 import path from "node:path";
 import {
-    ASK, answer, asked, check, compiled as compiledIn, finish, options, replaceSource as replaceIn, runEdited as runIn, same, screen, session, shipped, shows, status, timerDelays, violations, waitFor,
+    ASK,
+    answer,
+    asked,
+    check,
+    compiled as compiledIn,
+    finish,
+    options,
+    replaceSource as replaceIn,
+    runEdited as runIn,
+    same,
+    screen,
+    session,
+    shipped,
+    shows,
+    status,
+    timerDelays,
+    violations,
+    waitFor,
 } from "./browser.mjs";
 
 const { base, browser } = await session();
@@ -26,8 +43,10 @@ try {
     const openEditor = async (program, extra = "") => {
         asked.delete(editor);
         await editor.goto(`${base}/index.html?program=${program}${extra}`);
-        await waitFor("the program to start", async () =>
-            (await editor.locator("#status").getAttribute("data-state")) !== null);
+        await waitFor(
+            "the program to start",
+            async () => (await editor.locator("#status").getAttribute("data-state")) !== null,
+        );
     };
     const compilerFetched = () => requested.filter((url) => /\/vendor\/(clang|binaryen)\//.test(url));
     const timings = {};
@@ -56,8 +75,9 @@ try {
         same(end, 0, "exit status");
         await shows(editor, ["x = 0.000000", "x = 0.250000", "x = 0.500000", "x = 0.750000"]);
         const x = await editor.evaluate(() => {
-            const term = [...document.querySelectorAll("#frames section[aria-label=\"main's frame\"] dt")]
-                .find((dt) => dt.textContent.endsWith(" x"));
+            const term = [...document.querySelectorAll('#frames section[aria-label="main\'s frame"] dt')].find((dt) =>
+                dt.textContent.endsWith(" x"),
+            );
             return term?.nextElementSibling?.querySelector(".cell")?.textContent;
         });
         same(x, "1", "x in the memory view at the end");
@@ -67,12 +87,21 @@ try {
     await check("edit: height_sort sorted by weight", async () => {
         await openEditor("height_sort", "&mode=off");
         await status(editor);
-        await replaceSource(shipped("records/height_sort.cpp").replace("a[j - 1].height > a[j].height", "a[j - 1].weight > a[j].weight"));
+        await replaceSource(
+            shipped("records/height_sort.cpp").replace(
+                "a[j - 1].height > a[j].height",
+                "a[j - 1].weight > a[j].weight",
+            ),
+        );
         const { end, took } = await runEdited();
         timings.compile = took;
         same(end, 0, "exit status");
         const rows = await screen(editor);
-        same(rows.slice(-5).map((row) => row.split(/\s+/)[0]), ["James", "Robert", "Mike", "Brian", "Kevin"], "the order by weight");
+        same(
+            rows.slice(-5).map((row) => row.split(/\s+/)[0]),
+            ["James", "Robert", "Mike", "Brian", "Kevin"],
+            "the order by weight",
+        );
     });
 
     await check("edit: the edited height_sort stepped change by change in its worker, then Continue", async () => {
@@ -89,7 +118,11 @@ try {
         await editor.click("#continue");
         same(await status(editor), 0, "exit status after Continue");
         const rows = await screen(editor);
-        same(rows.slice(-5).map((row) => row.split(/\s+/)[0]), ["James", "Robert", "Mike", "Brian", "Kevin"], "the order by weight");
+        same(
+            rows.slice(-5).map((row) => row.split(/\s+/)[0]),
+            ["James", "Robert", "Mike", "Brian", "Kevin"],
+            "the order by weight",
+        );
         await editor.click("#reset");
     });
 
@@ -101,17 +134,27 @@ try {
         await replaceSource(source);
         const { end } = await runEdited();
         same(end, "failed", "the run's end");
-        same(await editor.locator("#status").innerText(), "word_copy did not compile: see the compiler's messages", "the status");
+        same(
+            await editor.locator("#status").innerText(),
+            "word_copy did not compile: see the compiler's messages",
+            "the status",
+        );
         same(await screen(editor), [], "the terminal, where nothing ran");
         const line = source.split("\n").findIndex((text) => text.includes("wrod")) + 1;
-        const link = editor.getByRole("region", { name: "Compiler messages" }).getByRole("button", { name: new RegExp(`^strings/word_copy.cpp:${line}:`) });
+        const link = editor
+            .getByRole("region", { name: "Compiler messages" })
+            .getByRole("button", { name: new RegExp(`^strings/word_copy.cpp:${line}:`) });
         same(await link.count(), 1, `a link to line ${line}`);
         await link.click();
         const cursorLine = await editor.evaluate(() => document.querySelector(".cm-activeLine")?.textContent);
         same(cursorLine, "    str_copy(str, wrod);", "the line the link reaches");
         await editor.click("#reset");
         same(await editor.locator("#edited").isHidden(), true, "Reset: the edited mark");
-        same((await editor.locator(".cm-content").innerText()).includes("str_copy(str, word);"), true, "Reset: the source as it ships");
+        same(
+            (await editor.locator(".cm-content").innerText()).includes("str_copy(str, word);"),
+            true,
+            "Reset: the source as it ships",
+        );
     });
 
     await check("edit: while (true) {} in main: the page stays responsive, and Stop ends it", async () => {
@@ -119,8 +162,12 @@ try {
         await status(editor);
         await replaceSource("int main()\n{\n    while (true) {\n    }\n}\n");
         await editor.click("#run");
-        await waitFor("the loop to run", async () => (await editor.locator("#status").getAttribute("data-state")) === "running", 60000);
-        await timerDelays(editor, 50, 10);  // resolves once the tenth has fired
+        await waitFor(
+            "the loop to run",
+            async () => (await editor.locator("#status").getAttribute("data-state")) === "running",
+            60000,
+        );
+        await timerDelays(editor, 50, 10); // resolves once the tenth has fired
         await editor.click("#stop");
         same(await status(editor), "stopped", "the loop's end");
         await editor.click("#reset");
@@ -131,22 +178,29 @@ try {
     await check("edit: another program chosen while an edit's megabyte of output is drawn starts", async () => {
         await openEditor("chain_assign", "&mode=off");
         await status(editor);
-        await replaceSource("#include <cstdio>\n#include <cstring>\n\nstatic char text[1000000];\n\nint main()\n{\n" +
-                            "    for (int i = 0; i < 1000000; i++)\n        text[i] = i % 50 == 49 ? '\\n' : 'x';\n" +
-                            "    std::fwrite(text, 1, sizeof text, stdout);\n}\n");
+        await replaceSource(
+            "#include <cstdio>\n#include <cstring>\n\nstatic char text[1000000];\n\nint main()\n{\n" +
+                "    for (int i = 0; i < 1000000; i++)\n        text[i] = i % 50 == 49 ? '\\n' : 'x';\n" +
+                "    std::fwrite(text, 1, sizeof text, stdout);\n}\n",
+        );
         await editor.click("#run");
-        await editor.evaluate(() => new Promise((resolve) => {
-            const rows = document.querySelector(".xterm-rows");
-            const watch = () => {
-                if (rows?.textContent?.trim()) {
-                    /** @type {HTMLElement | null} */ (document.querySelector("[data-program=word_table]"))?.click();
-                    resolve(undefined);
-                } else {
-                    requestAnimationFrame(watch);
-                }
-            };
-            watch();
-        }));
+        await editor.evaluate(
+            () =>
+                new Promise((resolve) => {
+                    const rows = document.querySelector(".xterm-rows");
+                    const watch = () => {
+                        if (rows?.textContent?.trim()) {
+                            /** @type {HTMLElement | null} */ (
+                                document.querySelector("[data-program=word_table]")
+                            )?.click();
+                            resolve(undefined);
+                        } else {
+                            requestAnimationFrame(watch);
+                        }
+                    };
+                    watch();
+                }),
+        );
         same(await status(editor), 0, "word_table's exit status");
         same(await editor.locator("#title").innerText(), "word_table", "the title");
         await waitFor("word_table's output", async () => (await screen(editor)).includes('s[0] = "Turbo"'));
@@ -166,33 +220,47 @@ try {
         await editor.click("[data-program=string_forms]");
         same(await status(editor), 0, "the exit status");
         same(await editor.locator("#title").innerText(), "string_forms", "the title");
-        await waitFor("string_forms' output", async () => (await screen(editor)).some((row) => row.startsWith("str = ")));
+        await waitFor("string_forms' output", async () =>
+            (await screen(editor)).some((row) => row.startsWith("str = ")),
+        );
         await editor.unroute("**/programs/word_table.trace.wasm");
     });
 
     await check("edit: a call the page does not offer, and memory without end, each stop with a message", async () => {
         await openEditor("chain_assign", "&mode=off");
         await status(editor);
-        await replaceSource("#include <cstdio>\n\nint main()\n{\n    return std::fopen(\"x\", \"r\") != nullptr;\n}\n");
+        await replaceSource('#include <cstdio>\n\nint main()\n{\n    return std::fopen("x", "r") != nullptr;\n}\n');
         same((await runEdited()).end, "failed", "a program that opens a file");
         const message = await editor.locator("#status").innerText();
-        if (!/^chain_assign failed: the program calls .*wasi_snapshot_preview1\.path_open.*, which the page does not offer$/.test(message))
+        if (
+            !/^chain_assign failed: the program calls .*wasi_snapshot_preview1\.path_open.*, which the page does not offer$/.test(
+                message,
+            )
+        )
             throw new Error(`the message: ${message}`);
-        await replaceSource("char* volatile last;\n\nint main()\n{\n    for (;;) {\n" +
-                            "        last = new char[1 << 20];\n        last[0] = 1;\n    }\n}\n");
+        await replaceSource(
+            "char* volatile last;\n\nint main()\n{\n    for (;;) {\n" +
+                "        last = new char[1 << 20];\n        last[0] = 1;\n    }\n}\n",
+        );
         same((await runEdited()).end, "failed", "a program that grows without end");
-        same(await editor.locator("#status").innerText(),
-             "chain_assign failed: it used all the memory it may have, 256 MiB, and was stopped", "the message");
+        same(
+            await editor.locator("#status").innerText(),
+            "chain_assign failed: it used all the memory it may have, 256 MiB, and was stopped",
+            "the message",
+        );
         await editor.click("#reset");
     });
 
     await check("edit: a reading program answered, waiting through JSPI and through asyncify", async () => {
         // TypeScript's lib has not the promise integration yet.
-        same(await editor.evaluate(() => typeof Reflect.get(WebAssembly, "Suspending")), "function",
-             "the browser's promise integration");
+        same(
+            await editor.evaluate(() => typeof Reflect.get(WebAssembly, "Suspending")),
+            "function",
+            "the browser's promise integration",
+        );
         for (const extra of ["&mode=off", "&mode=off&wait=asyncify"]) {
             await openEditor("string_to_int", extra);
-            await compiled();  // the edit of the round before is kept: it is built first
+            await compiled(); // the edit of the round before is kept: it is built first
             await answer(editor, ASK, "1\r");
             await status(editor);
             asked.delete(editor);
@@ -209,18 +277,24 @@ try {
         const edited = await editor.locator(".cm-content").innerText();
         await editor.click("#share");
         const link = await waitFor("the link", () => editor.locator("#share-link").inputValue());
-        if (!/#edit=[A-Za-z0-9_-]+$/.test(link))
-            throw new Error(`not a link to an edit: ${link}`);
+        if (!/#edit=[A-Za-z0-9_-]+$/.test(link)) throw new Error(`not a link to an edit: ${link}`);
         await editor.click("#reset");
         asked.delete(editor);
         await editor.goto(link);
-        await waitFor("the shared edit", async () => (await editor.locator("#status").getAttribute("data-state")) === "shared");
+        await waitFor(
+            "the shared edit",
+            async () => (await editor.locator("#status").getAttribute("data-state")) === "shared",
+        );
         same(await screen(editor), [], "the terminal before Run");
         await editor.click("#file-0");
         await editor.click("#edit");
         // The editor's element comes before the file's text is put in it.
-        await waitFor("the editor", async () => (await editor.locator(".cm-content").count()) === 1 &&
-            (await editor.locator(".cm-content").innerText()).trim() !== "");
+        await waitFor(
+            "the editor",
+            async () =>
+                (await editor.locator(".cm-content").count()) === 1 &&
+                (await editor.locator(".cm-content").innerText()).trim() !== "",
+        );
         same(await editor.locator(".cm-content").innerText(), edited, "the shared source");
         await editor.click("#run");
         await compiled();
@@ -241,9 +315,10 @@ try {
         await answer(editor, "복사할 문자열 : ", "ABCDEFGHIJ\r");
         same(await status(editor), 0, "exit status");
         const cells = await editor.evaluate(() => {
-            const term = [...document.querySelectorAll("#frames section[aria-label=\"main's frame\"] dt")]
-                .find((dt) => dt.textContent.endsWith(" word"));
-            return [...term?.nextElementSibling?.querySelectorAll(".cell") ?? []].map((cell) => cell.textContent);
+            const term = [...document.querySelectorAll('#frames section[aria-label="main\'s frame"] dt')].find((dt) =>
+                dt.textContent.endsWith(" word"),
+            );
+            return [...(term?.nextElementSibling?.querySelectorAll(".cell") ?? [])].map((cell) => cell.textContent);
         });
         same(cells, ["A", "B", "C", "D", "E", "F", "G", "\\0"], "word's eight bytes");
         await editor.screenshot({ path: path.join(options.out, "edit_word_copy.png") });
@@ -259,19 +334,24 @@ try {
             await answer(editor, "복사할 문자열 : ", "hi\r");
             timings.offlineRun = Date.now() - opened;
             same(await status(editor), 0, "exit status offline");
-            await shows(editor, ["str = \"ABC\"", "복사할 문자열 : hi", "복사했습니다.", "str = \"hi\""]);
+            await shows(editor, ['str = "ABC"', "복사할 문자열 : hi", "복사했습니다.", 'str = "hi"']);
             const pressed = Date.now();
             await editor.click("#file-0");
             await editor.click("#edit");
-            await waitFor("the compiler, cached", async () => await editor.locator("#loading").isHidden() &&
-                (await editor.locator(".cm-content").count()) === 1, 60000);
+            await waitFor(
+                "the compiler, cached",
+                async () =>
+                    (await editor.locator("#loading").isHidden()) &&
+                    (await editor.locator(".cm-content").count()) === 1,
+                60000,
+            );
             timings.cachedLoad = Date.now() - pressed;
             await replaceSource(shipped("strings/word_copy.cpp").replace("char word[128];", "char word[64];"));
             const clicked = Date.now();
             asked.delete(editor);
             await editor.click("#run");
             await compiled();
-            await waitFor("the first output", async () => (await screen(editor))[0] === "str = \"ABC\"", 60000);
+            await waitFor("the first output", async () => (await screen(editor))[0] === 'str = "ABC"', 60000);
             timings.runToOutput = Date.now() - clicked;
             await answer(editor, "복사할 문자열 : ", "ok\r");
             same(await status(editor), 0, "exit status of a new edit offline");
@@ -279,9 +359,11 @@ try {
         } finally {
             await editing.setOffline(false);
         }
-        console.log(`     compiler ready ${timings.firstLoad} ms after Edit, ${timings.cachedLoad} ms from the cache; ` +
-                    `first compile and run ${timings.firstCompile} ms, then ${timings.compile} ms; ` +
-                    `Run to first output of a new edit ${timings.runToOutput} ms`);
+        console.log(
+            `     compiler ready ${timings.firstLoad} ms after Edit, ${timings.cachedLoad} ms from the cache; ` +
+                `first compile and run ${timings.firstCompile} ms, then ${timings.compile} ms; ` +
+                `Run to first output of a new edit ${timings.runToOutput} ms`,
+        );
     });
     await editing.close();
 

@@ -14,8 +14,21 @@
 import { readFileSync } from "node:fs";
 import path from "node:path";
 import { deflateSync } from "node:zlib";
-import { check, finish, must, open, phone, replaceSource, root, same, session, shipped, violations, waitFor,
-         options } from "./browser.mjs";
+import {
+    check,
+    finish,
+    must,
+    open,
+    phone,
+    replaceSource,
+    root,
+    same,
+    session,
+    shipped,
+    violations,
+    waitFor,
+    options,
+} from "./browser.mjs";
 
 /** @typedef {import("playwright-core").Page} Page */
 
@@ -52,11 +65,13 @@ async function checkNow(on) {
     const said = on.locator(".exercise-status");
     await checkButton.focus();
     await on.keyboard.press("Enter");
-    await waitFor("the Check to start", async () => await checkButton.isDisabled() || (await said.innerText()) !== "");
+    await waitFor(
+        "the Check to start",
+        async () => (await checkButton.isDisabled()) || (await said.innerText()) !== "",
+    );
     await waitFor("the Check's end", async () => !(await checkButton.isDisabled()), CHECKED);
     const summary = await said.innerText();
-    if (!/cases passed/.test(summary))
-        throw new Error(`the Check ended saying: ${summary}`);
+    if (!/cases passed/.test(summary)) throw new Error(`the Check ended saying: ${summary}`);
     return on.locator(".exercise-cases tbody tr").allInnerTexts();
 }
 
@@ -77,32 +92,41 @@ try {
         await page.click("[data-language=en]");
     });
 
-    await check("exercises: the reference typed in passes every case, said in the table and to a screen reader", async () => {
-        await typeSource(page, reference);
-        const rows = await checkNow(page);
-        same(rows.length, exercise.cases.length, "a row a case");
-        for (const row of rows)
-            if (!/\bpassed\b/.test(row) || /failed/.test(row))
-                throw new Error(`a case did not pass: ${row}`);
-        const snapshot = await table.ariaSnapshot();
-        if (!/All cases passed/.test(snapshot) || !/rowheader "case 1"/.test(snapshot) || !/cell "passed"/.test(snapshot))
-            throw new Error(`the table as a screen reader has it:\n${snapshot}`);
-        same(await page.locator(".exercise-status").getAttribute("role"), "status", "the Check's status announced");
-        same(await button(exercise.id).locator(".exercise-passed").count(), 1, "the exercise marked passed");
-        same(await violations(page), [], "axe's violations with the table shown");
-    });
+    await check(
+        "exercises: the reference typed in passes every case, said in the table and to a screen reader",
+        async () => {
+            await typeSource(page, reference);
+            const rows = await checkNow(page);
+            same(rows.length, exercise.cases.length, "a row a case");
+            for (const row of rows)
+                if (!/\bpassed\b/.test(row) || /failed/.test(row)) throw new Error(`a case did not pass: ${row}`);
+            const snapshot = await table.ariaSnapshot();
+            if (
+                !/All cases passed/.test(snapshot) ||
+                !/rowheader "case 1"/.test(snapshot) ||
+                !/cell "passed"/.test(snapshot)
+            )
+                throw new Error(`the table as a screen reader has it:\n${snapshot}`);
+            same(await page.locator(".exercise-status").getAttribute("role"), "status", "the Check's status announced");
+            same(await button(exercise.id).locator(".exercise-passed").count(), 1, "the exercise marked passed");
+            same(await violations(page), [], "axe's violations with the table shown");
+        },
+    );
 
-    await check("exercises: the right output with a read past an array's end fails its case, naming the line", async () => {
-        const probe = "    { int probe[2] = {1, 2}; volatile int at = 2; volatile int sink = probe[at]; (void)sink; }";
-        const source = reference.replace(/int main\(\)\s*\{\n/, (head) => `${head}${probe}\n`);
-        if (source === reference)
-            throw new Error("the reference has no `int main()` to put the read in");
-        await typeSource(page, source);
-        const rows = await checkNow(page);
-        const line = lineOf(source, "int probe[2]");
-        if (!/right output, but .*line (\d+): .*past the end/.test(rows[0]) || !rows[0].includes(`line ${line}:`))
-            throw new Error(`case 1 says: ${rows[0]}`);
-    });
+    await check(
+        "exercises: the right output with a read past an array's end fails its case, naming the line",
+        async () => {
+            const probe =
+                "    { int probe[2] = {1, 2}; volatile int at = 2; volatile int sink = probe[at]; (void)sink; }";
+            const source = reference.replace(/int main\(\)\s*\{\n/, (head) => `${head}${probe}\n`);
+            if (source === reference) throw new Error("the reference has no `int main()` to put the read in");
+            await typeSource(page, source);
+            const rows = await checkNow(page);
+            const line = lineOf(source, "int probe[2]");
+            if (!/right output, but .*line (\d+): .*past the end/.test(rows[0]) || !rows[0].includes(`line ${line}:`))
+                throw new Error(`case 1 says: ${rows[0]}`);
+        },
+    );
 
     await check("exercises: the right output with a block never freed fails its case, naming the line", async () => {
         const kept = "    { int* kept = new int[4]; kept[0] = 1; }";
@@ -110,31 +134,39 @@ try {
         await typeSource(page, source);
         const rows = await checkNow(page);
         const line = lineOf(source, "int* kept");
-        if (!rows[0].includes("right output, but a block is never freed: 16 bytes from line") || !rows[0].includes(`line ${line} of`))
+        if (
+            !rows[0].includes("right output, but a block is never freed: 16 bytes from line") ||
+            !rows[0].includes(`line ${line} of`)
+        )
             throw new Error(`case 1 says: ${rows[0]}`);
     });
 
-    await check("exercises: a wrong output shows its first difference, marked, spaces and line ends shown", async () => {
-        const expected = exercise.cases[0].expected;
-        // The reference with the first letter of its output's last line changed.
-        const last = expected.trimEnd().split("\n").pop() ?? "";
-        const word = must(last.trim().split(/\s+/)[0], "a word on the output's last line");
-        const source = reference.includes(`"${word}`) ? reference.replace(`"${word}`, `"X${word}`) : null;
-        must(source, `the reference writing ${JSON.stringify(word)} in a literal`);
-        await typeSource(page, /** @type {string} */ (source));
-        const rows = await checkNow(page);
-        if (!/the output differs at line \d+, column \d+/.test(rows[0]))
-            throw new Error(`case 1 says: ${rows[0]}`);
-        const marks = await page.locator(".exercise-cases tbody tr").first().locator("mark").allInnerTexts();
-        same(marks.length, 2, "the difference marked in the expected and in the actual output");
-        same(marks[1], "X", "the actual output's first differing character");
-        same(await violations(page), [], "axe's violations with a failed case shown");
-        if (!(await page.locator(".exercise-cases pre").nth(1).innerText()).includes("↵"))
-            throw new Error("the line ends are not shown");
-    });
+    await check(
+        "exercises: a wrong output shows its first difference, marked, spaces and line ends shown",
+        async () => {
+            const expected = exercise.cases[0].expected;
+            // The reference with the first letter of its output's last line changed.
+            const last = expected.trimEnd().split("\n").pop() ?? "";
+            const word = must(last.trim().split(/\s+/)[0], "a word on the output's last line");
+            const source = reference.includes(`"${word}`) ? reference.replace(`"${word}`, `"X${word}`) : null;
+            must(source, `the reference writing ${JSON.stringify(word)} in a literal`);
+            await typeSource(page, /** @type {string} */ (source));
+            const rows = await checkNow(page);
+            if (!/the output differs at line \d+, column \d+/.test(rows[0])) throw new Error(`case 1 says: ${rows[0]}`);
+            const marks = await page.locator(".exercise-cases tbody tr").first().locator("mark").allInnerTexts();
+            same(marks.length, 2, "the difference marked in the expected and in the actual output");
+            same(marks[1], "X", "the actual output's first differing character");
+            same(await violations(page), [], "axe's violations with a failed case shown");
+            if (!(await page.locator(".exercise-cases pre").nth(1).innerText()).includes("↵"))
+                throw new Error("the line ends are not shown");
+        },
+    );
 
     await check("exercises: a loop that never ends is stopped at the case's limit", async () => {
-        const source = reference.replace(/int main\(\)\s*\{\n/, (head) => `${head}    for (volatile int spin = 0;; spin = spin + 1) {}\n`);
+        const source = reference.replace(
+            /int main\(\)\s*\{\n/,
+            (head) => `${head}    for (volatile int spin = 0;; spin = spin + 1) {}\n`,
+        );
         await typeSource(page, source);
         const rows = await checkNow(page);
         const limit = exercise.cases[0].limit ?? 2;
@@ -143,43 +175,77 @@ try {
         same(rows.length, exercise.cases.length, "the other cases still run");
     });
 
-    await check("exercises: progress and the last source survive a reload offline; reset puts the program back", async () => {
-        await typeSource(page, reference);
-        await page.waitForTimeout(200);  // the editor's change is kept as it comes
-        await context.setOffline(true);
-        try {
-            await page.reload();
-            await waitFor("the exercise list", async () => (await button(exercise.id).count()) === 1);
-            same(await button(exercise.id).locator(".exercise-passed").count(), 1, "still marked passed");
-            await button(exercise.id).click();
-            await waitFor("the learner's source in the editor", async () =>
-                (await page.locator(".cm-content").innerText()).includes(reference.split("\n").find((l) => !original.includes(l)) ?? "\0"));
-            const rows = await checkNow(page);
-            same(rows.every((row) => /\bpassed\b/.test(row)), true, "Checked offline, every case passes");
-            await page.locator(".exercise-controls button").nth(1).click();
-            await waitFor("the program as it ships", async () =>
-                (await page.evaluate(() => localStorage.getItem(`fixed-data-console:exercise:${document.querySelector("[aria-current=true]")?.getAttribute("data-exercise")}`)))?.includes('"files":{}'));
-            const shippedLine = original.split("\n").find((line) => line.trim() && !reference.includes(line));
-            if (shippedLine)
-                await waitFor("the program's own line in the editor", async () =>
-                    (await page.locator(".cm-content").innerText()).includes(shippedLine.trim()));
-        } finally {
-            await context.setOffline(false);
-        }
-    });
+    await check(
+        "exercises: progress and the last source survive a reload offline; reset puts the program back",
+        async () => {
+            await typeSource(page, reference);
+            await page.waitForTimeout(200); // the editor's change is kept as it comes
+            await context.setOffline(true);
+            try {
+                await page.reload();
+                await waitFor("the exercise list", async () => (await button(exercise.id).count()) === 1);
+                same(await button(exercise.id).locator(".exercise-passed").count(), 1, "still marked passed");
+                await button(exercise.id).click();
+                await waitFor("the learner's source in the editor", async () =>
+                    (await page.locator(".cm-content").innerText()).includes(
+                        reference.split("\n").find((l) => !original.includes(l)) ?? "\0",
+                    ),
+                );
+                const rows = await checkNow(page);
+                same(
+                    rows.every((row) => /\bpassed\b/.test(row)),
+                    true,
+                    "Checked offline, every case passes",
+                );
+                await page.locator(".exercise-controls button").nth(1).click();
+                await waitFor("the program as it ships", async () =>
+                    (
+                        await page.evaluate(() =>
+                            localStorage.getItem(
+                                `fixed-data-console:exercise:${document.querySelector("[aria-current=true]")?.getAttribute("data-exercise")}`,
+                            ),
+                        )
+                    )?.includes('"files":{}'),
+                );
+                const shippedLine = original.split("\n").find((line) => line.trim() && !reference.includes(line));
+                if (shippedLine)
+                    await waitFor("the program's own line in the editor", async () =>
+                        (await page.locator(".cm-content").innerText()).includes(shippedLine.trim()),
+                    );
+            } finally {
+                await context.setOffline(false);
+            }
+        },
+    );
 
-    await check("exercises: a link's exercise opens marked as from a link; a hidden case shows its verdict alone", async () => {
-        const shared = { id: "shared-one", program: exercise.program, file: exercise.file,
-                         title: { en: "From a friend", ko: "친구가 보낸 문제" }, task: { en: "Print nothing else.", ko: "다른 것은 출력하지 마세요." },
-                         level: 2, cases: [{ input: exercise.cases[0].input, expected: "nothing like it\n", hidden: true }] };
-        const hash = `#exercise=${deflateSync(Buffer.from(JSON.stringify(shared))).toString("base64url")}`;
-        await page.goto(`${base}/index.html${hash}`);
-        await waitFor("the link's exercise", async () => (await page.locator("#exercise-name").innerText()) === "From a friend");
-        same(await page.locator(".exercise-origin").isVisible(), true, "marked as from a link");
-        const rows = await checkNow(page);
-        same(rows.map((row) => row.replace(/\s+/g, " ").trim()), ["case 1 (hidden) failed"], "the hidden case's row");
-        same(await page.locator(".exercise-cases pre").count(), 0, "nothing of a hidden case shown");
-    });
+    await check(
+        "exercises: a link's exercise opens marked as from a link; a hidden case shows its verdict alone",
+        async () => {
+            const shared = {
+                id: "shared-one",
+                program: exercise.program,
+                file: exercise.file,
+                title: { en: "From a friend", ko: "친구가 보낸 문제" },
+                task: { en: "Print nothing else.", ko: "다른 것은 출력하지 마세요." },
+                level: 2,
+                cases: [{ input: exercise.cases[0].input, expected: "nothing like it\n", hidden: true }],
+            };
+            const hash = `#exercise=${deflateSync(Buffer.from(JSON.stringify(shared))).toString("base64url")}`;
+            await page.goto(`${base}/index.html${hash}`);
+            await waitFor(
+                "the link's exercise",
+                async () => (await page.locator("#exercise-name").innerText()) === "From a friend",
+            );
+            same(await page.locator(".exercise-origin").isVisible(), true, "marked as from a link");
+            const rows = await checkNow(page);
+            same(
+                rows.map((row) => row.replace(/\s+/g, " ").trim()),
+                ["case 1 (hidden) failed"],
+                "the hidden case's row",
+            );
+            same(await page.locator(".exercise-cases pre").count(), 0, "nothing of a hidden case shown");
+        },
+    );
 
     await check("exercises: on a 360 px phone the panel fits and axe finds nothing", async () => {
         const small = await browser.newContext({ ...phone("Galaxy S9+"), viewport: { width: 360, height: 740 } });
@@ -190,8 +256,7 @@ try {
             await on.locator(".exercise-open").first().click();
             await waitFor("the task", async () => (await on.locator("#exercise-name").innerText()) !== "");
             const wide = await on.evaluate(() => document.documentElement.scrollWidth);
-            if (wide > 360)
-                throw new Error(`the page is ${wide} px wide`);
+            if (wide > 360) throw new Error(`the page is ${wide} px wide`);
             same(await violations(on), [], "axe's violations on the phone");
         } finally {
             await small.close();

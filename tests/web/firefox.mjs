@@ -8,12 +8,10 @@ import path from "node:path";
 
 // The path of Firefox: $FIREFOX, or the first of its usual names on PATH.
 export function findFirefox() {
-    if (process.env.FIREFOX)
-        return process.env.FIREFOX;
+    if (process.env.FIREFOX) return process.env.FIREFOX;
     for (const folder of (process.env.PATH ?? "").split(path.delimiter))
         for (const name of ["firefox-esr", "firefox"])
-            if (existsSync(path.join(folder, name)))
-                return path.join(folder, name);
+            if (existsSync(path.join(folder, name))) return path.join(folder, name);
     throw new Error("no firefox-esr on PATH; set FIREFOX to the browser's path");
 }
 
@@ -24,8 +22,7 @@ export function findFirefox() {
  */
 function tolerateEmulation(core) {
     const Transport = core.server.WebSocketTransport;
-    if (Transport.prototype.lenient)
-        return;
+    if (Transport.prototype.lenient) return;
     const handler = Symbol("handler");
     const asked = Symbol("emulations asked");
     const send = Transport.prototype.send;
@@ -34,23 +31,28 @@ function tolerateEmulation(core) {
         send: {
             /** @param {{ id?: number, method?: string }} message */
             value(message) {
-                if (message.method?.startsWith("emulation."))
-                    (this[asked] ??= new Set()).add(message.id);
+                if (message.method?.startsWith("emulation.")) (this[asked] ??= new Set()).add(message.id);
                 return send.call(this, message);
             },
         },
         onmessage: {
-            get() { return this[handler]; },
+            get() {
+                return this[handler];
+            },
             /** @param {(message: any) => void} take */
             set(take) {
-                this[handler] = take && ((message) => {
-                    if (message.type === "error" && message.error === "unknown command" &&
-                        this[asked]?.has(message.id))
-                        message = { type: "success", id: message.id, result: {} };
-                    if (message.id !== undefined)
-                        this[asked]?.delete(message.id);
-                    take(message);
-                });
+                this[handler] =
+                    take &&
+                    ((message) => {
+                        if (
+                            message.type === "error" &&
+                            message.error === "unknown command" &&
+                            this[asked]?.has(message.id)
+                        )
+                            message = { type: "success", id: message.id, result: {} };
+                        if (message.id !== undefined) this[asked]?.delete(message.id);
+                        take(message);
+                    });
             },
         },
     });

@@ -35,21 +35,30 @@ import { parseArgs, promisify } from "node:util";
 import { byteText, describe } from "../../web/trace/describe.js";
 import { pageCompiler, runModule } from "./harness.mjs";
 
-const { values } = parseArgs({ options: {
-    site: { type: "string" }, gdb: { type: "string" }, cxx: { type: "string" }, python: { type: "string" },
-    out: { type: "string" }, only: { type: "string" }, all: { type: "boolean" },
-} });
+const { values } = parseArgs({
+    options: {
+        site: { type: "string" },
+        gdb: { type: "string" },
+        cxx: { type: "string" },
+        python: { type: "string" },
+        out: { type: "string" },
+        only: { type: "string" },
+        all: { type: "boolean" },
+    },
+});
 if (!values.site || !values.gdb || !values.cxx || !values.python || !values.out)
     throw new Error("usage: node gdb_compare_test.mjs --site SITE --gdb GDB --cxx CLANG++ --python PYTHON --out DIR");
-const options = /** @type {typeof values & { site: string, gdb: string, cxx: string, python: string, out: string }} */ (values);
+const options = /** @type {typeof values & { site: string, gdb: string, cxx: string, python: string, out: string }} */ (
+    values
+);
 const run = promisify(execFile);
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
 mkdirSync(options.out, { recursive: true });
 
-const GDB_STOPS = 600;       // gdb's stops in a program at most; float_step never ends
-const TRACE_STEPS = 6000;    // the trace's steps at most, well past GDB_STOPS stops
-const ALIGNED = 0.9;         // the share of gdb's stops that must line up
+const GDB_STOPS = 600; // gdb's stops in a program at most; float_step never ends
+const TRACE_STEPS = 6000; // the trace's steps at most, well past GDB_STOPS stops
+const ALIGNED = 0.9; // the share of gdb's stops that must line up
 
 // The small programs of edits/: each stresses one thing the view must show.
 // name, standard input, what it stresses.
@@ -59,7 +68,11 @@ const EDITS = [
     ["array_pointer", "", "pointers into a local array and a char array, and to a string literal"],
     ["caller_loop", "", "a caller's loop variable while the callee runs"],
     ["linked_list", "", "a linked list on the heap, from new and from malloc"],
-    ["bitfields_enum", "", "bitfields sharing a word, an enum's names and a number it does not name, small numbers in chars"],
+    [
+        "bitfields_enum",
+        "",
+        "bitfields sharing a word, an enum's names and a number it does not name, small numbers in chars",
+    ],
     ["static_scope", "", "a function's static counter, and variables of blocks in loops, one in two pieces"],
     ["frees_all", "", "a comparator that qsort calls back, and heap blocks all freed"],
 ];
@@ -68,20 +81,35 @@ const EDITS = [
 function shippedPrograms() {
     const catalogue = JSON.parse(readFileSync(path.join(options.site, "programs.json"), "utf8"));
     const cases = JSON.parse(execFileSync(options.python, [path.join(here, "export_cases.py")], { encoding: "utf8" }));
-    return catalogue.subsystems.flatMap((s) => s.programs).map((program) => {
-        const found = cases.find((c) => c.program === program.name);
-        return { name: program.name, source: `${program.folder}/${program.name}.cpp`,
-                 files: [`${program.folder}/${program.name}.cpp`, "common/console_io.hpp", ...(program.headers ?? [])],
-                 input: (found?.steps ?? []).map(([, answer]) => answer).join("") };
-    });
+    return catalogue.subsystems
+        .flatMap((s) => s.programs)
+        .map((program) => {
+            const found = cases.find((c) => c.program === program.name);
+            return {
+                name: program.name,
+                source: `${program.folder}/${program.name}.cpp`,
+                files: [`${program.folder}/${program.name}.cpp`, "common/console_io.hpp", ...(program.headers ?? [])],
+                input: (found?.steps ?? []).map(([, answer]) => answer).join(""),
+            };
+        });
 }
 
 // Builds `program` natively and returns gdb's stops on its input, and the layout that
 // gdb gives of its frames and records (gdbLayout) once `built`, the trace, gives the map.
 async function gdbStops(program, built) {
     const binary = path.join(options.out, program.name);
-    await run(options.cxx, ["-std=c++20", "-O0", "-g", "-fno-exceptions", "-Wl,-z,now",  // no lazy binding to step through
-                            "-I", path.join(root, "common"), path.join(root, program.source), "-o", binary]);
+    await run(options.cxx, [
+        "-std=c++20",
+        "-O0",
+        "-g",
+        "-fno-exceptions",
+        "-Wl,-z,now", // no lazy binding to step through
+        "-I",
+        path.join(root, "common"),
+        path.join(root, program.source),
+        "-o",
+        binary,
+    ]);
     const layout = built.then(({ map }) => gdbLayout(binary, map));
     layout.catch(() => {});
     return { stops: await gdbSteps(program, binary), layout: await layout };
@@ -89,14 +117,16 @@ async function gdbStops(program, built) {
 
 // gdb's stops of the native `binary` of `program` on its input.
 async function gdbSteps(program, binary) {
-    const input = `${binary}.in`, out = `${binary}.gdb.json`;
+    const input = `${binary}.in`,
+        out = `${binary}.gdb.json`;
     writeFileSync(input, program.input);
     const settings = { binary, input, out, stops: GDB_STOPS, files: program.files.map((f) => path.join(root, f)) };
     rmSync(out, { force: true });
-    const { stderr } = await run(options.gdb, ["-batch", "-nx", "-x", path.join(here, "gdb_steps.py")],
-                                 { env: { ...process.env, GDB_STEPS: JSON.stringify(settings) }, maxBuffer: 1 << 26 });
-    if (!existsSync(out))
-        throw new Error(`gdb wrote no stops:\n${stderr}`);
+    const { stderr } = await run(options.gdb, ["-batch", "-nx", "-x", path.join(here, "gdb_steps.py")], {
+        env: { ...process.env, GDB_STEPS: JSON.stringify(settings) },
+        maxBuffer: 1 << 26,
+    });
+    if (!existsSync(out)) throw new Error(`gdb wrote no stops:\n${stderr}`);
     return JSON.parse(readFileSync(out, "utf8"));
 }
 
@@ -107,28 +137,46 @@ async function gdbSteps(program, binary) {
 // that two variables of one function share is { ambiguous }. `info
 // scope` at each line that the trace stops at reaches the variables of inner blocks too.
 async function gdbLayout(binary, map) {
-    const lines = [...new Map(map.sites.filter((site) => site.fn >= 0)
-        .map((site) => [`${path.join(root, map.files[site.file])}:${site.line}`, site.fn])).entries()];
-    const records = [...new Set(map.types.filter((t, i) => t.kind === "struct" && /^[\w:]+$/.test(t.name ?? "") &&
-                                                         portable(map, i)).map((t) => t.name))];
+    const lines = [
+        ...new Map(
+            map.sites
+                .filter((site) => site.fn >= 0)
+                .map((site) => [`${path.join(root, map.files[site.file])}:${site.line}`, site.fn]),
+        ).entries(),
+    ];
+    const records = [
+        ...new Set(
+            map.types
+                .filter((t, i) => t.kind === "struct" && /^[\w:]+$/.test(t.name ?? "") && portable(map, i))
+                .map((t) => t.name),
+        ),
+    ];
     // Each answer follows a line of its own that says what it answers.
-    const commands = [...lines.flatMap(([line], i) => ["-ex", `echo @@scope ${i}\\n`, "-ex", `info scope ${line}`]),
-                      ...records.flatMap((name) => ["-ex", `echo @@record ${name}\\n`, "-ex", `ptype/o ${name}`])];
+    const commands = [
+        ...lines.flatMap(([line], i) => ["-ex", `echo @@scope ${i}\\n`, "-ex", `info scope ${line}`]),
+        ...records.flatMap((name) => ["-ex", `echo @@record ${name}\\n`, "-ex", `ptype/o ${name}`]),
+    ];
     // gdb ends with a failure when its last command does: its answers are there still.
-    const { stdout } = await run(options.gdb, ["-batch", "-nx", ...commands, binary], { maxBuffer: 1 << 26 })
-        .catch((error) => error);
+    const { stdout } = await run(options.gdb, ["-batch", "-nx", ...commands, binary], { maxBuffer: 1 << 26 }).catch(
+        (error) => error,
+    );
     const layout = { frames: {}, records: {} };
     for (const part of stdout.split(/^@@/m).slice(1)) {
         const [head, ...rest] = part.split("\n");
         const text = rest.join("\n");
         const [kind, what] = head.split(" ");
         if (kind === "scope") {
-            const frame = layout.frames[map.functions[lines[Number(what)][1]].name] ??= { vars: {}, offsets: new Set() };
+            const frame = (layout.frames[map.functions[lines[Number(what)][1]].name] ??= {
+                vars: {},
+                offsets: new Set(),
+            });
             for (const [, name, base, offset, size] of text.matchAll(
-                /^Symbol (\w+) is a variable at frame base reg \$\w+ offset (-?\d+)\+(-?\d+), length (\d+)\./gm)) {
+                /^Symbol (\w+) is a variable at frame base reg \$\w+ offset (-?\d+)\+(-?\d+), length (\d+)\./gm,
+            )) {
                 const at = Number(base) + Number(offset);
                 const known = frame.vars[name];
-                frame.vars[name] = known && known.offset !== at ? { ambiguous: true } : { offset: at, size: Number(size) };
+                frame.vars[name] =
+                    known && known.offset !== at ? { ambiguous: true } : { offset: at, size: Number(size) };
                 frame.offsets.add(at);
             }
         } else if (/type = /.test(text)) {
@@ -139,8 +187,7 @@ async function gdbLayout(binary, map) {
             const indent = Math.min(...found.map((m) => m[2].length));
             for (const [, offset, spaces, declaration] of found) {
                 const name = /(\w+)(?:\[\d+\])*$/.exec(declaration.trim())?.[1];
-                if (spaces.length === indent && name)
-                    fields[name] = Number(offset);
+                if (spaces.length === indent && name) fields[name] = Number(offset);
             }
             const size = /total size \(bytes\):\s+(\d+)/.exec(text);
             layout.records[what] = { size: size ? Number(size[1]) : null, fields };
@@ -159,7 +206,7 @@ function siteTrace(program) {
 let compiler = null;
 
 /** @type {Promise<unknown>} */
-let building = Promise.resolve();  // the page's compiler builds one edit at a time
+let building = Promise.resolve(); // the page's compiler builds one edit at a time
 
 // The trace module and map of an edit, built by the page's compiler as the page does.
 function pageTrace(program) {
@@ -169,26 +216,33 @@ function pageTrace(program) {
 }
 
 async function pageBuild(program) {
-    const { build } = compiler ??= await pageCompiler(options.site);
+    const { build } = (compiler ??= await pageCompiler(options.site));
     const files = Object.fromEntries(program.files.map((f) => [f, readFileSync(path.join(root, f), "utf8")]));
-    const result = await build({ id: program.name, name: program.name, folder: "tests/web/edits", files,
-                                          asyncify: false, kinds: ["trace"] });
-    if (!result.ok)
-        throw new Error(`the page's compiler did not build it:\n${result.diagnostics}`);
+    const result = await build({
+        id: program.name,
+        name: program.name,
+        folder: "tests/web/edits",
+        files,
+        asyncify: false,
+        kinds: ["trace"],
+    });
+    if (!result.ok) throw new Error(`the page's compiler did not build it:\n${result.diagnostics}`);
     return { trace: result.trace, map: result.map };
 }
 
 // The steps of a trace module on `input`, at most TRACE_STEPS, with the memory it ended with.
 async function traceSteps({ trace, map }, input) {
     const steps = [];
-    const { error, recorder } = await runModule(trace, { input, map, onStep: (step) => {
-        steps.push(step);
-        return steps.length >= TRACE_STEPS;
-    } });
-    if (error)
-        throw error;
-    if (!recorder?.memory)
-        throw new Error("the run gave the recorder no memory");
+    const { error, recorder } = await runModule(trace, {
+        input,
+        map,
+        onStep: (step) => {
+            steps.push(step);
+            return steps.length >= TRACE_STEPS;
+        },
+    });
+    if (error) throw error;
+    if (!recorder?.memory) throw new Error("the run gave the recorder no memory");
     return { steps, memory: new Uint8Array(recorder.memory.buffer) };
 }
 
@@ -211,16 +265,11 @@ function cellBytes(cells) {
     const escapes = { "\\0": 0, "\\a": 7, "\\t": 9, "\\n": 10, "\\r": 13 };
     for (const cell of cells) {
         let values;
-        if (cell.size > 1)
-            values = [...new TextEncoder().encode(cell.text)];
-        else if (cell.text in escapes)
-            values = [escapes[cell.text]];
-        else if (cell.text.startsWith("\\x"))
-            values = [parseInt(cell.text.slice(2), 16)];
-        else
-            values = [cell.text.charCodeAt(0)];
-        for (const byte of values)
-            bytes.push({ byte, set: cell.set });
+        if (cell.size > 1) values = [...new TextEncoder().encode(cell.text)];
+        else if (cell.text in escapes) values = [escapes[cell.text]];
+        else if (cell.text.startsWith("\\x")) values = [parseInt(cell.text.slice(2), 16)];
+        else values = [cell.text.charCodeAt(0)];
+        for (const byte of values) bytes.push({ byte, set: cell.set });
     }
     return bytes;
 }
@@ -237,22 +286,32 @@ function stringText(bytes) {
 // gdb's leaf value as the view would write it.
 function gdbText(value) {
     switch (value.k) {
-    case "char": return value.plain || (value.byte >= 0x20 && value.byte < 0x7f)
-        ? `'${byteText(value.byte)}'` : `${value.v} '${byteText(value.byte)}'`;
-    case "bool": return value.v ? "true" : "false";
-    case "float": {
-        const view = new DataView(new ArrayBuffer(8));
-        if (value.size === 4) {
-            view.setUint32(0, Number(value.bits), true);
-            return `${view.getFloat32(0, true)} (bits ${BigInt(value.bits).toString(16)})`;
+        case "char":
+            return value.plain || (value.byte >= 0x20 && value.byte < 0x7f)
+                ? `'${byteText(value.byte)}'`
+                : `${value.v} '${byteText(value.byte)}'`;
+        case "bool":
+            return value.v ? "true" : "false";
+        case "float": {
+            const view = new DataView(new ArrayBuffer(8));
+            if (value.size === 4) {
+                view.setUint32(0, Number(value.bits), true);
+                return `${view.getFloat32(0, true)} (bits ${BigInt(value.bits).toString(16)})`;
+            }
+            view.setBigUint64(0, BigInt(value.bits), true);
+            return `${view.getFloat64(0, true)} (bits ${BigInt(value.bits).toString(16)})`;
         }
-        view.setBigUint64(0, BigInt(value.bits), true);
-        return `${view.getFloat64(0, true)} (bits ${BigInt(value.bits).toString(16)})`;
-    }
-    case "ptr": return { null: "null", frame: `frame ${value.depth}: ${value.path}`, global: value.path,
-                         string: value.to === "string" && stringText(Buffer.from(value.hex, "hex")),
-                         elsewhere: "somewhere else", past: `one past ${value.of}` }[value.to];
-    default: return value.name ? `${value.name} (${value.v})` : value.v;
+        case "ptr":
+            return {
+                null: "null",
+                frame: `frame ${value.depth}: ${value.path}`,
+                global: value.path,
+                string: value.to === "string" && stringText(Buffer.from(value.hex, "hex")),
+                elsewhere: "somewhere else",
+                past: `one past ${value.of}`,
+            }[value.to];
+        default:
+            return value.name ? `${value.name} (${value.v})` : value.v;
     }
 }
 
@@ -263,8 +322,7 @@ function modelText(value, frames) {
     if (value.kind === "pointer") {
         if (value.target?.base !== undefined)
             return `frame ${frames.findIndex((f) => f.base === value.target.base)}: ${value.text.replace(/^[^:]*: /, "")}`;
-        if (value.string)
-            return stringText(value.string);
+        if (value.string) return stringText(value.string);
         // gdb names no heap block: to it, as to a pointer to nowhere, it is an address.
         return value.text.startsWith("0x") || /^(freed )?block at /.test(value.text) ? "somewhere else" : value.text;
     }
@@ -276,13 +334,11 @@ function modelText(value, frames) {
 function differ(g, m, where, frames) {
     const kinds = { bytes: "bytes", array: "array", struct: "struct", ptr: "pointer", float: "float" };
     const want = kinds[g.k] ?? "scalar";
-    if (!m || m.kind !== want)
-        return { where, gdb: `a ${want}`, model: m ? `a ${m.kind}` : "nothing" };
+    if (!m || m.kind !== want) return { where, gdb: `a ${want}`, model: m ? `a ${m.kind}` : "nothing" };
     if (g.k === "bytes") {
         const bytes = cellBytes(m.cells);
         const count = g.hex.length / 2;
-        if (bytes.length !== count)
-            return { where, gdb: `${count} bytes`, model: `${bytes.length} bytes` };
+        if (bytes.length !== count) return { where, gdb: `${count} bytes`, model: `${bytes.length} bytes` };
         for (let k = 0; k < count; k++) {
             const byte = parseInt(g.hex.slice(2 * k, 2 * k + 2), 16);
             if (bytes[k].set && g.set[k] === "1" && bytes[k].byte !== byte)
@@ -297,8 +353,7 @@ function differ(g, m, where, frames) {
             return { where, gdb: `${g.items.length} elements`, model: `${m.items.length} elements` };
         for (let i = 0; i < g.items.length; i++) {
             const found = differ(g.items[i], m.items[i], `${where}[${i}]`, frames);
-            if (found)
-                return found;
+            if (found) return found;
         }
         return null;
     }
@@ -306,22 +361,18 @@ function differ(g, m, where, frames) {
         for (const [name, value] of g.fields) {
             const field = m.fields.find((f) => f.name === name);
             const found = differ(value, field?.value, `${where}.${name}`, frames);
-            if (found)
-                return found;
+            if (found) return found;
         }
         const extra = m.fields.filter((f) => !g.fields.some(([name]) => name === f.name));
         return extra.length ? { where, gdb: "no field", model: `field ${extra[0].name}` } : null;
     }
-    if (!m.set)
-        return g.set ? { where, gdb: `${gdbText(g)}, stored`, model: "not set" } : null;
-    if (g.k === "ptr" && g.to === "past")
-        return null;
+    if (!m.set) return g.set ? { where, gdb: `${gdbText(g)}, stored`, model: "not set" } : null;
+    if (g.k === "ptr" && g.to === "past") return null;
     // Within one statement the two compilers may store in another order: clang for
     // wasm zeroes a record's constant fields before the call that gives its first one
     // (float_step's next_window), native code after. So a value that the view marks
     // set where gdb's build has not stored yet is not compared.
-    if (!g.set)
-        return null;
+    if (!g.set) return null;
     const [gt, mt] = [gdbText(g), modelText(m, frames)];
     return gt === mt ? null : { where, gdb: gt, model: mt };
 }
@@ -330,23 +381,33 @@ function differ(g, m, where, frames) {
 // variable's first: [{ frame, where, gdb, model }].
 function compareStop(stop, frames, layout, map, tally) {
     if (stop.frames.length !== frames.length)
-        return [{ where: "frames", gdb: stop.frames.map((f) => f.fn).join(" > "), model: frames.map((f) => f.name).join(" > ") }];
+        return [
+            {
+                where: "frames",
+                gdb: stop.frames.map((f) => f.fn).join(" > "),
+                model: frames.map((f) => f.name).join(" > "),
+            },
+        ];
     const found = [];
     for (let i = 0; i < frames.length; i++) {
-        const g = stop.frames[i], m = frames[i];
+        const g = stop.frames[i],
+            m = frames[i];
         const frame = `${m.name} (frame ${i})`;
         found.push(...compareLayout(map, layout, m, map.functions[m.fn], frame, tally));
         const shown = m.vars.filter((v) => v.type !== "va_list");
         const missing = g.vars.filter((v) => !shown.some((s) => s.name === v.name)).map((v) => v.name);
         const extra = shown.filter((v) => !g.vars.some((s) => s.name === v.name)).map((v) => v.name);
         if (missing.length || extra.length)
-            found.push({ frame, where: "variables", gdb: g.vars.map((v) => v.name).join(", ") || "none",
-                         model: shown.map((v) => v.name).join(", ") || "none" });
+            found.push({
+                frame,
+                where: "variables",
+                gdb: g.vars.map((v) => v.name).join(", ") || "none",
+                model: shown.map((v) => v.name).join(", ") || "none",
+            });
         for (const variable of g.vars) {
             const model = shown.find((v) => v.name === variable.name);
             const difference = model && differ(variable.value, model.value, variable.name, frames);
-            if (difference)
-                found.push({ frame, ...difference });
+            if (difference) found.push({ frame, ...difference });
         }
     }
     return found;
@@ -355,17 +416,14 @@ function compareStop(stop, frames, layout, map, tally) {
 // Whether type `index` of the map has the same size and layout natively as in wasm:
 // no pointer, no long or size_t (8 bytes natively, 4 in wasm), within it.
 function portable(map, index, seen = new Map()) {
-    if (seen.has(index))
-        return seen.get(index);
+    if (seen.has(index)) return seen.get(index);
     const type = map.types[index];
     seen.set(index, false);
     let same = false;
     if (type.kind === "base")
         same = !/\b(long|size_t|ssize_t|ptrdiff_t|u?intptr_t)\b/.test(type.name.replace(/long (long|double)/g, ""));
-    else if (type.kind === "array")
-        same = portable(map, type.of, seen);
-    else if (type.kind === "struct")
-        same = type.fields.every((field) => portable(map, field.type, seen));
+    else if (type.kind === "array") same = portable(map, type.of, seen);
+    else if (type.kind === "struct") same = type.fields.every((field) => portable(map, field.type, seen));
     seen.set(index, same);
     return same;
 }
@@ -373,10 +431,8 @@ function portable(map, index, seen = new Map()) {
 // The alignment of type `index` of the map, as both builds give it to a portable type.
 function alignment(map, index) {
     const type = map.types[index];
-    if (type.kind === "array")
-        return alignment(map, type.of);
-    if (type.kind === "struct")
-        return Math.max(1, ...type.fields.map((field) => alignment(map, field.type)));
+    if (type.kind === "array") return alignment(map, type.of);
+    if (type.kind === "struct") return Math.max(1, ...type.fields.map((field) => alignment(map, field.type)));
     return Math.min(Math.max(type.size, 1), 16);
 }
 
@@ -387,7 +443,9 @@ function compareLayout(map, layout, m, fn, frame, tally) {
     const found = [];
     const { vars: native, offsets: all } = layout.frames[m.name] ?? { vars: {}, offsets: new Set() };
     const inFrame = (name) => fn.vars.filter((v) => v.name === name).every((v) => v.frame !== undefined);
-    const shown = m.vars.filter((v) => native[v.name]?.size !== undefined && portable(map, v.place.type) && inFrame(v.name));
+    const shown = m.vars.filter(
+        (v) => native[v.name]?.size !== undefined && portable(map, v.place.type) && inFrame(v.name),
+    );
     tally.sizes += shown.length;
     for (const v of shown)
         if (v.size !== native[v.name].size)
@@ -401,13 +459,19 @@ function compareLayout(map, layout, m, fn, frame, tally) {
     for (let k = 0; k + 1 < order.length; k++) {
         const [low, high] = [native[order[k].name].offset, native[order[k + 1].name].offset];
         const align = alignment(map, order[k].place.type);
-        if (offsets.indexOf(high) !== offsets.indexOf(low) + 1 ||
-            (((high - order[k + 1].address) % align) + align) % align !== 0)
+        if (
+            offsets.indexOf(high) !== offsets.indexOf(low) + 1 ||
+            (((high - order[k + 1].address) % align) + align) % align !== 0
+        )
             continue;
         tally.gaps++;
         if (order[k + 1].address - order[k].address !== high - low)
-            found.push({ frame, where: `&${order[k + 1].name} − &${order[k].name}`, gdb: high - low,
-                         model: order[k + 1].address - order[k].address });
+            found.push({
+                frame,
+                where: `&${order[k + 1].name} − &${order[k].name}`,
+                gdb: high - low,
+                model: order[k + 1].address - order[k].address,
+            });
     }
     return found;
 }
@@ -418,14 +482,17 @@ function compareRecords(map, layout, tally) {
     const found = [];
     map.types.forEach((type, index) => {
         const native = type.kind === "struct" && layout.records[type.name];
-        if (!native || !portable(map, index))
-            return;
+        if (!native || !portable(map, index)) return;
         if (native.size !== null && native.size !== type.size)
             found.push({ where: `sizeof ${type.name}`, gdb: native.size, model: type.size });
         tally.fields += type.fields.filter((field) => field.name in native.fields).length;
         for (const field of type.fields)
             if (field.name in native.fields && native.fields[field.name] !== field.offset)
-                found.push({ where: `${type.name}.${field.name}'s offset`, gdb: native.fields[field.name], model: field.offset });
+                found.push({
+                    where: `${type.name}.${field.name}'s offset`,
+                    gdb: native.fields[field.name],
+                    model: field.offset,
+                });
     });
     return found;
 }
@@ -433,10 +500,14 @@ function compareRecords(map, layout, tally) {
 // How many scalars, pointers and chars of `value` the view marks set.
 function setLeaves(value) {
     switch (value.kind) {
-    case "bytes": return value.cells.filter((cell) => cell.set).length;
-    case "array": return value.items.reduce((sum, item) => sum + setLeaves(item), 0);
-    case "struct": return value.fields.reduce((sum, field) => sum + setLeaves(field.value), 0);
-    default: return value.set ? 1 : 0;
+        case "bytes":
+            return value.cells.filter((cell) => cell.set).length;
+        case "array":
+            return value.items.reduce((sum, item) => sum + setLeaves(item), 0);
+        case "struct":
+            return value.fields.reduce((sum, field) => sum + setLeaves(field.value), 0);
+        default:
+            return value.set ? 1 : 0;
     }
 }
 
@@ -448,21 +519,21 @@ function setLeaves(value) {
 function align(stopKeys, stepKeys) {
     const ids = new Map();
     const id = (key) => ids.get(key) ?? ids.set(key, ids.size).get(key);
-    const a = stopKeys.map(id), b = stepKeys.map(id);
+    const a = stopKeys.map(id),
+        b = stepKeys.map(id);
     const width = b.length + 1;
     const lengths = new Uint16Array((a.length + 1) * width);
     for (let i = a.length - 1; i >= 0; i--)
         for (let j = b.length - 1; j >= 0; j--)
-            lengths[i * width + j] = a[i] === b[j] ? lengths[(i + 1) * width + j + 1] + 1
-                : Math.max(lengths[(i + 1) * width + j], lengths[i * width + j + 1]);
+            lengths[i * width + j] =
+                a[i] === b[j]
+                    ? lengths[(i + 1) * width + j + 1] + 1
+                    : Math.max(lengths[(i + 1) * width + j], lengths[i * width + j + 1]);
     const pairs = [];
     for (let i = 0, j = 0; i < a.length && j < b.length;) {
-        if (a[i] === b[j] && lengths[i * width + j] === lengths[(i + 1) * width + j + 1] + 1)
-            pairs.push([i++, j++]);
-        else if (lengths[(i + 1) * width + j] >= lengths[i * width + j + 1])
-            i++;
-        else
-            j++;
+        if (a[i] === b[j] && lengths[i * width + j] === lengths[(i + 1) * width + j + 1] + 1) pairs.push([i++, j++]);
+        else if (lengths[(i + 1) * width + j] >= lengths[i * width + j + 1]) i++;
+        else j++;
     }
     return pairs;
 }
@@ -470,11 +541,12 @@ function align(stopKeys, stepKeys) {
 // Lines gdb's stops up with the trace's steps and compares them: prints the first
 // difference; true if there was none and enough stops lined up.
 function compareRun(program, { stops, layout }, { steps, memory }, map) {
-    const stopKeys = stops.map(gdbKey), stepKeys = steps.map((step) => traceKey(map, step));
+    const stopKeys = stops.map(gdbKey),
+        stepKeys = steps.map((step) => traceKey(map, step));
     const pairs = align(stopKeys, stepKeys);
-    const differences = [];  // { stop, step, frame, where, gdb, model }, stop and step counted from 1
+    const differences = []; // { stop, step, frame, where, gdb, model }, stop and step counted from 1
     let compared = 0;
-    const tally = { sizes: 0, gaps: 0, fields: 0 };  // the layout's sizes and places compared
+    const tally = { sizes: 0, gaps: 0, fields: 0 }; // the layout's sizes and places compared
     for (const [stop, step] of pairs) {
         const frames = describe(map, steps[step], memory);
         compared += frames.reduce((sum, frame) => sum + frame.vars.reduce((n, v) => n + setLeaves(v.value), 0), 0);
@@ -488,14 +560,20 @@ function compareRun(program, { stops, layout }, { steps, memory }, map) {
         for (let stop = k ? pairs[k - 1][0] + 1 : 0; stop < to; stop++) {
             const step = stepKeys.slice(lo, hi).findIndex((key) => innermost(key) === innermost(stopKeys[stop]));
             if (step >= 0)
-                differences.push({ where: "frames", gdb: stopKeys[stop], model: stepKeys[lo + step],
-                                   stop: stop + 1, step: steps[lo + step].number });
+                differences.push({
+                    where: "frames",
+                    gdb: stopKeys[stop],
+                    model: stepKeys[lo + step],
+                    stop: stop + 1,
+                    step: steps[lo + step].number,
+                });
         }
         lo = hi + 1;
     }
     differences.sort((a, b) => a.stop - b.stop);
-    const show = (d) => `at gdb stop ${d.stop}, trace step ${d.step} (${stopKeys[d.stop - 1]})\n` +
-                        `    ${d.frame ? `${d.frame} ` : ""}${d.where}: gdb ${d.gdb}; view ${d.model}`;
+    const show = (d) =>
+        `at gdb stop ${d.stop}, trace step ${d.step} (${stopKeys[d.stop - 1]})\n` +
+        `    ${d.frame ? `${d.frame} ` : ""}${d.where}: gdb ${d.gdb}; view ${d.model}`;
     if (options.all) {
         const seen = new Set();
         for (const d of differences) {
@@ -506,30 +584,40 @@ function compareRun(program, { stops, layout }, { steps, memory }, map) {
             }
         }
         const matched = new Set(pairs.map(([stop]) => stop));
-        stopKeys.forEach((key, i) => matched.has(i) || console.log(`  ${program.name}: gdb stop ${i + 1} did not line up: ${key}`));
+        stopKeys.forEach(
+            (key, i) => matched.has(i) || console.log(`  ${program.name}: gdb stop ${i + 1} did not line up: ${key}`),
+        );
     }
     const records = compareRecords(map, layout, tally);
-    for (const d of records)
-        console.log(`FAIL ${program.name}: ${d.where}: gdb ${d.gdb}; view ${d.model}`);
+    for (const d of records) console.log(`FAIL ${program.name}: ${d.where}: gdb ${d.gdb}; view ${d.model}`);
     const enough = pairs.length >= ALIGNED * stops.length && pairs.length > 0;
-    const summary = `${program.about ? `${program.about}: ` : ""}` +
-                    `${pairs.length} of ${stops.length} gdb stops lined up with the trace's ${steps.length} steps`;
+    const summary =
+        `${program.about ? `${program.about}: ` : ""}` +
+        `${pairs.length} of ${stops.length} gdb stops lined up with the trace's ${steps.length} steps`;
     if (differences.length) {
         const differing = new Set(differences.map((d) => d.stop)).size;
         console.log(`FAIL ${program.name}: ${summary}, ${differing} differ; the first ${show(differences[0])}`);
     } else if (!enough) {
         console.log(`FAIL ${program.name}: only ${summary} (at least ${Math.round(ALIGNED * 100)}% must)`);
     } else {
-        console.log(`ok   ${program.name}: ${summary}, all ${compared} values set in them agree, and ` +
-                    `${tally.sizes} sizes, ${tally.gaps} gaps between variables and ${tally.fields} field offsets`);
+        console.log(
+            `ok   ${program.name}: ${summary}, all ${compared} values set in them agree, and ` +
+                `${tally.sizes} sizes, ${tally.gaps} gaps between variables and ${tally.fields} field offsets`,
+        );
     }
     return !differences.length && !records.length && enough;
 }
 
 const programs = [
     ...shippedPrograms().map((p) => ({ ...p, traceOf: siteTrace })),
-    ...EDITS.map(([name, input, about]) => ({ name, input, about, source: `tests/web/edits/${name}.cpp`,
-                                              files: [`tests/web/edits/${name}.cpp`], traceOf: pageTrace })),
+    ...EDITS.map(([name, input, about]) => ({
+        name,
+        input,
+        about,
+        source: `tests/web/edits/${name}.cpp`,
+        files: [`tests/web/edits/${name}.cpp`],
+        traceOf: pageTrace,
+    })),
 ].filter((p) => !options.only || p.name === options.only);
 if (!programs.length) {
     console.log(`FAIL no program or edit is named ${options.only}`);
@@ -540,24 +628,25 @@ let failed = 0;
 // A few programs at once: each one's native build and gdb run beside the traces, which
 // run in this process, and the edits' builds one after another.
 const queue = [...programs];
-await Promise.all(Array.from({ length: 3 }, async () => {
-    for (let program = queue.shift(); program; program = queue.shift()) {
-        const built = Promise.resolve().then(() => program.traceOf(program));
-        built.catch(() => {});
-        const native = gdbStops(program, built);
-        native.catch(() => {});
-        try {
-            const trace = await built;
-            const traced = await traceSteps(trace, program.input);
-            if (!compareRun(program, await native, traced, trace.map))
+await Promise.all(
+    Array.from({ length: 3 }, async () => {
+        for (let program = queue.shift(); program; program = queue.shift()) {
+            const built = Promise.resolve().then(() => program.traceOf(program));
+            built.catch(() => {});
+            const native = gdbStops(program, built);
+            native.catch(() => {});
+            try {
+                const trace = await built;
+                const traced = await traceSteps(trace, program.input);
+                if (!compareRun(program, await native, traced, trace.map)) failed++;
+            } catch (error) {
                 failed++;
-        } catch (error) {
-            failed++;
-            console.log(`FAIL ${program.name}: ${error.message.split("\n").join("\n    ")}`);
-            await native.catch(() => {});
+                console.log(`FAIL ${program.name}: ${error.message.split("\n").join("\n    ")}`);
+                await native.catch(() => {});
+            }
         }
-    }
-}));
+    }),
+);
 if (failed) {
     console.log(`${failed} of ${programs.length} programs differ`);
     process.exit(1);

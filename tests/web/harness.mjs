@@ -60,13 +60,15 @@ export async function runModule(module, { input = "", map = null, recorder: sett
     let stopped = false;
     const terminal = {
         ...fixedInput(input),
-        write: (/** @type {Uint8Array} */ bytes) => { written.push(bytes.slice()); return undefined; },
+        write: (/** @type {Uint8Array} */ bytes) => {
+            written.push(bytes.slice());
+            return undefined;
+        },
         stopped: () => stopped,
         ...io,
     };
     const hooks = recorder?.hooks((step, memory) => {
-        if (onStep?.(step, new Uint8Array(memory.buffer), recorder) === true)
-            stopped = true;
+        if (onStep?.(step, new Uint8Array(memory.buffer), recorder) === true) stopped = true;
     });
     /** @type {{ status?: number, stopped?: boolean }} */
     let ended = {};
@@ -79,6 +81,12 @@ export async function runModule(module, { input = "", map = null, recorder: sett
     }
     const bytes = new Uint8Array(written.reduce((sum, part) => sum + part.length, 0));
     written.reduce((at, part) => (bytes.set(part, at), at + part.length), 0);
-    return { status: ended.status ?? null, stopped: Boolean(ended.stopped), error,
-             output: new TextDecoder().decode(bytes), bytes, recorder };
+    return {
+        status: ended.status ?? null,
+        stopped: Boolean(ended.stopped),
+        error,
+        output: new TextDecoder().decode(bytes),
+        bytes,
+        recorder,
+    };
 }

@@ -9,8 +9,23 @@
 // reload, and a link's lang= chooses too. axe-core finds nothing in either language.
 //
 // Usage: node i18n_test.mjs --site SITE --npm NPM --python PYTHON --out DIR [--only PREFIX]
-import { ASK, HAND, answer, asked, check, finish, open, replaceSource, same, screen, session, shipped, status, waitFor,
-         violations } from "./browser.mjs";
+import {
+    ASK,
+    HAND,
+    answer,
+    asked,
+    check,
+    finish,
+    open,
+    replaceSource,
+    same,
+    screen,
+    session,
+    shipped,
+    status,
+    waitFor,
+    violations,
+} from "./browser.mjs";
 import { CATALOGUES } from "../../web/i18n/text.js";
 
 const { base, browser } = await session();
@@ -84,12 +99,10 @@ const ELSEWHERE = {
 };
 // The other memory errors that a traced run catches: the shipped programs make none.
 for (const key of Object.keys(CATALOGUES.en))
-    if (key.startsWith("check."))
-        ELSEWHERE[key] ??= "a memory error caught in a traced run";
+    if (key.startsWith("check.")) ELSEWHERE[key] ??= "a memory error caught in a traced run";
 // An exercise's list, task and Check are exercises_view_test.mjs's.
 for (const key of Object.keys(CATALOGUES.en))
-    if (key.startsWith("exercise."))
-        ELSEWHERE[key] ??= "an exercise's list, task and Check (exercises_view_test.mjs)";
+    if (key.startsWith("exercise.")) ELSEWHERE[key] ??= "an exercise's list, task and Check (exercises_view_test.mjs)";
 // A fault's sentence follows "NAME failed: " (compiler_test.mjs and faults_test.mjs);
 // one is brought about below, the others are named here.
 for (const key of Object.keys(CATALOGUES.en))
@@ -99,7 +112,10 @@ for (const key of Object.keys(CATALOGUES.en))
 // The literal parts of a catalogue text: what lies between its placeholders, trimmed,
 // each with a letter in it.
 function fragments(template) {
-    return template.split(/\{\w+\}/).map((part) => part.trim()).filter((part) => /\p{L}/u.test(part));
+    return template
+        .split(/\{\w+\}/)
+        .map((part) => part.trim())
+        .filter((part) => /\p{L}/u.test(part));
 }
 
 // The page's own texts as they stand: its text nodes (without the programs' own: the
@@ -117,8 +133,14 @@ function pageTexts(page) {
         for (let node = walker.nextNode(); node; node = walker.nextNode()) {
             const parent = node.parentElement;
             const text = node.textContent ?? "";
-            if (!text.trim() || !parent || parent.closest(OWN) || parent.matches(VALUES) || foreign(parent) ||
-                parent.closest("script"))
+            if (
+                !text.trim() ||
+                !parent ||
+                parent.closest(OWN) ||
+                parent.matches(VALUES) ||
+                foreign(parent) ||
+                parent.closest("script")
+            )
                 continue;
             nodes.push(text.trim());
         }
@@ -126,8 +148,7 @@ function pageTexts(page) {
         for (const element of document.body.querySelectorAll("[aria-label], [title]"))
             if (!foreign(element))
                 for (const name of ["aria-label", "title"])
-                    if (element.hasAttribute(name))
-                        attributes.push((element.getAttribute(name) ?? "").trim());
+                    if (element.hasAttribute(name)) attributes.push((element.getAttribute(name) ?? "").trim());
         return { language, nodes, attributes, title: document.title };
     });
 }
@@ -145,36 +166,38 @@ async function look(page, language, seen, where) {
     const joined = whole.join("\n");
     const wrong = [];
     for (const [key, text] of Object.entries(other)) {
-        if (text === mine[key])
-            continue;
+        if (text === mine[key]) continue;
         for (const part of fragments(text)) {
-            if (mine[key].includes(part))
-                continue;
+            if (mine[key].includes(part)) continue;
             // A single word is wrong only as a whole text: a variable may hold it in its name.
             const found = /\s/.test(part) || HANGUL.test(part) ? joined.includes(part) : whole.includes(part);
-            if (found)
-                wrong.push(`${key}: ${JSON.stringify(part)}`);
+            if (found) wrong.push(`${key}: ${JSON.stringify(part)}`);
         }
     }
-    if (wrong.length)
-        throw new Error(`texts of the other language (${where}):\n${wrong.join("\n")}`);
+    if (wrong.length) throw new Error(`texts of the other language (${where}):\n${wrong.join("\n")}`);
     for (const [key, text] of Object.entries(mine))
-        if (fragments(text).length && fragments(text).every((part) => joined.includes(part)))
-            seen.add(key);
-    const unmarked = await page.evaluate(([pattern]) => {
-        const hangul = new RegExp(pattern, "u");
-        const found = [];
-        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
-        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-            const parent = node.parentElement;
-            const text = node.textContent ?? "";
-            if (parent && hangul.test(text) && !parent.closest("script, #terminal") &&
-                !parent.closest("[data-i18n], [data-i18n-aria-label]") &&
-                parent.closest("[lang]:not(html)")?.getAttribute("lang") !== "ko")
-                found.push(text.slice(0, 40));
-        }
-        return found;
-    }, [HANGUL.source]);
+        if (fragments(text).length && fragments(text).every((part) => joined.includes(part))) seen.add(key);
+    const unmarked = await page.evaluate(
+        ([pattern]) => {
+            const hangul = new RegExp(pattern, "u");
+            const found = [];
+            const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+            for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+                const parent = node.parentElement;
+                const text = node.textContent ?? "";
+                if (
+                    parent &&
+                    hangul.test(text) &&
+                    !parent.closest("script, #terminal") &&
+                    !parent.closest("[data-i18n], [data-i18n-aria-label]") &&
+                    parent.closest("[lang]:not(html)")?.getAttribute("lang") !== "ko"
+                )
+                    found.push(text.slice(0, 40));
+            }
+            return found;
+        },
+        [HANGUL.source],
+    );
     same(unmarked, [], `the programs' Korean texts not marked as Korean (${where})`);
 }
 
@@ -184,8 +207,7 @@ async function tour(language) {
     const page = await context.newPage();
     const seen = new Set();
     const shown = (where) => {
-        if (process.env.I18N_TRACE)
-            console.log(`  ${language}: ${where}`);
+        if (process.env.I18N_TRACE) console.log(`  ${language}: ${where}`);
         return look(page, language, seen, where);
     };
     const key = (k) => CATALOGUES[language][k];
@@ -196,16 +218,20 @@ async function tour(language) {
         // The switch names each language in that language, and says so.
         for (const other of ["ko", "en"]) {
             const button = page.locator(`#language [data-language="${other}"]`);
-            same([await button.innerText(), await button.getAttribute("lang")], [key(`language.${other}`), other],
-                 "the switch's button");
+            same(
+                [await button.innerText(), await button.getAttribute("lang")],
+                [key(`language.${other}`), other],
+                "the switch's button",
+            );
             seen.add(`language.${other}`);
         }
 
         // A prompt in line mode: stepped on to it, the program waits there; its bytes.
         await open(page, base, "hand_choice", "line");
         await page.locator("#continue:enabled").click();
-        await waitFor("the wait for input", async () => (await page.locator("#where").innerText()).startsWith(
-            key("memory.waiting").split("{")[0]));
+        await waitFor("the wait for input", async () =>
+            (await page.locator("#where").innerText()).startsWith(key("memory.waiting").split("{")[0]),
+        );
         await page.locator("#frames button[data-bytes]").first().click();
         await shown("hand_choice waiting in line mode, as bytes");
         same(await violations(page), [], "axe-core's violations, a program waiting in line mode");
@@ -227,8 +253,7 @@ async function tour(language) {
 
         // A float, its parts and its drift, stepped line by line; the mode off next time.
         await open(page, base, "float_step", "line");
-        for (let k = 0; k < 8; k++)
-            await page.keyboard.press("Alt+N");
+        for (let k = 0; k < 8; k++) await page.keyboard.press("Alt+N");
         await waitFor("a float's parts", () => page.locator("#frames dl.float").count());
         await shown("float_step's float");
         await page.locator("#mode").selectOption("off");
@@ -264,8 +289,10 @@ async function tour(language) {
         await page.click("#stop");
         await status(page);
         await page.click("#edit");
-        await waitFor("the compiler's download", async () => !(await page.locator("#loading").isHidden()) ||
-            (await page.locator(".cm-content").count()) > 0);
+        await waitFor(
+            "the compiler's download",
+            async () => !(await page.locator("#loading").isHidden()) || (await page.locator(".cm-content").count()) > 0,
+        );
         await shown("the editor open, the compiler coming");
         await page.locator(".cm-content").click();
         await page.keyboard.press("Control+f");
@@ -280,7 +307,11 @@ async function tour(language) {
         await shown("an edit that does not compile");
         // A record with padding, a buffer with no NUL, a double on its own, a global, a
         // block never freed, and a function without variables that the program fails in.
-        await replaceSource(page, source.replace("int main()\n{\n", `static int calls = 0;
+        await replaceSource(
+            page,
+            source.replace(
+                "int main()\n{\n",
+                `static int calls = 0;
 
 static void fail()
 {
@@ -297,12 +328,20 @@ int main()
     std::printf("%c%g%c%g%c%d\\n", padded.c, padded.d, letters[2], half, kept[0], calls);
     if (std::getchar() == 'x')
         fail();
-`));
+`,
+            ),
+        );
         await page.click("#run");
-        await waitFor("the compile", async () => (await page.locator("#status").getAttribute("data-state")) === "compiling");
+        await waitFor(
+            "the compile",
+            async () => (await page.locator("#status").getAttribute("data-state")) === "compiling",
+        );
         await shown("an edit being compiled");
-        await waitFor("the edited run", async () => (await page.locator("#status").getAttribute("data-state")) !== "compiling",
-                      120000);
+        await waitFor(
+            "the edited run",
+            async () => (await page.locator("#status").getAttribute("data-state")) !== "compiling",
+            120000,
+        );
         await shown("an edit running");
         await page.keyboard.type("x\r");
         same(await status(page, 30000), "failed", "the edit that aborts");
@@ -312,12 +351,18 @@ int main()
         await shown("an edit shared");
         await page.goto(`${base}/index.html`);
         await page.goto(link);
-        await waitFor("the shared edit", async () => (await page.locator("#status").getAttribute("data-state")) === "shared");
+        await waitFor(
+            "the shared edit",
+            async () => (await page.locator("#status").getAttribute("data-state")) === "shared",
+        );
         await shown("a shared edit waiting for Run");
         await page.click("#reset");
         // A memory error that the traced run catches: an index past the end of an array.
-        await replaceSource(page, "#include <cstdio>\n\nint main()\n{\n    int counts[3] = { 1, 2, 3 };\n" +
-                                  "    int i = 3;\n    std::printf(\"%d\\n\", counts[i]);\n}\n");
+        await replaceSource(
+            page,
+            "#include <cstdio>\n\nint main()\n{\n    int counts[3] = { 1, 2, 3 };\n" +
+                '    int i = 3;\n    std::printf("%d\\n", counts[i]);\n}\n',
+        );
         await page.click("#run");
         same(await status(page, 120000), "failed", "the run past an array's end");
         await waitFor("the memory error in the view", () => page.locator("#frames p.fault").count());
@@ -332,63 +377,88 @@ int main()
     } finally {
         await context.close();
     }
-    const unseen = Object.keys(CATALOGUES[language]).filter((k) => !seen.has(k) && !(k in ELSEWHERE) &&
-                                                            fragments(CATALOGUES[language][k]).length);
+    const unseen = Object.keys(CATALOGUES[language]).filter(
+        (k) => !seen.has(k) && !(k in ELSEWHERE) && fragments(CATALOGUES[language][k]).length,
+    );
     same(unseen, [], "the catalogue's texts that no state showed and no other test brings about");
 }
 
 for (const language of ["ko", "en"])
-    await check(`${LOCALES[language]}: each text of the ${language} catalogue shown in its state, none of the other's; ` +
-                "the programs' Korean marked; axe", () => tour(language));
+    await check(
+        `${LOCALES[language]}: each text of the ${language} catalogue shown in its state, none of the other's; ` +
+            "the programs' Korean marked; axe",
+        () => tour(language),
+    );
 
 // Every text drawn from a catalogue, as the page marks it: its key and its text.
 function catalogueTexts(page) {
-    return page.evaluate(() => [...document.querySelectorAll("[data-i18n]")].map((node) =>
-        [node.getAttribute("data-i18n"), node.textContent]));
+    return page.evaluate(() =>
+        [...document.querySelectorAll("[data-i18n]")].map((node) => [node.getAttribute("data-i18n"), node.textContent]),
+    );
 }
 
 // Whether `text` is what the catalogue's `template` makes of some parameters.
 function made(template, text) {
-    const pattern = template.split(/\{\w+\}/).map((part) => part.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")).join("[^]*");
+    const pattern = template
+        .split(/\{\w+\}/)
+        .map((part) => part.replace(/[.*+?^${}()|[\]\\]/g, "\\$&"))
+        .join("[^]*");
     return new RegExp(`^${pattern}$`).test(text);
 }
 
-await check("the switch changes every text at once while a program waits for input, and the answer reaches it", async () => {
-    const context = await browser.newContext({ locale: "ko-KR" });
-    const page = await context.newPage();
-    try {
-        await open(page, base, "hand_choice");
-        await answer(page, HAND, "");
-        for (const [language, name] of [["en", "English"], ["ko", "한국어"]]) {
-            await page.getByRole("button", { name, exact: true }).click();
-            same(await page.evaluate(() => document.documentElement.lang), language, "the document's language");
-            const wrong = (await catalogueTexts(page)).filter(([key, text]) => !made(CATALOGUES[language][key], text));
-            same(wrong, [], `the texts not of the ${language} catalogue after the switch`);
-            same(await page.getByRole("button", { name, exact: true }).getAttribute("aria-pressed"), "true",
-                 "the switch pressed");
-            same(await page.locator("#status").getAttribute("data-state"), "running", "the program still running");
-            await look(page, language, new Set(), `switched to ${language}`);
+await check(
+    "the switch changes every text at once while a program waits for input, and the answer reaches it",
+    async () => {
+        const context = await browser.newContext({ locale: "ko-KR" });
+        const page = await context.newPage();
+        try {
+            await open(page, base, "hand_choice");
+            await answer(page, HAND, "");
+            for (const [language, name] of [
+                ["en", "English"],
+                ["ko", "한국어"],
+            ]) {
+                await page.getByRole("button", { name, exact: true }).click();
+                same(await page.evaluate(() => document.documentElement.lang), language, "the document's language");
+                const wrong = (await catalogueTexts(page)).filter(
+                    ([key, text]) => !made(CATALOGUES[language][key], text),
+                );
+                same(wrong, [], `the texts not of the ${language} catalogue after the switch`);
+                same(
+                    await page.getByRole("button", { name, exact: true }).getAttribute("aria-pressed"),
+                    "true",
+                    "the switch pressed",
+                );
+                same(await page.locator("#status").getAttribute("data-state"), "running", "the program still running");
+                await look(page, language, new Set(), `switched to ${language}`);
+            }
+            // The editor's file is named again in the language switched to.
+            await page.click("#edit");
+            const content = page.locator(".cm-content");
+            await content.waitFor();
+            for (const [language, name] of [
+                ["en", "English"],
+                ["ko", "한국어"],
+            ]) {
+                await page.getByRole("button", { name, exact: true }).click();
+                same(
+                    await content.getAttribute("aria-label"),
+                    CATALOGUES[language]["source.editor"].replace("{path}", "console/hand_choice.cpp"),
+                    "the editor's name",
+                );
+            }
+            await page.click("#edit");
+            await page.click("#terminal");
+            await page.keyboard.type("0\r");
+            same(await status(page), 0, "the exit status after the answer");
+            const rows = await screen(page);
+            same(rows[rows.length - 1], "당신은 가위를 골랐습니다.", "the answer's reply");
+            same(await page.locator("#status").innerText(), "종료 상태 0", "the status line in Korean");
+        } finally {
+            await context.close();
         }
-        // The editor's file is named again in the language switched to.
-        await page.click("#edit");
-        const content = page.locator(".cm-content");
-        await content.waitFor();
-        for (const [language, name] of [["en", "English"], ["ko", "한국어"]]) {
-            await page.getByRole("button", { name, exact: true }).click();
-            same(await content.getAttribute("aria-label"),
-                 CATALOGUES[language]["source.editor"].replace("{path}", "console/hand_choice.cpp"), "the editor's name");
-        }
-        await page.click("#edit");
-        await page.click("#terminal");
-        await page.keyboard.type("0\r");
-        same(await status(page), 0, "the exit status after the answer");
-        const rows = await screen(page);
-        same(rows[rows.length - 1], "당신은 가위를 골랐습니다.", "the answer's reply");
-        same(await page.locator("#status").innerText(), "종료 상태 0", "the status line in Korean");
-    } finally {
-        await context.close();
-    }
-});
+    },
+);
 
 // A live run waiting for input is said at most once a second; a switch of language is
 // said at once all the same, however soon after the last, and a switch straight back
@@ -401,14 +471,24 @@ await check("a switch and a switch straight back are said to a screen reader in 
         await answer(page, HAND, "");
         const waiting = (language) => {
             const [step, where] = [CATALOGUES[language]["memory.step"], CATALOGUES[language]["memory.waiting"]];
-            return (text) => made(CATALOGUES[language]["memory.said"].replace("{step}", step).replace("{where}", where), text);
+            return (text) =>
+                made(CATALOGUES[language]["memory.said"].replace("{step}", step).replace("{where}", where), text);
         };
-        await waitFor("the wait said in Korean", async () => waiting("ko")(await page.locator("#step-said").innerText()));
-        for (const [language, name] of [["en", "English"], ["ko", "한국어"], ["en", "English"], ["ko", "한국어"]]) {
+        await waitFor("the wait said in Korean", async () =>
+            waiting("ko")(await page.locator("#step-said").innerText()),
+        );
+        for (const [language, name] of [
+            ["en", "English"],
+            ["ko", "한국어"],
+            ["en", "English"],
+            ["ko", "한국어"],
+        ]) {
             await page.getByRole("button", { name, exact: true }).click();
             const said = await page.locator("#step-said").innerText();
             if (!waiting(language)(said))
-                throw new Error(`after the switch to ${language} the screen reader's region reads ${JSON.stringify(said)}`);
+                throw new Error(
+                    `after the switch to ${language} the screen reader's region reads ${JSON.stringify(said)}`,
+                );
         }
     } finally {
         await context.close();
@@ -430,8 +510,11 @@ await check("the choice outlives a reload; a link's lang= chooses, and the progr
         await answer(page, HAND, "");
         same(await page.locator("#stop").innerText(), "Stop", "Stop by the link's lang=en");
         same(await page.locator("#mode").inputValue(), "line", "the link's mode kept beside its language");
-        same(await page.locator('#programs a[data-program="word_copy"]').getAttribute("href"),
-             "?program=word_copy&mode=line&lang=en", "a program's link keeps the language");
+        same(
+            await page.locator('#programs a[data-program="word_copy"]').getAttribute("href"),
+            "?program=word_copy&mode=line&lang=en",
+            "a program's link keeps the language",
+        );
         await page.getByRole("button", { name: "한국어", exact: true }).click();
         same(new URL(page.url()).searchParams.get("lang"), "ko", "the address's lang= after the switch");
         await page.reload();

@@ -17,21 +17,31 @@ const fragment = (value) => `#edit=${deflateSync(Buffer.from(JSON.stringify(valu
 const kept = () => page.evaluate((key) => localStorage.getItem(key), KEY);
 const statusText = () => page.locator("#status").innerText();
 
-await check("kept: a shared link over the learner's edit opens as a copy apart; typing and Reset leave theirs", async () => {
-    await page.goto(`${base}/index.html`);
-    await page.evaluate(([key, value]) => { localStorage.clear(); localStorage.setItem(key, value); }, [KEY, mine]);
-    const shared = { program: "word_copy", files: { [PATH]: "int main() { return 4; }\n" } };
-    await page.goto(`${base}/index.html?program=word_copy${fragment(shared)}`);
-    await waitFor("the copy said", async () => (await statusText()).includes("a copy apart"));
-    await replaceSource(page, "int main() { return 5; }\n");
-    await page.waitForTimeout(500);  // the editor's change reaches the page's storage at once; a margin
-    same(await kept(), mine, "the learner's edit after typing in the copy");
-    await page.click("#reset");
-    same(await kept(), mine, "the learner's edit after Reset of the copy");
-    await page.click("[data-program=word_copy]");
-    await waitFor("the learner's edit shown", async () =>
-        (await page.locator(".cm-content, #code").first().innerText()).includes("the learner's own"));
-});
+await check(
+    "kept: a shared link over the learner's edit opens as a copy apart; typing and Reset leave theirs",
+    async () => {
+        await page.goto(`${base}/index.html`);
+        await page.evaluate(
+            ([key, value]) => {
+                localStorage.clear();
+                localStorage.setItem(key, value);
+            },
+            [KEY, mine],
+        );
+        const shared = { program: "word_copy", files: { [PATH]: "int main() { return 4; }\n" } };
+        await page.goto(`${base}/index.html?program=word_copy${fragment(shared)}`);
+        await waitFor("the copy said", async () => (await statusText()).includes("a copy apart"));
+        await replaceSource(page, "int main() { return 5; }\n");
+        await page.waitForTimeout(500); // the editor's change reaches the page's storage at once; a margin
+        same(await kept(), mine, "the learner's edit after typing in the copy");
+        await page.click("#reset");
+        same(await kept(), mine, "the learner's edit after Reset of the copy");
+        await page.click("[data-program=word_copy]");
+        await waitFor("the learner's edit shown", async () =>
+            (await page.locator(".cm-content, #code").first().innerText()).includes("the learner's own"),
+        );
+    },
+);
 
 await check("kept: a shared link to a program with no edit of the learner's is kept as theirs", async () => {
     await page.goto(`${base}/index.html`);
@@ -46,14 +56,17 @@ await check("kept: a shared link to a program with no edit of the learner's is k
 
 await check("kept: a build started clears the last build's messages, though Stop ends it", async () => {
     await page.goto(`${base}/index.html?program=chain_assign`);
-    await status(page);  // as it ships, it runs first
+    await status(page); // as it ships, it runs first
     await page.evaluate(() => localStorage.clear());
     await replaceSource(page, "int main() { return nothing; }\n");
     same((await runEdited(page)).end, "failed", "the wrong edit's end");
     same(await page.locator("#diagnostics").isVisible(), true, "its messages shown");
     await replaceSource(page, "int main() { return 0; }\n");
     await page.click("#run");
-    await waitFor("the build begun", async () => (await page.locator("#status").getAttribute("data-state")) === "compiling");
+    await waitFor(
+        "the build begun",
+        async () => (await page.locator("#status").getAttribute("data-state")) === "compiling",
+    );
     same(await page.locator("#diagnostics").isVisible(), false, "the old messages, once the build began");
     await page.click("#stop");
 });
@@ -66,9 +79,15 @@ await check("kept: an edit saved in another tab is said in this one", async () =
         await one.goto(`${base}/index.html?program=word_copy`);
         await other.goto(`${base}/index.html?program=word_copy`);
         await replaceSource(other, "int main() { return 6; }\n");
-        await waitFor("the other tab's edit said", async () =>
-            (await one.locator("#problem").textContent() ?? "").includes("in another tab"), 10000)
-            .catch(async (error) => { throw new Error(`${error.message}: said "${await one.locator("#problem").textContent()}", kept ${await one.evaluate(() => JSON.stringify(localStorage))}`); });
+        await waitFor(
+            "the other tab's edit said",
+            async () => ((await one.locator("#problem").textContent()) ?? "").includes("in another tab"),
+            10000,
+        ).catch(async (error) => {
+            throw new Error(
+                `${error.message}: said "${await one.locator("#problem").textContent()}", kept ${await one.evaluate(() => JSON.stringify(localStorage))}`,
+            );
+        });
         same(await other.locator("#problem").isVisible(), false, "nothing said in the tab that saved");
     } finally {
         await tabs.close();

@@ -6,25 +6,35 @@
 //
 // Usage: node layout_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
 import path from "node:path";
-import {
-    answer, check, finish, open, options, phone, same, session, status, violations, waitFor,
-} from "./browser.mjs";
+import { answer, check, finish, open, options, phone, same, session, status, violations, waitFor } from "./browser.mjs";
 
 const { base, browser } = await session();
 const errors = [];
 
 // The boxes of `selectors` in the page, as { left, top, right, bottom }, null if absent.
-const boxes = (page, selectors) => page.evaluate((selectors) => selectors.map((selector) => {
-    const box = document.querySelector(selector)?.getBoundingClientRect();
-    return box ? { left: box.left, top: box.top, right: box.right, bottom: box.bottom } : null;
-}), selectors);
+const boxes = (page, selectors) =>
+    page.evaluate(
+        (selectors) =>
+            selectors.map((selector) => {
+                const box = document.querySelector(selector)?.getBoundingClientRect();
+                return box ? { left: box.left, top: box.top, right: box.right, bottom: box.bottom } : null;
+            }),
+        selectors,
+    );
 
 // The selectors of `selectors` whose boxes are not wholly within the window.
 async function outOfView(page, selectors) {
     const [width, height] = await page.evaluate(() => [innerWidth, innerHeight]);
     const found = await boxes(page, selectors);
-    return selectors.filter((_, i) => !found[i] || found[i].left < 0 || found[i].top < 0 ||
-                            found[i].right > width + 0.5 || found[i].bottom > height + 0.5)
+    return selectors
+        .filter(
+            (_, i) =>
+                !found[i] ||
+                found[i].left < 0 ||
+                found[i].top < 0 ||
+                found[i].right > width + 0.5 ||
+                found[i].bottom > height + 0.5,
+        )
         .map((selector) => `${selector} ${JSON.stringify(found[selectors.indexOf(selector)])}`);
 }
 
@@ -41,15 +51,13 @@ const stepped = {
     "height_sort, change by change": async (page) => {
         await open(page, base, "height_sort", "change");
         await waitFor("the first step", async () => (await stepShown(page)) === "step 1 of 1");
-        for (let i = 0; i < 4; i++)
-            await stepBy(page, "Alt+N");
+        for (let i = 0; i < 4; i++) await stepBy(page, "Alt+N");
     },
     "word_copy, line by line into console_io.hpp": async (page) => {
         await open(page, base, "word_copy", "line");
         await waitFor("the first step", async () => (await stepShown(page)) === "step 1 of 1");
         const file = () => page.locator("#files [aria-selected=true]").innerText();
-        for (let i = 0; i < 20 && (await file()) !== "console_io.hpp"; i++)
-            await stepBy(page, "Alt+N");
+        for (let i = 0; i < 20 && (await file()) !== "console_io.hpp"; i++) await stepBy(page, "Alt+N");
         same(await file(), "console_io.hpp", "the file of the step");
     },
 };
@@ -57,60 +65,98 @@ const STEPPING = ["#terminal", "#frames", "#back", "#next", "#continue", "#step"
 
 // What in each memory-view frame reaches past the frame's right edge, unless a part of
 // the frame that scrolls sideways holds it.
-const pastFrames = (page) => page.evaluate(() => [...document.querySelectorAll("#frames .frame")].flatMap((frame) => {
-    const edge = frame.getBoundingClientRect().right + 0.5;
-    return [...frame.querySelectorAll("*")].filter((node) => {
-        if (node.getBoundingClientRect().right <= edge)
-            return false;
-        for (let up = node.parentElement; up && up !== frame; up = up.parentElement)
-            if (getComputedStyle(up).overflowX !== "visible" && up.getBoundingClientRect().right <= edge)
-                return false;
-        return true;
-    }).slice(0, 3).map((node) => `${frame.querySelector("h3")?.textContent}: ${node.tagName.toLowerCase()}` +
-                               `.${node.className} "${(node.textContent ?? "").slice(0, 20)}"`);
-}));
+const pastFrames = (page) =>
+    page.evaluate(() =>
+        [...document.querySelectorAll("#frames .frame")].flatMap((frame) => {
+            const edge = frame.getBoundingClientRect().right + 0.5;
+            return [...frame.querySelectorAll("*")]
+                .filter((node) => {
+                    if (node.getBoundingClientRect().right <= edge) return false;
+                    for (let up = node.parentElement; up && up !== frame; up = up.parentElement)
+                        if (getComputedStyle(up).overflowX !== "visible" && up.getBoundingClientRect().right <= edge)
+                            return false;
+                    return true;
+                })
+                .slice(0, 3)
+                .map(
+                    (node) =>
+                        `${frame.querySelector("h3")?.textContent}: ${node.tagName.toLowerCase()}` +
+                        `.${node.className} "${(node.textContent ?? "").slice(0, 20)}"`,
+                );
+        }),
+    );
 
 // The controls shown that are smaller than 24 × 24 px.
-const smallControls = (page) => page.evaluate(() =>
-    [...document.querySelectorAll("a[href], button, input, select, textarea, [role=tab], summary")].filter((node) => {
-        const box = node.getBoundingClientRect();
-        return box.width > 1 && node.checkVisibility() && !node.closest(".xterm") && (box.width < 24 || box.height < 24);
-    }).map((node) => `${node.id || node.className || node.tagName.toLowerCase()} ` +
-                     `${Math.round(node.getBoundingClientRect().width)}×${Math.round(node.getBoundingClientRect().height)}`));
+const smallControls = (page) =>
+    page.evaluate(() =>
+        [...document.querySelectorAll("a[href], button, input, select, textarea, [role=tab], summary")]
+            .filter((node) => {
+                const box = node.getBoundingClientRect();
+                return (
+                    box.width > 1 &&
+                    node.checkVisibility() &&
+                    !node.closest(".xterm") &&
+                    (box.width < 24 || box.height < 24)
+                );
+            })
+            .map(
+                (node) =>
+                    `${node.id || node.className || node.tagName.toLowerCase()} ` +
+                    `${Math.round(node.getBoundingClientRect().width)}×${Math.round(node.getBoundingClientRect().height)}`,
+            ),
+    );
 
 try {
-    for (const [width, height] of [[1366, 768], [1400, 900]]) {
+    for (const [width, height] of [
+        [1366, 768],
+        [1400, 900],
+    ]) {
         const page = await browser.newPage({ viewport: { width, height } });
         page.on("pageerror", (error) => errors.push(error.message));
         for (const [how, start] of Object.entries(stepped)) {
-            await check(`${width}×${height}, ${how}: terminal, memory, step controls and the line to run in view at once`, async () => {
-                await start(page);
-                same(await outOfView(page, STEPPING), [], "out of view");
-                same(await page.evaluate(() => [scrollY, document.documentElement.scrollHeight <= innerHeight]),
-                     [0, true], "the page's scroll, and whether it fits the window");
-                // The marked line is within the part of the source its panel shows.
-                const [line, code] = await boxes(page, ["#code .line.next", "#code"]);
-                if (line.top < code.top || line.bottom > code.bottom)
-                    throw new Error(`the marked line at ${line.top}..${line.bottom}, the source shown at ${code.top}..${code.bottom}`);
-                await page.screenshot({ path: path.join(options.out, `layout_${width}_${how.split(",")[0]}.png`) });
-            });
+            await check(
+                `${width}×${height}, ${how}: terminal, memory, step controls and the line to run in view at once`,
+                async () => {
+                    await start(page);
+                    same(await outOfView(page, STEPPING), [], "out of view");
+                    same(
+                        await page.evaluate(() => [scrollY, document.documentElement.scrollHeight <= innerHeight]),
+                        [0, true],
+                        "the page's scroll, and whether it fits the window",
+                    );
+                    // The marked line is within the part of the source its panel shows.
+                    const [line, code] = await boxes(page, ["#code .line.next", "#code"]);
+                    if (line.top < code.top || line.bottom > code.bottom)
+                        throw new Error(
+                            `the marked line at ${line.top}..${line.bottom}, the source shown at ${code.top}..${code.bottom}`,
+                        );
+                    await page.screenshot({ path: path.join(options.out, `layout_${width}_${how.split(",")[0]}.png`) });
+                },
+            );
         }
-        await check(`${width}×${height}: float_step's frames hold their values; axe finds nothing, light and dark`, async () => {
-            await open(page, base, "float_step");
-            await waitFor("x in the view", async () => /x − \d+\/100/.test(await page.locator("#frames").innerText()));
-            same(await pastFrames(page), [], "past a frame's right edge");
-            for (const colorScheme of /** @type {const} */ (["light", "dark"])) {
-                await page.emulateMedia({ colorScheme });
-                same(await violations(page), [], `axe-core's violations (${colorScheme})`);
-            }
-            await page.click("#stop");
-            same(await status(page), "stopped", "the run's end");
-        });
+        await check(
+            `${width}×${height}: float_step's frames hold their values; axe finds nothing, light and dark`,
+            async () => {
+                await open(page, base, "float_step");
+                await waitFor("x in the view", async () =>
+                    /x − \d+\/100/.test(await page.locator("#frames").innerText()),
+                );
+                same(await pastFrames(page), [], "past a frame's right edge");
+                for (const colorScheme of /** @type {const} */ (["light", "dark"])) {
+                    await page.emulateMedia({ colorScheme });
+                    same(await violations(page), [], `axe-core's violations (${colorScheme})`);
+                }
+                await page.click("#stop");
+                same(await status(page), "stopped", "the run's end");
+            },
+        );
         await page.close();
     }
 
-    const PHONES = { "360 px": { viewport: { width: 360, height: 740 }, isMobile: true, hasTouch: true },
-                     "Pixel 7": phone("Pixel 7") };
+    const PHONES = {
+        "360 px": { viewport: { width: 360, height: 740 }, isMobile: true, hasTouch: true },
+        "Pixel 7": phone("Pixel 7"),
+    };
     for (const [name, profile] of Object.entries(PHONES)) {
         await check(`${name}: at least 3 programs in the list at first sight`, async () => {
             const context = await browser.newContext(profile);
@@ -119,60 +165,86 @@ try {
                 await page.goto(`${base}/index.html`);
                 await waitFor("the list", async () => (await page.locator("#programs a").count()) === 15);
                 const shown = await page.evaluate(() => {
-                    const list = /** @type {HTMLElement} */ (document.getElementById("programs")).getBoundingClientRect();
+                    const list = /** @type {HTMLElement} */ (
+                        document.getElementById("programs")
+                    ).getBoundingClientRect();
                     return [...document.querySelectorAll("#programs a")].filter((link) => {
                         const box = link.getBoundingClientRect();
                         return box.top >= Math.max(0, list.top) && box.bottom <= Math.min(innerHeight, list.bottom);
                     }).length;
                 });
-                if (shown < 3)
-                    throw new Error(`${shown} programs in view`);
+                if (shown < 3) throw new Error(`${shown} programs in view`);
             } finally {
                 await context.close();
             }
         });
 
-        await check(`${name}: step controls in reach past the frames, byte rows and values fit, controls ≥ 24 px, axe`, async () => {
-            const context = await browser.newContext(profile);
-            try {
-                const page = await context.newPage();
-                page.on("pageerror", (error) => errors.push(error.message));
-                await stepped["height_sort, change by change"](page);
-                await page.locator("#frames").evaluate((frames) => frames.scrollIntoView({ block: "end" }));
-                await page.locator("#frames").evaluate((frames) => { frames.scrollTop = frames.scrollHeight; });
-                same(await outOfView(page, ["#back", "#next", "#continue", "#step"]), [], "step controls out of view");
-                const before = await stepShown(page);
-                await page.locator("#next").tap();
-                await waitFor("a step after the tap", async () => (await stepShown(page)) !== before, 3000);
-                same(await smallControls(page), [], "controls under 24 px (height_sort)");
-                same(await violations(page), [], "axe-core's violations (height_sort)");
-                same(await pastFrames(page), [], "past a frame's right edge (height_sort)");
+        await check(
+            `${name}: step controls in reach past the frames, byte rows and values fit, controls ≥ 24 px, axe`,
+            async () => {
+                const context = await browser.newContext(profile);
+                try {
+                    const page = await context.newPage();
+                    page.on("pageerror", (error) => errors.push(error.message));
+                    await stepped["height_sort, change by change"](page);
+                    await page.locator("#frames").evaluate((frames) => frames.scrollIntoView({ block: "end" }));
+                    await page.locator("#frames").evaluate((frames) => {
+                        frames.scrollTop = frames.scrollHeight;
+                    });
+                    same(
+                        await outOfView(page, ["#back", "#next", "#continue", "#step"]),
+                        [],
+                        "step controls out of view",
+                    );
+                    const before = await stepShown(page);
+                    await page.locator("#next").tap();
+                    await waitFor("a step after the tap", async () => (await stepShown(page)) !== before, 3000);
+                    same(await smallControls(page), [], "controls under 24 px (height_sort)");
+                    same(await violations(page), [], "axe-core's violations (height_sort)");
+                    same(await pastFrames(page), [], "past a frame's right edge (height_sort)");
 
-                await open(page, base, "word_copy");
-                await answer(page, "복사할 문자열 : ", "");
-                await waitFor("the word shown", async () => (await page.locator(".bytes").count()) > 0);
-                const rows = await page.evaluate(() => [...document.querySelectorAll(".bytes")].map((grid) => {
-                    const edge = /** @type {Element} */ (grid.closest(".frame")).getBoundingClientRect().right;
-                    const cells = [...grid.children];
-                    const top = cells[0].getBoundingClientRect().top;
-                    return { cells: cells.length,
-                             perRow: cells.filter((cell) => cell.getBoundingClientRect().top === top).length,
-                             fits: cells.every((cell) => cell.getBoundingClientRect().right <= edge + 0.5) };
-                }));
-                same(rows, rows.map(({ cells }) => ({ cells, perRow: Math.min(cells, 8), fits: true })),
-                     "the byte grids: cells, cells in a row, and whether they fit");
-                same(await smallControls(page), [], "controls under 24 px (word_copy)");
-                same(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth), true, "no sideways scroll");
+                    await open(page, base, "word_copy");
+                    await answer(page, "복사할 문자열 : ", "");
+                    await waitFor("the word shown", async () => (await page.locator(".bytes").count()) > 0);
+                    const rows = await page.evaluate(() =>
+                        [...document.querySelectorAll(".bytes")].map((grid) => {
+                            const edge = /** @type {Element} */ (grid.closest(".frame")).getBoundingClientRect().right;
+                            const cells = [...grid.children];
+                            const top = cells[0].getBoundingClientRect().top;
+                            return {
+                                cells: cells.length,
+                                perRow: cells.filter((cell) => cell.getBoundingClientRect().top === top).length,
+                                fits: cells.every((cell) => cell.getBoundingClientRect().right <= edge + 0.5),
+                            };
+                        }),
+                    );
+                    same(
+                        rows,
+                        rows.map(({ cells }) => ({ cells, perRow: Math.min(cells, 8), fits: true })),
+                        "the byte grids: cells, cells in a row, and whether they fit",
+                    );
+                    same(await smallControls(page), [], "controls under 24 px (word_copy)");
+                    same(
+                        await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth),
+                        true,
+                        "no sideways scroll",
+                    );
 
-                await open(page, base, "float_step");
-                await waitFor("x in the view", async () => /x − \d+\/100/.test(await page.locator("#frames").innerText()));
-                same(await pastFrames(page), [], "past a frame's right edge (float_step)");
-                same(await violations(page), [], "axe-core's violations (float_step)");
-                await page.screenshot({ path: path.join(options.out, `layout_${name.replace(" ", "_")}.png`), fullPage: true });
-            } finally {
-                await context.close();
-            }
-        });
+                    await open(page, base, "float_step");
+                    await waitFor("x in the view", async () =>
+                        /x − \d+\/100/.test(await page.locator("#frames").innerText()),
+                    );
+                    same(await pastFrames(page), [], "past a frame's right edge (float_step)");
+                    same(await violations(page), [], "axe-core's violations (float_step)");
+                    await page.screenshot({
+                        path: path.join(options.out, `layout_${name.replace(" ", "_")}.png`),
+                        fullPage: true,
+                    });
+                } finally {
+                    await context.close();
+                }
+            },
+        );
     }
 
     await check("the page raised no errors", async () => same(errors, [], "page errors"));

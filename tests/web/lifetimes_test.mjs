@@ -36,8 +36,7 @@ function counting() {
             counts.workers[this.script] = (counts.workers[this.script] ?? 0) + 1;
         }
         postMessage(message, transfer) {
-            if (message?.type === "start")
-                counts.started.add(this.id);
+            if (message?.type === "start") counts.started.add(this.id);
             return super.postMessage(message, transfer);
         }
         terminate() {
@@ -50,10 +49,11 @@ function counting() {
         }
     };
     // Listeners as the DOM keeps them: the same listener added twice is one.
-    const held = new Map();  // target -> Set of "type capture" keys with their listener
+    const held = new Map(); // target -> Set of "type capture" keys with their listener
     const key = (type, options) => `${type} ${typeof options === "boolean" ? options : Boolean(options?.capture)}`;
     for (const target of [window, document]) {
-        const add = target.addEventListener.bind(target), remove = target.removeEventListener.bind(target);
+        const add = target.addEventListener.bind(target),
+            remove = target.removeEventListener.bind(target);
         const listeners = new Map();
         held.set(target, listeners);
         target.addEventListener = (type, listener, options) => {
@@ -66,29 +66,40 @@ function counting() {
             return add(type, listener, options);
         };
         target.removeEventListener = (type, listener, options) => {
-            if (listeners.get(listener)?.delete(key(type, options)))
-                counts.listeners--;
+            if (listeners.get(listener)?.delete(key(type, options))) counts.listeners--;
             return remove(type, listener, options);
         };
     }
     const { setInterval, clearInterval, setTimeout, clearTimeout } = window;
-    window.setInterval = /** @type {typeof window.setInterval} */ (/** @type {Timer} */ ((handler, timeout, ...rest) => {
-        const id = setInterval(handler, timeout, ...rest);
-        counts.intervals.add(id);
-        return id;
-    }));
+    window.setInterval = /** @type {typeof window.setInterval} */ (
+        /** @type {Timer} */ (
+            (handler, timeout, ...rest) => {
+                const id = setInterval(handler, timeout, ...rest);
+                counts.intervals.add(id);
+                return id;
+            }
+        )
+    );
     window.clearInterval = (id) => {
         counts.intervals.delete(id);
         return clearInterval(id);
     };
-    window.setTimeout = /** @type {typeof window.setTimeout} */ (/** @type {Timer} */ ((handler, timeout, ...rest) => {
-        const id = setTimeout((/** @type {unknown[]} */ ...args) => {
-            counts.timeouts.delete(id);
-            return typeof handler === "function" ? handler(...args) : undefined;
-        }, timeout, ...rest);
-        counts.timeouts.add(id);
-        return id;
-    }));
+    window.setTimeout = /** @type {typeof window.setTimeout} */ (
+        /** @type {Timer} */ (
+            (handler, timeout, ...rest) => {
+                const id = setTimeout(
+                    (/** @type {unknown[]} */ ...args) => {
+                        counts.timeouts.delete(id);
+                        return typeof handler === "function" ? handler(...args) : undefined;
+                    },
+                    timeout,
+                    ...rest,
+                );
+                counts.timeouts.add(id);
+                return id;
+            }
+        )
+    );
     window.clearTimeout = (id) => {
         counts.timeouts.delete(id);
         return clearTimeout(id);
@@ -100,8 +111,14 @@ function holding(page) {
     return page.evaluate(() => {
         const counts = /** @type {Counted} */ (window).lifetimes;
         const { "run_worker.js": runWorkers = 0, ...others } = counts.workers;
-        return { runWorkers, running: counts.started.size, otherWorkers: Object.values(others).reduce((a, b) => a + b, 0),
-                 listeners: counts.listeners, intervals: counts.intervals.size, timeouts: counts.timeouts.size };
+        return {
+            runWorkers,
+            running: counts.started.size,
+            otherWorkers: Object.values(others).reduce((a, b) => a + b, 0),
+            listeners: counts.listeners,
+            intervals: counts.intervals.size,
+            timeouts: counts.timeouts.size,
+        };
     });
 }
 
@@ -112,9 +129,12 @@ await page.addInitScript(counting);
 // Chooses `name` from the list of programs and waits until its run has begun.
 async function choose(name) {
     await page.click(`#programs a[data-program="${name}"]`);
-    await waitFor(`${name} to start`, async () =>
-        (await page.locator("#title").innerText()) === name &&
-        ["running", "exited"].includes(await page.locator("#status").getAttribute("data-state") ?? ""));
+    await waitFor(
+        `${name} to start`,
+        async () =>
+            (await page.locator("#title").innerText()) === name &&
+            ["running", "exited"].includes((await page.locator("#status").getAttribute("data-state")) ?? ""),
+    );
 }
 
 // Waits until the page is quiet: no run worker but the running one and the spare, and
@@ -124,41 +144,44 @@ async function quiet() {
         const now = await holding(page);
         return now.runWorkers <= 2 && now.running <= 1;
     });
-    await page.waitForTimeout(1500);  // the spare worker's start and the page's short timers
+    await page.waitForTimeout(1500); // the spare worker's start and the page's short timers
     return holding(page);
 }
 
-await check(`lifetimes: ${SWITCHES} switches of program keep one run going, and no listener or timer of the runs before`, async () => {
-    await page.goto(`${base}/index.html?program=${PROGRAMS[0]}`);
-    await waitFor("the first program to start", async () =>
-        (await page.locator("#status").getAttribute("data-state")) === "running");
-    // Once round the programs first: what each part makes once, for good, is made.
-    for (const name of PROGRAMS.slice(1))
-        await choose(name);
-    await choose(PROGRAMS[0]);
-    const before = await quiet();
-    for (let i = 1; i <= SWITCHES; i++)
-        await choose(PROGRAMS[i % PROGRAMS.length]);
-    // What ends by itself is given time to end, however busy the machine.
-    let after = await quiet();
-    try {
-        await waitFor("what the runs before started to end", async () => {
-            after = await holding(page);
-            return after.timeouts <= before.timeouts && after.listeners <= before.listeners;
-        });
-    } catch {
-        // the checks below say what stayed
-    }
-    same(after.running, 1, "run workers with a program that have not ended");
-    if (after.runWorkers > 2)
-        throw new Error(`${after.runWorkers} run workers alive: one runs the program, one is spare`);
-    same(after.otherWorkers, before.otherWorkers, "other workers alive");
-    same(after.listeners, before.listeners, "listeners on the window and the document");
-    same(after.intervals, before.intervals, "intervals set");
-    if (after.timeouts > before.timeouts)
-        throw new Error(`timeouts pending: ${before.timeouts} before the switches, ${after.timeouts} after`);
-    same(errors, [], "errors on the page");
-});
+await check(
+    `lifetimes: ${SWITCHES} switches of program keep one run going, and no listener or timer of the runs before`,
+    async () => {
+        await page.goto(`${base}/index.html?program=${PROGRAMS[0]}`);
+        await waitFor(
+            "the first program to start",
+            async () => (await page.locator("#status").getAttribute("data-state")) === "running",
+        );
+        // Once round the programs first: what each part makes once, for good, is made.
+        for (const name of PROGRAMS.slice(1)) await choose(name);
+        await choose(PROGRAMS[0]);
+        const before = await quiet();
+        for (let i = 1; i <= SWITCHES; i++) await choose(PROGRAMS[i % PROGRAMS.length]);
+        // What ends by itself is given time to end, however busy the machine.
+        let after = await quiet();
+        try {
+            await waitFor("what the runs before started to end", async () => {
+                after = await holding(page);
+                return after.timeouts <= before.timeouts && after.listeners <= before.listeners;
+            });
+        } catch {
+            // the checks below say what stayed
+        }
+        same(after.running, 1, "run workers with a program that have not ended");
+        if (after.runWorkers > 2)
+            throw new Error(`${after.runWorkers} run workers alive: one runs the program, one is spare`);
+        same(after.otherWorkers, before.otherWorkers, "other workers alive");
+        same(after.listeners, before.listeners, "listeners on the window and the document");
+        same(after.intervals, before.intervals, "intervals set");
+        if (after.timeouts > before.timeouts)
+            throw new Error(`timeouts pending: ${before.timeouts} before the switches, ${after.timeouts} after`);
+        same(errors, [], "errors on the page");
+    },
+);
 
 // The page never takes its terminal or its memory view away; dispose() is for a caller
 // that will. One of each, made beside the page's own, is left with a timer pending (a
@@ -175,20 +198,32 @@ await check("lifetimes: a terminal and a memory view disposed of leave no listen
         const terminal = new Terminal(make("div"), make("div"), "monospace", { interrupt: () => {} });
         await terminal.write(new TextEncoder().encode("one\x07\ntwo"));
         await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-        const view = new MemoryView({ frames: make("div"), step: make("p"), where: make("p"), said: make("p"),
-                                      back: make("button"), next: make("button"), continue: make("button"),
-                                      over: make("button"), out: make("button") },
-                                    { mark: () => {}, steerable: () => {} });
+        const view = new MemoryView(
+            {
+                frames: make("div"),
+                step: make("p"),
+                where: make("p"),
+                said: make("p"),
+                back: make("button"),
+                next: make("button"),
+                continue: make("button"),
+                over: make("button"),
+                out: make("button"),
+            },
+            { mark: () => {}, steerable: () => {} },
+        );
         view.say("one", true);
         view.say("two", false);
         const started = [...counts.timeouts].filter((id) => !before.timeouts.has(id)).length;
         terminal.dispose();
         view.dispose();
-        return { started, timeouts: [...counts.timeouts].filter((id) => !before.timeouts.has(id)).length,
-                 listeners: counts.listeners - before.listeners };
+        return {
+            started,
+            timeouts: [...counts.timeouts].filter((id) => !before.timeouts.has(id)).length,
+            listeners: counts.listeners - before.listeners,
+        };
     });
-    if (!left.started)
-        throw new Error("no timer pending before dispose(): the check checks nothing");
+    if (!left.started) throw new Error("no timer pending before dispose(): the check checks nothing");
     same(left.timeouts, 0, "their timeouts pending after dispose()");
     same(left.listeners, 0, "their listeners left on the window and the document");
     same(errors, [], "errors on the page");

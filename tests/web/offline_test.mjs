@@ -9,14 +9,36 @@ import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:f
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
-import { answer, check, compiled, finish, focused, launchEngine, open, options, replaceSource, same, screen,
-         shipped, shows, status, violations, waitFor } from "./browser.mjs";
+import {
+    answer,
+    check,
+    compiled,
+    finish,
+    focused,
+    launchEngine,
+    open,
+    options,
+    replaceSource,
+    same,
+    screen,
+    shipped,
+    shows,
+    status,
+    violations,
+    waitFor,
+} from "./browser.mjs";
 
 const PROMPT = "복사할 문자열 : ";
 const COMPILER = /^\/vendor\/(?:clang|binaryen|modules)\//;
-const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
-                ".json": "application/json", ".wasm": "application/wasm", ".woff2": "font/woff2",
-                ".tar": "application/x-tar" };
+const TYPES = {
+    ".html": "text/html; charset=utf-8",
+    ".js": "text/javascript",
+    ".css": "text/css",
+    ".json": "application/json",
+    ".wasm": "application/wasm",
+    ".woff2": "font/woff2",
+    ".tar": "application/x-tar",
+};
 
 const site = mkdtempSync(path.join(os.tmpdir(), "offline-site-"));
 cpSync(options.site, site, { recursive: true });
@@ -40,8 +62,11 @@ const server = http.createServer((request, response) => {
         response.writeHead(404).end();
         return;
     }
-    response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] ?? "text/plain; charset=utf-8",
-                              "Content-Length": body.length, "Cache-Control": "no-cache" });
+    response.writeHead(200, {
+        "Content-Type": TYPES[path.extname(file)] ?? "text/plain; charset=utf-8",
+        "Content-Length": body.length,
+        "Cache-Control": "no-cache",
+    });
     response.end(request.method === "HEAD" ? undefined : body);
 });
 await new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(undefined)));
@@ -61,8 +86,11 @@ const cacheNames = (on) => on.evaluate(() => caches.keys());
 async function openEditor(on) {
     await on.click("#file-0");
     await on.click("#edit");
-    await waitFor("the compiler", async () => await on.locator("#loading").isHidden() &&
-        (await on.locator(".cm-content").count()) === 1, 120000);
+    await waitFor(
+        "the compiler",
+        async () => (await on.locator("#loading").isHidden()) && (await on.locator(".cm-content").count()) === 1,
+        120000,
+    );
 }
 
 // word_copy edited to say `done` once it has copied: compiled, run with "hi", and its
@@ -73,15 +101,22 @@ async function runEdit(on, done) {
     await compiled(on);
     await answer(on, PROMPT, "hi\r");
     same(await status(on), 0, `exit status of the edit saying ${done}`);
-    await shows(on, ["str = \"ABC\"", `${PROMPT}hi`, done, "str = \"hi\""]);
+    await shows(on, ['str = "ABC"', `${PROMPT}hi`, done, 'str = "hi"']);
 }
 
 try {
     await check("first visit: the worker takes the page; the first Edit keeps the whole compiler", async () => {
         await open(page, base, "word_copy", "off");
-        await waitFor("the service worker to control the page",
-                      () => page.evaluate(() => navigator.serviceWorker.controller !== null), 60000);
-        same(served.seen.filter((seen) => COMPILER.test(seen.split(" ")[1])), [], "compiler files fetched before Edit");
+        await waitFor(
+            "the service worker to control the page",
+            () => page.evaluate(() => navigator.serviceWorker.controller !== null),
+            60000,
+        );
+        same(
+            served.seen.filter((seen) => COMPILER.test(seen.split(" ")[1])),
+            [],
+            "compiler files fetched before Edit",
+        );
         await answer(page, PROMPT, "x\r");
         same(await status(page), 0, "word_copy's exit status");
         await openEditor(page);
@@ -90,10 +125,15 @@ try {
         same(await cacheNames(page), [`fixed-data-console-${build}`], "the caches");
         // binaryen.js and the rest come once the page has had what it needed at once.
         const compiler = files.filter((file) => COMPILER.test(`/${file}`));
-        await waitFor("every compiler file kept", () => page.evaluate(async (wanted) => {
-            const cache = await caches.open((await caches.keys())[0]);
-            return (await Promise.all(wanted.map((file) => cache.match(file)))).every(Boolean);
-        }, compiler), 60000);
+        await waitFor(
+            "every compiler file kept",
+            () =>
+                page.evaluate(async (wanted) => {
+                    const cache = await caches.open((await caches.keys())[0]);
+                    return (await Promise.all(wanted.map((file) => cache.match(file)))).every(Boolean);
+                }, compiler),
+            60000,
+        );
     });
 
     await check("offline: the page opens and runs a program; Edit compiles and runs an edit", async () => {
@@ -101,8 +141,10 @@ try {
         await context.setOffline(true);
         try {
             await page.reload();
-            await waitFor("the program to start", async () =>
-                (await page.locator("#status").getAttribute("data-state")) !== null);
+            await waitFor(
+                "the program to start",
+                async () => (await page.locator("#status").getAttribute("data-state")) !== null,
+            );
             // The edit of the visit before is kept, and built from the cached compiler.
             await compiled(page);
             await answer(page, PROMPT, "ok\r");
@@ -139,18 +181,26 @@ try {
         await runEdit(page, "copied again");
         await page.click("#reset");
         const keys = await page.evaluate(async () =>
-            (await (await caches.open((await caches.keys())[0])).keys()).map((request) => request.url));
-        same(keys.filter((url) => url.includes("?")), [], "cache entries kept per query");
+            (await (await caches.open((await caches.keys())[0])).keys()).map((request) => request.url),
+        );
+        same(
+            keys.filter((url) => url.includes("?")),
+            [],
+            "cache entries kept per query",
+        );
         // Only the list of files, to hear of a new build, and the worker's own check.
-        same(served.seen.filter((seen) => !/^GET \/(?:files\.json|sw\.js\?build=\w+)$/.test(seen)), [],
-             "what reached the server");
+        same(
+            served.seen.filter((seen) => !/^GET \/(?:files\.json|sw\.js\?build=\w+)$/.test(seen)),
+            [],
+            "what reached the server",
+        );
     });
 
     await check("a new build: the update line and its button load it; the old cache goes", async () => {
         const listing = JSON.parse(readFileSync(path.join(site, "files.json"), "utf8"));
         const old = listing.build;
         const html = readFileSync(path.join(site, "index.html"), "utf8");
-        writeFileSync(path.join(site, "index.html"), html.replace("<html ", "<html data-build=\"next\" "));
+        writeFileSync(path.join(site, "index.html"), html.replace("<html ", '<html data-build="next" '));
         listing.build = [...old].reverse().join("");
         writeFileSync(path.join(site, "files.json"), JSON.stringify(listing));
         await open(page, base, "word_copy", "off");
@@ -168,8 +218,13 @@ try {
         await Promise.all([page.waitForEvent("load"), page.keyboard.press("Enter")]);
         await waitFor("the new build's page", async () => (await shown()) === "next", 10000);
         same(await cacheNames(page), [`fixed-data-console-${listing.build}`], "the caches after the update");
-        same(await page.evaluate(() => new URL(navigator.serviceWorker.controller?.scriptURL ?? "").searchParams.get("build")),
-             listing.build, "the build of the worker that serves the page");
+        same(
+            await page.evaluate(() =>
+                new URL(navigator.serviceWorker.controller?.scriptURL ?? "").searchParams.get("build"),
+            ),
+            listing.build,
+            "the build of the worker that serves the page",
+        );
         same(await line.isHidden(), true, "the update line after the update");
     });
 

@@ -13,8 +13,7 @@ import { faultSentence } from "../../web/run/faults.js";
 import { isText } from "../../web/i18n/text.js";
 
 const { values: options } = parseArgs({ options: { site: { type: "string" } } });
-if (!options.site)
-    throw new Error("usage: node own_program_test.mjs --site SITE");
+if (!options.site) throw new Error("usage: node own_program_test.mjs --site SITE");
 const { build } = await import(pathToFileURL(path.join(options.site, "compile/compiler_worker.js")).href);
 const hookSource = readFileSync(path.join(options.site, "compile/trace_hook.cpp"), "utf8");
 
@@ -26,7 +25,11 @@ const hookSource = readFileSync(path.join(options.site, "compile/trace_hook.cpp"
  */
 /** @type {Case[]} */
 const CASES = [
-    { name: "C is compiled as C", file: "mine/sizes.c", output: "4 1 0\n", source: `#include <stdio.h>
+    {
+        name: "C is compiled as C",
+        file: "mine/sizes.c",
+        output: "4 1 0\n",
+        source: `#include <stdio.h>
 #include <stdlib.h>
 int twice();
 int main(void) {
@@ -37,40 +40,66 @@ int main(void) {
     return 0;
 }
 int twice(int x) { return 2 * x; }
-` },
-    { name: "command-line arguments, argv[0] the program's name", file: "mine/args.c", args: ["args", "one", "two words"],
-      output: "3 args|one|two words|\n", source: `#include <stdio.h>
+`,
+    },
+    {
+        name: "command-line arguments, argv[0] the program's name",
+        file: "mine/args.c",
+        args: ["args", "one", "two words"],
+        output: "3 args|one|two words|\n",
+        source: `#include <stdio.h>
 int main(int argc, char *argv[]) {
     printf("%d ", argc);
     for (int i = 0; i < argc; i++)
         printf("%s|", argv[i]);
     printf("\\n");
 }
-` },
-    { name: "time() and clock()", file: "mine/clock.c", output: "now ticks\n", source: `#include <stdio.h>
+`,
+    },
+    {
+        name: "time() and clock()",
+        file: "mine/clock.c",
+        output: "now ticks\n",
+        source: `#include <stdio.h>
 #include <time.h>
 int main(void) {
     time_t now = time(NULL);
     clock_t ticks = clock();
     printf("%s %s\\n", now > 1700000000 ? "now" : "never", ticks >= 0 ? "ticks" : "none");
 }
-` },
-    { name: "getenv in C", file: "mine/env.c", output: "/home/learner (none)\n", source: `#include <stdio.h>
+`,
+    },
+    {
+        name: "getenv in C",
+        file: "mine/env.c",
+        output: "/home/learner (none)\n",
+        source: `#include <stdio.h>
 #include <stdlib.h>
 int main(void) {
     const char *missing = getenv("NO_SUCH_NAME");
     printf("%s %s\\n", getenv("HOME"), missing ? missing : "(none)");
 }
-` },
-    { name: "std::cin and std::cout", file: "mine/doubled.cpp", input: "21\n", output: "number? 42\n", source: `#include <iostream>
+`,
+    },
+    {
+        name: "std::cin and std::cout",
+        file: "mine/doubled.cpp",
+        input: "21\n",
+        output: "number? 42\n",
+        source: `#include <iostream>
 int main() {
     int n = 0;
     std::cout << "number? ";
     std::cin >> n;
     std::cout << n * 2 << std::endl;
 }
-` },
-    { name: "<bits/stdc++.h>", file: "mine/sorted.cpp", output: "1 2 3 ok\n", source: `#include <bits/stdc++.h>
+`,
+    },
+    {
+        name: "<bits/stdc++.h>",
+        file: "mine/sorted.cpp",
+        output: "1 2 3 ok\n",
+        source: `#include <bits/stdc++.h>
 using namespace std;
 int main() {
     vector<int> v{3, 1, 2};
@@ -79,9 +108,13 @@ int main() {
     for (int x : v) cout << x << ' ';
     cout << m.begin()->first << '\\n';
 }
-` },
-    { name: "a failed assert said with its expression and line", file: "mine/assert.c",
-      sentence: /^assertion `x > 0` failed at line 6$/, source: `#include <assert.h>
+`,
+    },
+    {
+        name: "a failed assert said with its expression and line",
+        file: "mine/assert.c",
+        sentence: /^assertion `x > 0` failed at line 6$/,
+        source: `#include <assert.h>
 #include <stdio.h>
 int main(void) {
     int x = 0;
@@ -89,25 +122,39 @@ int main(void) {
     assert(x > 0);
     printf("after\\n");
 }
-` },
-    { name: "an assert's side effect kept", file: "mine/effect.cpp", output: "1\n", source: `#include <cassert>
+`,
+    },
+    {
+        name: "an assert's side effect kept",
+        file: "mine/effect.cpp",
+        output: "1\n",
+        source: `#include <cassert>
 #include <cstdio>
 int main() {
     int n = 0;
     assert(++n == 1);
     std::printf("%d\\n", n);
 }
-` },
-    { name: "a 4 MB local array", file: "mine/big.c", output: "7\n", source: `#include <stdio.h>
+`,
+    },
+    {
+        name: "a 4 MB local array",
+        file: "mine/big.c",
+        output: "7\n",
+        source: `#include <stdio.h>
 #include <string.h>
 int main(void) {
     char big[4000000];
     memset(big, 7, sizeof big);
     printf("%d\\n", big[sizeof big - 1]);
 }
-` },
-    { name: "a local array past the 8 MiB stack", file: "mine/bigger.c", sentence: /^its stack ran out.*8 MiB/,
-      source: `#include <stdio.h>
+`,
+    },
+    {
+        name: "a local array past the 8 MiB stack",
+        file: "mine/bigger.c",
+        sentence: /^its stack ran out.*8 MiB/,
+        source: `#include <stdio.h>
 #include <string.h>
 int main(void) {
     char big[16000000];
@@ -115,7 +162,8 @@ int main(void) {
     memset(big, 7, sizeof big);
     printf("%d\\n", big[i]);
 }
-` },
+`,
+    },
 ];
 
 let failed = 0;
@@ -140,12 +188,19 @@ async function run(module, map, input, args) {
         return part;
     };
     try {
-        const end = await runProgram(await WebAssembly.compile(module), {
-            read: async (limit) => take(limit),
-            readNow: take,
-            write: (bytes) => { output += decoder.decode(bytes); },
-            stopped: () => false,
-        }, recorder?.hooks(() => undefined), args ? { args } : undefined);
+        const end = await runProgram(
+            await WebAssembly.compile(module),
+            {
+                read: async (limit) => take(limit),
+                readNow: take,
+                write: (bytes) => {
+                    output += decoder.decode(bytes);
+                },
+                stopped: () => false,
+            },
+            recorder?.hooks(() => undefined),
+            args ? { args } : undefined,
+        );
         return { output, sentence: "status" in end && end.status ? `exit status ${end.status}` : null };
     } catch (error) {
         const calls = recorder ? recorder.frames.map((frame) => frame.fn) : null;
@@ -155,21 +210,31 @@ async function run(module, map, input, args) {
 
 for (const { name, file, source, input = "", args, output, sentence } of CASES) {
     const problems = [];
-    const built = await build({ id: name, name: path.basename(file).replace(/\.\w+$/, ""), folder: path.dirname(file),
-                                source: file, files: { [file]: source }, hookSource, asyncify: true });
+    const built = await build({
+        id: name,
+        name: path.basename(file).replace(/\.\w+$/, ""),
+        folder: path.dirname(file),
+        source: file,
+        files: { [file]: source },
+        hookSource,
+        asyncify: true,
+    });
     if (!built.ok) {
         failed++;
         console.log(`FAIL ${name}: does not build\n${built.diagnostics}`);
         continue;
     }
-    if (built.language !== (file.endsWith(".c") ? "C" : "C++"))
-        problems.push(`compiled as ${built.language}`);
-    for (const [kind, module, map] of /** @type {const} */ ([["plain", built.plain, null], ["traced", built.trace, built.map]])) {
+    if (built.language !== (file.endsWith(".c") ? "C" : "C++")) problems.push(`compiled as ${built.language}`);
+    for (const [kind, module, map] of /** @type {const} */ ([
+        ["plain", built.plain, null],
+        ["traced", built.trace, built.map],
+    ])) {
         const got = await run(module, map, input, args);
         if (output !== undefined && (got.output !== output || got.sentence))
-            problems.push(`${kind}: wrote ${JSON.stringify(got.output)}${got.sentence ? `, then "${got.sentence}"` : ""}`);
-        if (sentence && !sentence.test(got.sentence ?? ""))
-            problems.push(`${kind}: "${got.sentence}"`);
+            problems.push(
+                `${kind}: wrote ${JSON.stringify(got.output)}${got.sentence ? `, then "${got.sentence}"` : ""}`,
+            );
+        if (sentence && !sentence.test(got.sentence ?? "")) problems.push(`${kind}: "${got.sentence}"`);
     }
     failed += problems.length ? 1 : 0;
     console.log(problems.length ? `FAIL ${name}: ${problems.join("; ")}` : `ok   ${name}`);
@@ -186,9 +251,17 @@ const REFUSED = [
 for (const [name, source, key] of REFUSED) {
     let told;
     try {
-        const built = await build({ id: name, name: "mine", folder: "mine", source: "mine/mine.cpp",
-                                    files: { "mine/mine.cpp": source }, hookSource, asyncify: true, kinds: ["plain"] });
-        told = built.ok ? "built" : built.note?.key ?? `no note: ${built.diagnostics}`;
+        const built = await build({
+            id: name,
+            name: "mine",
+            folder: "mine",
+            source: "mine/mine.cpp",
+            files: { "mine/mine.cpp": source },
+            hookSource,
+            asyncify: true,
+            kinds: ["plain"],
+        });
+        told = built.ok ? "built" : (built.note?.key ?? `no note: ${built.diagnostics}`);
     } catch (error) {
         told = isText(error?.text) ? error.text.key : String(error);
     }

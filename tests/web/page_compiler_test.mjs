@@ -12,9 +12,14 @@ import { fileURLToPath, pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 import { pageCompiler, runModule } from "./harness.mjs";
 
-const { values } = parseArgs({ options: {
-    site: { type: "string" }, out: { type: "string" }, python: { type: "string" }, program: { type: "string" },
-} });
+const { values } = parseArgs({
+    options: {
+        site: { type: "string" },
+        out: { type: "string" },
+        python: { type: "string" },
+        program: { type: "string" },
+    },
+});
 if (!values.site || !values.out || !values.python)
     throw new Error("usage: node page_compiler_test.mjs --site SITE --out DIR --python PYTHON [--program NAME]");
 const options = /** @type {typeof values & { site: string, out: string, python: string }} */ (values);
@@ -25,17 +30,23 @@ const catalogue = JSON.parse(readFileSync(path.join(options.site, "programs.json
 mkdirSync(options.out, { recursive: true });
 
 let failed = 0;
-const traces = new Map();  // the page's trace builds, by program
-const programs = catalogue.subsystems.flatMap((subsystem) => subsystem.programs)
+const traces = new Map(); // the page's trace builds, by program
+const programs = catalogue.subsystems
+    .flatMap((subsystem) => subsystem.programs)
     .filter((program) => !options.program || program.name === options.program);
-if (!programs.length)
-    throw new Error(`the catalogue has no program ${options.program}`);
+if (!programs.length) throw new Error(`the catalogue has no program ${options.program}`);
 for (const program of programs) {
     const files = {};
     for (const file of [`${program.folder}/${program.name}.cpp`, "common/console_io.hpp", ...(program.headers ?? [])])
         files[file] = readFileSync(path.join(root, file), "utf8");
     const started = performance.now();
-    const result = await build({ id: program.name, name: program.name, folder: program.folder, files, asyncify: false });
+    const result = await build({
+        id: program.name,
+        name: program.name,
+        folder: program.folder,
+        files,
+        asyncify: false,
+    });
     const took = ((performance.now() - started) / 1000).toFixed(2);
     if (!result.ok || result.diagnostics.trim()) {
         failed++;
@@ -44,7 +55,9 @@ for (const program of programs) {
     }
     writeFileSync(path.join(options.out, `${program.name}.wasm`), result.plain);
     traces.set(program.name, result);
-    console.log(`ok   ${program.name} built in ${took} s, plain ${result.plain.length} and trace ${result.trace.length} bytes`);
+    console.log(
+        `ok   ${program.name} built in ${took} s, plain ${result.plain.length} and trace ${result.trace.length} bytes`,
+    );
 }
 
 // The page's compiler describes string literals as variables of their own, without a
@@ -60,24 +73,42 @@ for (const [name, input, variable, expected] of [
         continue;
     }
     let shown = null;
-    const run = await runModule(trace, { input, map, onStep: (step, memory) => {
-        const value = describe(map, step, memory)[0].vars.find((v) => v.name === variable)?.value;
-        if (value?.set || value?.items?.every((item) => item.set))
-            shown = value.items ? value.items.map((item) => item.text).join(" ") : value.text;
-    } });
-    if (run.error)
-        throw run.error;
+    const run = await runModule(trace, {
+        input,
+        map,
+        onStep: (step, memory) => {
+            const value = describe(map, step, memory)[0].vars.find((v) => v.name === variable)?.value;
+            if (value?.set || value?.items?.every((item) => item.set))
+                shown = value.items ? value.items.map((item) => item.text).join(" ") : value.text;
+        },
+    });
+    if (run.error) throw run.error;
     const ok = shown === expected;
     failed += ok ? 0 : 1;
-    console.log(`${ok ? "ok  " : "FAIL"} ${name}: ${variable} in the page's trace build shows ${JSON.stringify(shown)}` +
-                (ok ? "" : `, not ${JSON.stringify(expected)}`));
+    console.log(
+        `${ok ? "ok  " : "FAIL"} ${name}: ${variable} in the page's trace build shows ${JSON.stringify(shown)}` +
+            (ok ? "" : `, not ${JSON.stringify(expected)}`),
+    );
 }
 
 // The cases side by side, one a core (run_cases.py runs those that time the program alone).
-const cases = spawnSync(options.python, [path.join(root, "tests/run_cases.py"), "--bin-dir", options.out,
-                                         "--exe-suffix", ".wasm", "--charset", "UTF-8", "--newline", "LF",
-                                         "--jobs", String(availableParallelism()),
-                                         ...programs.flatMap((program) => ["--program", program.name]),
-                                         `--launcher=${process.execPath} --no-warnings ${path.join(root, "tests/wasi_run.mjs")}`],
-                        { stdio: "inherit" });
+const cases = spawnSync(
+    options.python,
+    [
+        path.join(root, "tests/run_cases.py"),
+        "--bin-dir",
+        options.out,
+        "--exe-suffix",
+        ".wasm",
+        "--charset",
+        "UTF-8",
+        "--newline",
+        "LF",
+        "--jobs",
+        String(availableParallelism()),
+        ...programs.flatMap((program) => ["--program", program.name]),
+        `--launcher=${process.execPath} --no-warnings ${path.join(root, "tests/wasi_run.mjs")}`,
+    ],
+    { stdio: "inherit" },
+);
 process.exitCode = failed || cases.status !== 0 ? 1 : 0;

@@ -6,8 +6,7 @@ import { parseArgs } from "node:util";
 import { pageCompiler, runModule } from "./harness.mjs";
 
 const { values } = parseArgs({ options: { site: { type: "string" } } });
-if (!values.site)
-    throw new Error("usage: node prompts_test.mjs --site SITE");
+if (!values.site) throw new Error("usage: node prompts_test.mjs --site SITE");
 const { build } = await pageCompiler(values.site);
 
 const SOURCE = `#include <cstdio>
@@ -24,15 +23,22 @@ int main()
     std::printf("%s %d\\n", word, number * 2);
 }
 `;
-const result = await build({ id: "prompts", name: "prompts", folder: "edits", files: { "edits/prompts.cpp": SOURCE },
-                             asyncify: true });
-if (!result.ok)
-    throw new Error(`the page's compiler did not build it:\n${result.diagnostics}`);
+const result = await build({
+    id: "prompts",
+    name: "prompts",
+    folder: "edits",
+    files: { "edits/prompts.cpp": SOURCE },
+    asyncify: true,
+});
+if (!result.ok) throw new Error(`the page's compiler did not build it:\n${result.diagnostics}`);
 
 let failed = 0;
-for (const [mode, module, map] of [["plain", result.plain, null], ["traced", result.trace, result.map]]) {
+for (const [mode, module, map] of [
+    ["plain", result.plain, null],
+    ["traced", result.trace, result.map],
+]) {
     let output = "";
-    const heard = [];  // what the terminal showed at each read
+    const heard = []; // what the terminal showed at each read
     let left = new TextEncoder().encode("cat\n21\n");
     // A line at a time, as a terminal gives what is typed.
     /** @param {number} limit */
@@ -42,13 +48,26 @@ for (const [mode, module, map] of [["plain", result.plain, null], ["traced", res
         left = left.subarray(part.length);
         return part;
     };
-    const run = await runModule(module, { map, io: {
-        read: async (limit) => take(limit), readNow: take,
-        write: (bytes) => { output += new TextDecoder().decode(bytes); return undefined; },
-    } });
-    const ok = run.status === 0 && heard[0] === "word: " && heard[1] === "word: number: " && output === "word: number: cat 42\n";
+    const run = await runModule(module, {
+        map,
+        io: {
+            read: async (limit) => take(limit),
+            readNow: take,
+            write: (bytes) => {
+                output += new TextDecoder().decode(bytes);
+                return undefined;
+            },
+        },
+    });
+    const ok =
+        run.status === 0 &&
+        heard[0] === "word: " &&
+        heard[1] === "word: number: " &&
+        output === "word: number: cat 42\n";
     failed += ok ? 0 : 1;
-    console.log(`${ok ? "ok  " : "FAIL"} ${mode}: the terminal showed ${JSON.stringify(heard)} at the reads` +
-                `${ok ? "" : ` and ${JSON.stringify(output)} in all (status ${run.status}, ${run.error ?? "no error"})`}`);
+    console.log(
+        `${ok ? "ok  " : "FAIL"} ${mode}: the terminal showed ${JSON.stringify(heard)} at the reads` +
+            `${ok ? "" : ` and ${JSON.stringify(output)} in all (status ${run.status}, ${run.error ?? "no error"})`}`,
+    );
 }
 process.exitCode = failed ? 1 : 0;

@@ -17,11 +17,13 @@ const selected = (on = page) => on.locator("#files [aria-selected=true]").innerT
 const editorText = (on = page) => on.locator(".cm-content").innerText();
 const stepShown = () => page.locator("#step").innerText();
 // The tabs' accessible names, in order.
-const tabNames = (on = page) => on.locator("#files [role=tab]").evaluateAll((tabs) =>
-    tabs.map((tab) => tab.getAttribute("aria-label") ?? tab.textContent));
+const tabNames = (on = page) =>
+    on
+        .locator("#files [role=tab]")
+        .evaluateAll((tabs) => tabs.map((tab) => tab.getAttribute("aria-label") ?? tab.textContent));
 // The fragment of a link to an edit of `program`, as the page's Share writes one.
-const fragment = (program, files) => `#edit=${deflateSync(Buffer.from(JSON.stringify({ program, files })))
-    .toString("base64url")}`;
+const fragment = (program, files) =>
+    `#edit=${deflateSync(Buffer.from(JSON.stringify({ program, files }))).toString("base64url")}`;
 // Opens `program` with no edits kept from an earlier check.
 async function openShipped(program, mode) {
     await page.goto(`${base}/index.html`);
@@ -31,8 +33,12 @@ async function openShipped(program, mode) {
 // Presses Edit and waits for the editor to hold `text`'s first line.
 async function edit(on, text) {
     await on.click("#edit");
-    await waitFor("the editor", async () => (await on.locator(".cm-content").count()) === 1 &&
-        (await editorText(on)).startsWith(text.split("\n")[0]), 30000);
+    await waitFor(
+        "the editor",
+        async () =>
+            (await on.locator(".cm-content").count()) === 1 && (await editorText(on)).startsWith(text.split("\n")[0]),
+        30000,
+    );
 }
 
 await check("source view: typing, a move to the header's tab and back, then Ctrl+Z undoes the typing", async () => {
@@ -42,11 +48,15 @@ await check("source view: typing, a move to the header's tab and back, then Ctrl
     await edit(page, source);
     await page.locator(".cm-content").click();
     await page.keyboard.press("Control+Home");
-    await page.keyboard.type("// kept ");  // one stretch of typing: one step of undo
+    await page.keyboard.type("// kept "); // one stretch of typing: one step of undo
     same(await tabNames(), ["chain_assign.cpp, edited", "console_io.hpp"], "the tabs as the person types");
     await page.focus("#file-0");
     await page.keyboard.press("ArrowRight");
-    await waitFor("the header in the editor", async () => (await editorText()).startsWith(shipped(HEADER).split("\n")[0]), 5000);
+    await waitFor(
+        "the header in the editor",
+        async () => (await editorText()).startsWith(shipped(HEADER).split("\n")[0]),
+        5000,
+    );
     await page.keyboard.press("ArrowLeft");
     await waitFor("the source in the editor", async () => (await editorText()).startsWith("// kept"), 5000);
     await page.locator(".cm-content").click();
@@ -57,48 +67,57 @@ await check("source view: typing, a move to the header's tab and back, then Ctrl
     await page.click("#edit");
 });
 
-await check("source view: with the editor open, a stepped run marks its lines in the editor, into the header", async () => {
-    await openShipped("word_copy", "line");
-    await waitFor("the first step", async () => (await stepShown()) === "step 1 of 1");
-    await edit(page, shipped("strings/word_copy.cpp"));
-    const marked = () => page.locator("#editor .cm-line.next").allInnerTexts();
-    const lines = shipped("strings/word_copy.cpp").split("\n");
-    const first = await waitFor("a line marked in the editor", async () => (await marked())[0], 3000);
-    if (!lines.some((line) => line === first))
-        throw new Error(`the line marked in word_copy.cpp: ${JSON.stringify(first)}`);
-    for (let i = 0; i < 30 && (await selected()) !== "console_io.hpp"; i++) {
-        const before = await stepShown();
-        await page.keyboard.press("Alt+N");
-        await waitFor(`a step after ${before}`, async () => (await stepShown()) !== before, 3000);
-    }
-    same(await selected(), "console_io.hpp", "the file the run was followed into");
-    const next = await waitFor("the header's line marked", async () => (await marked())[0], 3000);
-    if (!shipped(HEADER).split("\n").includes(next))
-        throw new Error(`the line marked in console_io.hpp: ${JSON.stringify(next)}`);
-    same((await marked()).length, 1, "one line marked as next");
-    await page.click("#stop");
-    await status(page);
-    await page.click("#edit");
-});
+await check(
+    "source view: with the editor open, a stepped run marks its lines in the editor, into the header",
+    async () => {
+        await openShipped("word_copy", "line");
+        await waitFor("the first step", async () => (await stepShown()) === "step 1 of 1");
+        await edit(page, shipped("strings/word_copy.cpp"));
+        const marked = () => page.locator("#editor .cm-line.next").allInnerTexts();
+        const lines = shipped("strings/word_copy.cpp").split("\n");
+        const first = await waitFor("a line marked in the editor", async () => (await marked())[0], 3000);
+        if (!lines.some((line) => line === first))
+            throw new Error(`the line marked in word_copy.cpp: ${JSON.stringify(first)}`);
+        for (let i = 0; i < 30 && (await selected()) !== "console_io.hpp"; i++) {
+            const before = await stepShown();
+            await page.keyboard.press("Alt+N");
+            await waitFor(`a step after ${before}`, async () => (await stepShown()) !== before, 3000);
+        }
+        same(await selected(), "console_io.hpp", "the file the run was followed into");
+        const next = await waitFor("the header's line marked", async () => (await marked())[0], 3000);
+        if (!shipped(HEADER).split("\n").includes(next))
+            throw new Error(`the line marked in console_io.hpp: ${JSON.stringify(next)}`);
+        same((await marked()).length, 1, "one line marked as next");
+        await page.click("#stop");
+        await status(page);
+        await page.click("#edit");
+    },
+);
 
-await check("source view: a shared edit of the header alone opens on the header, its tab marked, until Reset", async () => {
-    const header = shipped(HEADER).replace("\n", "\n// shared\n");
-    await page.goto(`${base}/index.html?program=word_copy${fragment("word_copy", { [HEADER]: header })}`);
-    await waitFor("the shared edit", async () => (await page.locator("#status").getAttribute("data-state")) === "shared", 5000);
-    same(await selected(), "console_io.hpp", "the tab shown");
-    same(await tabNames(), ["word_copy.cpp", "console_io.hpp, edited"], "the tabs' names");
-    const dot = await page.locator("#file-1").evaluate((tab) => getComputedStyle(tab, "::after").content);
-    if (dot === "none" || dot === "normal")
-        throw new Error("the edited tab shows no mark");
-    if ((await page.locator("#code").innerText()).split("\n")[1] !== "// shared")
-        throw new Error("the panel does not show the shared header");
-    await edit(page, header);
-    same((await editorText()).split("\n")[1], "// shared", "the editor on the shared header");
-    await page.click("#reset");
-    await waitFor("the header as it ships", async () => !(await editorText()).includes("// shared"), 3000);
-    same(await tabNames(), ["word_copy.cpp", "console_io.hpp"], "the tabs after Reset");
-    await page.click("#edit");
-});
+await check(
+    "source view: a shared edit of the header alone opens on the header, its tab marked, until Reset",
+    async () => {
+        const header = shipped(HEADER).replace("\n", "\n// shared\n");
+        await page.goto(`${base}/index.html?program=word_copy${fragment("word_copy", { [HEADER]: header })}`);
+        await waitFor(
+            "the shared edit",
+            async () => (await page.locator("#status").getAttribute("data-state")) === "shared",
+            5000,
+        );
+        same(await selected(), "console_io.hpp", "the tab shown");
+        same(await tabNames(), ["word_copy.cpp", "console_io.hpp, edited"], "the tabs' names");
+        const dot = await page.locator("#file-1").evaluate((tab) => getComputedStyle(tab, "::after").content);
+        if (dot === "none" || dot === "normal") throw new Error("the edited tab shows no mark");
+        if ((await page.locator("#code").innerText()).split("\n")[1] !== "// shared")
+            throw new Error("the panel does not show the shared header");
+        await edit(page, header);
+        same((await editorText()).split("\n")[1], "// shared", "the editor on the shared header");
+        await page.click("#reset");
+        await waitFor("the header as it ships", async () => !(await editorText()).includes("// shared"), 3000);
+        same(await tabNames(), ["word_copy.cpp", "console_io.hpp"], "the tabs after Reset");
+        await page.click("#edit");
+    },
+);
 
 await check("source view: a compiler that fails to come is said so, and comes on the next Run", async () => {
     // A context of its own, with no service worker between the page and the route.
@@ -109,8 +128,14 @@ await check("source view: a compiler that fails to come is said so, and comes on
     other.on("pageerror", (error) => errors.push(error.message));
     try {
         const source = "int main()\n{\n    return 3;\n}\n";
-        await other.goto(`${base}/index.html?program=chain_assign&mode=off${fragment("chain_assign", { "arrays/chain_assign.cpp": source })}`);
-        await waitFor("the shared edit", async () => (await other.locator("#status").getAttribute("data-state")) === "shared", 5000);
+        await other.goto(
+            `${base}/index.html?program=chain_assign&mode=off${fragment("chain_assign", { "arrays/chain_assign.cpp": source })}`,
+        );
+        await waitFor(
+            "the shared edit",
+            async () => (await other.locator("#status").getAttribute("data-state")) === "shared",
+            5000,
+        );
         await other.click("#run");
         same(await status(other, 60000), "failed", "the first Run's end");
         const said = await other.locator("#status").innerText();

@@ -6,7 +6,22 @@
 // Usage: node terminal_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
 import path from "node:path";
 import {
-    HAND, answer, asked, check, compiled, finish, open, options, replaceSource, same, session, shipped, shows, status, waitFor, watchedPage,
+    HAND,
+    answer,
+    asked,
+    check,
+    compiled,
+    finish,
+    open,
+    options,
+    replaceSource,
+    same,
+    session,
+    shipped,
+    shows,
+    status,
+    waitFor,
+    watchedPage,
 } from "./browser.mjs";
 
 const { base, browser } = await session();
@@ -17,44 +32,48 @@ try {
     // first prompt, as shipped and as edited (compiled once, then run from the same
     // build). What is typed is echoed at once, so the prompts may come after it; but
     // each line is shown once, and read.
-    const unblank = (text) => text.replaceAll(" ", "");  // rows lose their trailing blanks
+    const unblank = (text) => text.replaceAll(" ", ""); // rows lose their trailing blanks
     const typedAndPrompts = (rows) => {
         const text = unblank(rows.join(""));
         return [text.split(unblank(HAND)).length - 1, text.replaceAll(unblank(HAND), "")];
     };
-    await check("hand_choice: 7 Enter 2 Enter typed at once, each line shown once and read, shipped and edited", async () => {
-        const ends = {};
-        const expected = {};
-        for (const edited of [false, true]) {
-            const chosen = edited ? "당신은 보를 선택했습니다." : "당신은 보를 골랐습니다.";
-            for (const ahead of [true, false]) {
-                const run = `${edited ? "edited" : "shipped"}, typed ${ahead ? "ahead" : "after the prompt"}`;
-                if (!edited) {
-                    await open(page, base, "hand_choice", "off");
-                } else {
-                    if (ahead)
-                        await replaceSource(page, shipped("console/hand_choice.cpp").replace("를 골랐습니다.", "를 선택했습니다."));
-                    asked.delete(page);
-                    await page.click("#run");
+    await check(
+        "hand_choice: 7 Enter 2 Enter typed at once, each line shown once and read, shipped and edited",
+        async () => {
+            const ends = {};
+            const expected = {};
+            for (const edited of [false, true]) {
+                const chosen = edited ? "당신은 보를 선택했습니다." : "당신은 보를 골랐습니다.";
+                for (const ahead of [true, false]) {
+                    const run = `${edited ? "edited" : "shipped"}, typed ${ahead ? "ahead" : "after the prompt"}`;
+                    if (!edited) {
+                        await open(page, base, "hand_choice", "off");
+                    } else {
+                        if (ahead)
+                            await replaceSource(
+                                page,
+                                shipped("console/hand_choice.cpp").replace("를 골랐습니다.", "를 선택했습니다."),
+                            );
+                        asked.delete(page);
+                        await page.click("#run");
+                    }
+                    if (ahead) {
+                        await page.locator("#terminal").click();
+                        await page.keyboard.type("7\r2\r");
+                    }
+                    if (edited) await compiled(page);
+                    if (!ahead) await answer(page, HAND, "7\r2\r");
+                    ends[run] = await status(page, 5000).catch(() => "waiting");
+                    expected[run] = 0;
+                    await shows(page, [2, unblank(`72${chosen}`)], typedAndPrompts).catch((error) => {
+                        throw new Error(`${run}: ${error.message}`);
+                    });
                 }
-                if (ahead) {
-                    await page.locator("#terminal").click();
-                    await page.keyboard.type("7\r2\r");
-                }
-                if (edited)
-                    await compiled(page);
-                if (!ahead)
-                    await answer(page, HAND, "7\r2\r");
-                ends[run] = await status(page, 5000).catch(() => "waiting");
-                expected[run] = 0;
-                await shows(page, [2, unblank(`72${chosen}`)], typedAndPrompts).catch((error) => {
-                    throw new Error(`${run}: ${error.message}`);
-                });
             }
-        }
-        same(ends, expected, "the ends");
-        await page.click("#reset");
-    });
+            same(ends, expected, "the ends");
+            await page.click("#reset");
+        },
+    );
 
     // A line typed over more than one row, then the terminal made narrower or wider:
     // the rows show the line once, as typed, and the program's answer after it.
@@ -63,21 +82,26 @@ try {
         ["가", "가".repeat(42), [1400, 900], [1024, 768]],
         ["x on a phone turned", "x".repeat(90), [412, 839], [839, 412]],
     ])) {
-        await check(`word_copy: ${typed.length} × ${what[0]} typed, resized ${from[0]} → ${to[0]} px, shown once`, async () => {
-            await page.setViewportSize({ width: from[0], height: from[1] });
-            await open(page, base, "word_copy", "off");
-            const ask = "복사할 문자열 : ";
-            await answer(page, ask, typed);
-            const cols = () => page.locator("#terminal").getAttribute("data-cols");
-            const before = await cols();
-            await shows(page, [`str = "ABC"${ask}${typed}`], (rows) => [rows.join("")]);
-            await page.setViewportSize({ width: to[0], height: to[1] });
-            await waitFor("the terminal's new width", async () => (await cols()) !== before, 3000);
-            await page.keyboard.press("Enter");
-            same(await status(page), 0, "exit status");
-            await page.locator("#terminal").scrollIntoViewIfNeeded();  // a turned phone may scroll it away
-            await shows(page, [`str = "ABC"${ask}${typed}복사했습니다.str = "${typed}"`], (rows) => [rows.join("")]);
-        });
+        await check(
+            `word_copy: ${typed.length} × ${what[0]} typed, resized ${from[0]} → ${to[0]} px, shown once`,
+            async () => {
+                await page.setViewportSize({ width: from[0], height: from[1] });
+                await open(page, base, "word_copy", "off");
+                const ask = "복사할 문자열 : ";
+                await answer(page, ask, typed);
+                const cols = () => page.locator("#terminal").getAttribute("data-cols");
+                const before = await cols();
+                await shows(page, [`str = "ABC"${ask}${typed}`], (rows) => [rows.join("")]);
+                await page.setViewportSize({ width: to[0], height: to[1] });
+                await waitFor("the terminal's new width", async () => (await cols()) !== before, 3000);
+                await page.keyboard.press("Enter");
+                same(await status(page), 0, "exit status");
+                await page.locator("#terminal").scrollIntoViewIfNeeded(); // a turned phone may scroll it away
+                await shows(page, [`str = "ABC"${ask}${typed}복사했습니다.str = "${typed}"`], (rows) => [
+                    rows.join(""),
+                ]);
+            },
+        );
     }
     await page.setViewportSize({ width: 1400, height: 900 });
 
@@ -86,9 +110,12 @@ try {
     await check("an OSC title ended by BEL, split between writes: one alert, the text after it shown", async () => {
         await open(page, base, "chain_assign", "off");
         await status(page);
-        await replaceSource(page, "#include <cstdio>\n\nint main()\n{\n" +
-                            "    std::printf(\"\\x1b]0;ti\");\n    std::fflush(stdout);\n" +
-                            "    std::printf(\"tle\\a\\adone\\n\");\n}\n");
+        await replaceSource(
+            page,
+            "#include <cstdio>\n\nint main()\n{\n" +
+                '    std::printf("\\x1b]0;ti");\n    std::fflush(stdout);\n' +
+                '    std::printf("tle\\a\\adone\\n");\n}\n',
+        );
         asked.delete(page);
         await page.click("#run");
         same(await status(page, 120000), 0, "exit status");
@@ -101,11 +128,26 @@ try {
         await open(page, base, "word_copy", "off");
         await answer(page, "복사할 문자열 : ", "abc\r");
         same(await status(page), 0, "exit status");
-        await waitFor("the output in the log", async () => (await page.locator("#log").innerText()).includes('str = "abc"'));
-        const languages = await page.locator("#log p").evaluateAll((lines) =>
-            lines.filter((line) => line.textContent).map((line) => [line.textContent, line.closest("[lang]")?.getAttribute("lang")]));
-        same(languages, [['str = "ABC"', "en"], ["복사할 문자열 : abc", "ko"], ["복사했습니다.", "ko"], ['str = "abc"', "en"]],
-             "each line's language");
+        await waitFor("the output in the log", async () =>
+            (await page.locator("#log").innerText()).includes('str = "abc"'),
+        );
+        const languages = await page
+            .locator("#log p")
+            .evaluateAll((lines) =>
+                lines
+                    .filter((line) => line.textContent)
+                    .map((line) => [line.textContent, line.closest("[lang]")?.getAttribute("lang")]),
+            );
+        same(
+            languages,
+            [
+                ['str = "ABC"', "en"],
+                ["복사할 문자열 : abc", "ko"],
+                ["복사했습니다.", "ko"],
+                ['str = "abc"', "en"],
+            ],
+            "each line's language",
+        );
     });
 
     await check("the page raised no errors", async () => same(errors, [], "page errors"));

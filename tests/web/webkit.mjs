@@ -16,16 +16,32 @@ import { createServer } from "node:net";
 
 const MINIBROWSER = process.env.MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 const DRIVER = process.env.WEBKIT_WEBDRIVER ?? "WebKitWebDriver";
-const WAIT = 30000;  // ms that a locator waits for its element, as playwright's default
+const WAIT = 30000; // ms that a locator waits for its element, as playwright's default
 
 // WebDriver's codes of the keys that are not text, by playwright's names.
 /** @type {Record<string, string>} */
 const KEYS = {
-    Backspace: "\uE003", Tab: "\uE004", Enter: "\uE007", Shift: "\uE008", Control: "\uE009",
-    Alt: "\uE00A", Escape: "\uE00C", " ": " ", Space: " ", PageUp: "\uE00E", PageDown: "\uE00F",
-    End: "\uE010", Home: "\uE011", ArrowLeft: "\uE012", ArrowUp: "\uE013", ArrowRight: "\uE014",
-    ArrowDown: "\uE015", Insert: "\uE016", Delete: "\uE017", Meta: "\uE03D",
-    ...Object.fromEntries(Array.from({ length: 12 }, (_, i) => [`F${i + 1}`, String.fromCharCode(0xE031 + i)])),
+    Backspace: "\uE003",
+    Tab: "\uE004",
+    Enter: "\uE007",
+    Shift: "\uE008",
+    Control: "\uE009",
+    Alt: "\uE00A",
+    Escape: "\uE00C",
+    " ": " ",
+    Space: " ",
+    PageUp: "\uE00E",
+    PageDown: "\uE00F",
+    End: "\uE010",
+    Home: "\uE011",
+    ArrowLeft: "\uE012",
+    ArrowUp: "\uE013",
+    ArrowRight: "\uE014",
+    ArrowDown: "\uE015",
+    Insert: "\uE016",
+    Delete: "\uE017",
+    Meta: "\uE03D",
+    ...Object.fromEntries(Array.from({ length: 12 }, (_, i) => [`F${i + 1}`, String.fromCharCode(0xe031 + i)])),
 };
 
 /** @returns {Promise<number>} a port free on 127.0.0.1 */
@@ -49,15 +65,15 @@ const sleep = (/** @type {number} */ ms) => new Promise((resolve) => setTimeout(
  */
 function startX() {
     return new Promise((resolve, reject) => {
-        const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1200x24", "-nolisten", "tcp"],
-                             { stdio: ["ignore", "ignore", "ignore", "pipe"] });
+        const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1200x24", "-nolisten", "tcp"], {
+            stdio: ["ignore", "ignore", "ignore", "pipe"],
+        });
         const stop = () => server.kill();
         server.on("error", reject);
         server.on("exit", () => reject(new Error("Xvfb ended before it gave a display")));
         /** @type {import("node:stream").Readable} */ (server.stdio[3]).on("data", (data) => {
             const display = String(data).trim();
-            if (display)
-                resolve({ display: `:${display}`, stop });
+            if (display) resolve({ display: `:${display}`, stop });
         });
     });
 }
@@ -75,20 +91,22 @@ async function startDriver() {
         env: { ...process.env, ...(x ? { DISPLAY: x.display } : {}), LANG: "en_US.UTF-8", LANGUAGE: "en_US" },
     });
     let log = "";
-    driver.stderr?.on("data", (data) => { log = (log + data).slice(-2000); });
+    driver.stderr?.on("data", (data) => {
+        log = (log + data).slice(-2000);
+    });
     const url = `http://127.0.0.1:${port}`;
     const stop = () => {
         driver.kill();
         x?.stop();
     };
     for (const started = Date.now(); Date.now() - started < WAIT;) {
-        if (driver.exitCode !== null)
-            break;
+        if (driver.exitCode !== null) break;
         try {
             const { value } = await (await fetch(`${url}/status`)).json();
-            if (value?.ready)
-                return { url, stop };
-        } catch { /* not listening yet */ }
+            if (value?.ready) return { url, stop };
+        } catch {
+            /* not listening yet */
+        }
         await sleep(100);
     }
     stop();
@@ -103,7 +121,8 @@ async function startDriver() {
  */
 async function command(url, method, body) {
     const response = await fetch(url, {
-        method, headers: { "content-type": "application/json" },
+        method,
+        headers: { "content-type": "application/json" },
         body: body === undefined ? undefined : JSON.stringify(body),
     });
     const { value } = await response.json();
@@ -115,11 +134,9 @@ async function command(url, method, body) {
 /** @param {object} settings  a context's options, refused where WebKit cannot give them */
 function refuse(settings) {
     const { viewport, locale, serviceWorkers, ...rest } = /** @type {Record<string, any>} */ (settings);
-    if (locale && locale !== "en-US")
-        throw new Error(`webkit: the locale ${locale}; MiniBrowser runs in en-US here`);
+    if (locale && locale !== "en-US") throw new Error(`webkit: the locale ${locale}; MiniBrowser runs in en-US here`);
     const left = Object.keys(rest);
-    if (left.length)
-        throw new Error(`webkit: no ${left.join(", ")} for a page`);
+    if (left.length) throw new Error(`webkit: no ${left.join(", ")} for a page`);
     return viewport;
 }
 
@@ -156,20 +173,23 @@ const CATCH = `if (!window.__adapterErrors) {
 // the page from the document: CSS or XPath below each element, a filter by text, a
 // search by role and accessible name, or by label.
 /** @param {string} selector */
-const below = (selector) => selector.startsWith("xpath=")
-    ? `(all) => all.flatMap((root) => { const found = document.evaluate(${JSON.stringify(selector.slice(6))}, root, null, XPathResult.ORDERED_NODE_SNAPSHOT_TYPE, null);
+const below = (selector) =>
+    selector.startsWith("xpath=")
+        ? `(all) => all.flatMap((root) => { const found = document.evaluate(${JSON.stringify(selector.slice(6))}, root, null, XPathResult.ORDERED_NODE_SNAPSHOT_TYPE, null);
         return Array.from({ length: found.snapshotLength }, (_, i) => found.snapshotItem(i)); })`
-    : `(all) => all.flatMap((root) => [...root.querySelectorAll(${JSON.stringify(selector)})])`;
+        : `(all) => all.flatMap((root) => [...root.querySelectorAll(${JSON.stringify(selector)})])`;
 
 // The page's side of a text to match: a string, found in the text, or a RegExp.
 /**
  * @param {string | RegExp} text
  * @param {boolean} [exact]
  */
-const matcher = (text, exact = false) => text instanceof RegExp
-    ? `((value) => new RegExp(${JSON.stringify(text.source)}, ${JSON.stringify(text.flags)}).test(value))`
-    : exact ? `((value) => value === ${JSON.stringify(text)})`
-    : `((value) => value.toLowerCase().includes(${JSON.stringify(text.toLowerCase())}))`;
+const matcher = (text, exact = false) =>
+    text instanceof RegExp
+        ? `((value) => new RegExp(${JSON.stringify(text.source)}, ${JSON.stringify(text.flags)}).test(value))`
+        : exact
+          ? `((value) => value === ${JSON.stringify(text)})`
+          : `((value) => value.toLowerCase().includes(${JSON.stringify(text.toLowerCase())}))`;
 
 // An element's text as playwright matches it: its content, its blanks made one.
 const TEXT = "((element) => (element.textContent || '').replace(/\\s+/g, ' ').trim())";
@@ -203,21 +223,33 @@ class Locator {
     /** @param {string} step */
     then(step) {
         // A chosen element is where the next step starts from.
-        const steps = this.index === null ? this.steps
-            : [...this.steps, `(all) => { const one = all[${this.index} < 0 ? all.length + ${this.index} : ${this.index}]; return one ? [one] : []; }`];
+        const steps =
+            this.index === null
+                ? this.steps
+                : [
+                      ...this.steps,
+                      `(all) => { const one = all[${this.index} < 0 ? all.length + ${this.index} : ${this.index}]; return one ? [one] : []; }`,
+                  ];
         return new Locator(this.page, [...steps, step]);
     }
 
-    first() { return new Locator(this.page, this.steps, 0); }
-    last() { return new Locator(this.page, this.steps, -1); }
+    first() {
+        return new Locator(this.page, this.steps, 0);
+    }
+    last() {
+        return new Locator(this.page, this.steps, -1);
+    }
     /** @param {number} index */
-    nth(index) { return new Locator(this.page, this.steps, index); }
+    nth(index) {
+        return new Locator(this.page, this.steps, index);
+    }
     /** @param {string} selector */
-    locator(selector) { return this.then(below(selector)); }
+    locator(selector) {
+        return this.then(below(selector));
+    }
     /** @param {{ hasText?: string | RegExp }} settings */
     filter({ hasText }) {
-        if (hasText === undefined)
-            throw new Error("webkit: a filter other than hasText");
+        if (hasText === undefined) throw new Error("webkit: a filter other than hasText");
         return this.then(`(all) => all.filter((element) => ${matcher(hasText)}(${TEXT}(element)))`);
     }
     /**
@@ -262,32 +294,53 @@ class Locator {
     async on(body, argument) {
         const started = Date.now();
         for (;;) {
-            const { found, value } = await this.page.evaluate(this.script(
-                `return elements.length ? { found: true, value: (${body})(elements[0], argument) } : { found: false };`),
-            argument, true);
-            if (found)
-                return value;
+            const { found, value } = await this.page.evaluate(
+                this.script(
+                    `return elements.length ? { found: true, value: (${body})(elements[0], argument) } : { found: false };`,
+                ),
+                argument,
+                true,
+            );
+            if (found) return value;
             if (Date.now() - started > WAIT)
                 throw new Error(`webkit: no element for ${this.steps.at(-1)} after ${WAIT} ms`);
             await sleep(50);
         }
     }
 
-    innerText() { return this.on((element) => /** @type {HTMLElement} */ (element).innerText); }
-    textContent() { return this.on((element) => element.textContent); }
-    inputValue() { return this.on((element) => /** @type {HTMLInputElement} */ (element).value); }
+    innerText() {
+        return this.on((element) => /** @type {HTMLElement} */ (element).innerText);
+    }
+    textContent() {
+        return this.on((element) => element.textContent);
+    }
+    inputValue() {
+        return this.on((element) => /** @type {HTMLInputElement} */ (element).value);
+    }
     /** @param {string} name */
-    getAttribute(name) { return this.on((element, name) => element.getAttribute(name), name); }
-    isDisabled() { return this.on((element) => /** @type {HTMLButtonElement} */ (element).disabled === true); }
-    async isEnabled() { return !(await this.isDisabled()); }
-    isChecked() { return this.on((element) => /** @type {HTMLInputElement} */ (element).checked === true); }
+    getAttribute(name) {
+        return this.on((element, name) => element.getAttribute(name), name);
+    }
+    isDisabled() {
+        return this.on((element) => /** @type {HTMLButtonElement} */ (element).disabled === true);
+    }
+    async isEnabled() {
+        return !(await this.isDisabled());
+    }
+    isChecked() {
+        return this.on((element) => /** @type {HTMLInputElement} */ (element).checked === true);
+    }
     /**
      * @param {(element: Element, argument: any) => any} body
      * @param {any} [argument]
      */
-    evaluate(body, argument) { return this.on(body, argument); }
+    evaluate(body, argument) {
+        return this.on(body, argument);
+    }
 
-    count() { return this.page.evaluate(this.script("return elements.length;"), null, true); }
+    count() {
+        return this.page.evaluate(this.script("return elements.length;"), null, true);
+    }
 
     allInnerTexts() {
         return this.page.evaluate(this.script("return elements.map((element) => element.innerText);"), null, true);
@@ -303,13 +356,19 @@ class Locator {
 
     // Hidden as playwright means it: no such element, or one without a box or not visible.
     isHidden() {
-        return this.page.evaluate(this.script(`const element = elements[0];
+        return this.page.evaluate(
+            this.script(`const element = elements[0];
             if (!element)
                 return true;
             const box = element.getBoundingClientRect();
-            return !box.width || !box.height || getComputedStyle(element).visibility === "hidden";`), null, true);
+            return !box.width || !box.height || getComputedStyle(element).visibility === "hidden";`),
+            null,
+            true,
+        );
     }
-    async isVisible() { return !(await this.isHidden()); }
+    async isVisible() {
+        return !(await this.isHidden());
+    }
 
     // A click as WebDriver's element click makes it: at the middle of the element,
     // refused if another element would take it; retried until it is taken.
@@ -319,16 +378,20 @@ class Locator {
             try {
                 // Into view first, as playwright does: WebKitWebDriver does not scroll
                 // inside a box that scrolls of its own.
-                const element = await this.page.evaluate(this.script(
-                    "elements[0]?.scrollIntoView({ block: 'nearest', inline: 'nearest' }); return elements[0] ?? null;"), null, true);
+                const element = await this.page.evaluate(
+                    this.script(
+                        "elements[0]?.scrollIntoView({ block: 'nearest', inline: 'nearest' }); return elements[0] ?? null;",
+                    ),
+                    null,
+                    true,
+                );
                 if (element) {
                     try {
                         await this.page.command("POST", `/element/${Object.values(element)[0]}/click`, {});
                     } catch (error) {
                         // WebDriver takes some elements (a span in a gutter) for ones that
                         // cannot be clicked: the mouse clicks their middle instead.
-                        if (!/not interactable/.test(String(error)))
-                            throw error;
+                        if (!/not interactable/.test(String(error))) throw error;
                         const { x, y } = await this.on((element) => {
                             element.scrollIntoView({ block: "nearest" });
                             const box = element.getBoundingClientRect();
@@ -339,18 +402,23 @@ class Locator {
                     return;
                 }
             } catch (error) {
-                if (Date.now() - started > WAIT)
-                    throw error;
+                if (Date.now() - started > WAIT) throw error;
             }
             if (Date.now() - started > WAIT)
                 throw new Error(`webkit: nothing to click for ${this.steps.at(-1)} after ${WAIT} ms`);
             await sleep(50);
         }
     }
-    tap() { return this.click(); }
+    tap() {
+        return this.click();
+    }
 
-    async focus() { await this.on((element) => /** @type {HTMLElement} */ (element).focus()); }
-    async scrollIntoViewIfNeeded() { await this.on((element) => element.scrollIntoView({ block: "nearest" })); }
+    async focus() {
+        await this.on((element) => /** @type {HTMLElement} */ (element).focus());
+    }
+    async scrollIntoViewIfNeeded() {
+        await this.on((element) => element.scrollIntoView({ block: "nearest" }));
+    }
     /** @param {string} value */
     selectOption(value) {
         return this.on((element, value) => {
@@ -364,7 +432,9 @@ class Locator {
 
 class Keyboard {
     /** @param {Page} page */
-    constructor(page) { this.page = page; }
+    constructor(page) {
+        this.page = page;
+    }
 
     /** @param {{ type: string, value: string }[]} actions */
     send(actions) {
@@ -374,30 +444,41 @@ class Keyboard {
     // Each character typed as a key, as a person types it.
     /** @param {string} text */
     type(text) {
-        return this.send([...text].flatMap((key) => {
-            const value = key === "\n" ? KEYS.Enter : key;
-            return [{ type: "keyDown", value }, { type: "keyUp", value }];
-        }));
+        return this.send(
+            [...text].flatMap((key) => {
+                const value = key === "\n" ? KEYS.Enter : key;
+                return [
+                    { type: "keyDown", value },
+                    { type: "keyUp", value },
+                ];
+            }),
+        );
     }
 
     // A key with its modifiers, in playwright's spelling: "Enter", "Control+a", "Alt+N".
     /** @param {string} chord */
     press(chord) {
         const keys = chord.split(/\+(?!$)/).map((key) => KEYS[key] ?? key);
-        return this.send([...keys.map((value) => ({ type: "keyDown", value })),
-                          ...keys.reverse().map((value) => ({ type: "keyUp", value }))]);
+        return this.send([
+            ...keys.map((value) => ({ type: "keyDown", value })),
+            ...keys.reverse().map((value) => ({ type: "keyUp", value })),
+        ]);
     }
 
     // Text put where the focus is at once, as an input method would.
     /** @param {string} text */
     insertText(text) {
-        return this.page.evaluate((text) => { document.execCommand("insertText", false, text); }, text);
+        return this.page.evaluate((text) => {
+            document.execCommand("insertText", false, text);
+        }, text);
     }
 }
 
 class Mouse {
     /** @param {Page} page */
-    constructor(page) { this.page = page; }
+    constructor(page) {
+        this.page = page;
+    }
 
     /** @param {object[]} actions */
     send(actions) {
@@ -410,16 +491,25 @@ class Mouse {
      * @param {number} x
      * @param {number} y
      */
-    move(x, y) { return this.send([{ type: "pointerMove", origin: "viewport", x: Math.round(x), y: Math.round(y) }]); }
-    down() { return this.send([{ type: "pointerDown", button: 0 }]); }
-    up() { return this.send([{ type: "pointerUp", button: 0 }]); }
+    move(x, y) {
+        return this.send([{ type: "pointerMove", origin: "viewport", x: Math.round(x), y: Math.round(y) }]);
+    }
+    down() {
+        return this.send([{ type: "pointerDown", button: 0 }]);
+    }
+    up() {
+        return this.send([{ type: "pointerUp", button: 0 }]);
+    }
     /**
      * @param {number} x
      * @param {number} y
      */
     click(x, y) {
-        return this.send([{ type: "pointerMove", origin: "viewport", x: Math.round(x), y: Math.round(y) },
-                          { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }]);
+        return this.send([
+            { type: "pointerMove", origin: "viewport", x: Math.round(x), y: Math.round(y) },
+            { type: "pointerDown", button: 0 },
+            { type: "pointerUp", button: 0 },
+        ]);
     }
 }
 
@@ -442,9 +532,13 @@ class Page {
      * @param {string} path  after the session's address
      * @param {object} [body]
      */
-    command(method, path, body) { return command(this.url_ + path, method, body); }
+    command(method, path, body) {
+        return command(this.url_ + path, method, body);
+    }
 
-    context() { return this.contextOf; }
+    context() {
+        return this.contextOf;
+    }
 
     /**
      * @param {string} event  "pageerror"
@@ -452,10 +546,8 @@ class Page {
      */
     on(event, handler) {
         // A crash ends the session, and its next command fails with WebDriver's error.
-        if (event === "crash")
-            return;
-        if (event !== "pageerror")
-            throw new Error(`webkit: no event ${event}`);
+        if (event === "crash") return;
+        if (event !== "pageerror") throw new Error(`webkit: no event ${event}`);
         this.errorHandlers.push(handler);
     }
 
@@ -472,7 +564,9 @@ class Page {
         await this.command("POST", "/back", {});
         await this.evaluate(CATCH);
     }
-    url() { return this.command("GET", "/url"); }
+    url() {
+        return this.command("GET", "/url");
+    }
 
     /**
      * Runs `body` (a function, or a script's text) in the page with `argument`: its
@@ -483,13 +577,11 @@ class Page {
      */
     async evaluate(body, argument, isFunction = typeof body === "function") {
         const { json, element, thrown, errors } = await this.command("POST", "/execute/async", {
-            script: run(body.toString(), isFunction), args: [argument ?? null],
+            script: run(body.toString(), isFunction),
+            args: [argument ?? null],
         });
-        for (const message of errors)
-            for (const handler of this.errorHandlers)
-                handler(new Error(message));
-        if (thrown !== undefined)
-            throw new Error(`webkit: the page threw ${thrown}`);
+        for (const message of errors) for (const handler of this.errorHandlers) handler(new Error(message));
+        if (thrown !== undefined) throw new Error(`webkit: the page threw ${thrown}`);
         return element ?? JSON.parse(json);
     }
 
@@ -501,7 +593,8 @@ class Page {
      * @param {{ timeout?: number }} [settings]
      */
     async waitForFunction(body, argument, { timeout = WAIT } = {}) {
-        const value = await this.evaluate(`([argument, timeout]) => new Promise((resolve, reject) => {
+        const value = await this.evaluate(
+            `([argument, timeout]) => new Promise((resolve, reject) => {
             const test = (${body});
             const started = performance.now();
             const frame = () => {
@@ -514,41 +607,61 @@ class Page {
                     requestAnimationFrame(frame);
             };
             frame();
-        })`, [argument, timeout], true);
+        })`,
+            [argument, timeout],
+            true,
+        );
         return { jsonValue: async () => value };
     }
 
     /** @param {string} selector */
-    locator(selector) { return new Locator(this, [below(selector)]); }
+    locator(selector) {
+        return new Locator(this, [below(selector)]);
+    }
     /**
      * @param {string} role
      * @param {{ name?: string | RegExp, exact?: boolean }} [settings]
      */
-    getByRole(role, settings) { return new Locator(this, []).getByRole(role, settings); }
+    getByRole(role, settings) {
+        return new Locator(this, []).getByRole(role, settings);
+    }
     /** @param {string | RegExp} text */
-    getByLabel(text) { return new Locator(this, []).getByLabel(text); }
+    getByLabel(text) {
+        return new Locator(this, []).getByLabel(text);
+    }
     /** @param {string} selector */
-    click(selector) { return this.locator(selector).click(); }
+    click(selector) {
+        return this.locator(selector).click();
+    }
     /** @param {string} selector */
-    focus(selector) { return this.locator(selector).focus(); }
+    focus(selector) {
+        return this.locator(selector).focus();
+    }
     /**
      * @param {string} selector
      * @param {string} value
      */
-    selectOption(selector, value) { return this.locator(selector).selectOption(value); }
+    selectOption(selector, value) {
+        return this.locator(selector).selectOption(value);
+    }
 
     /** @param {number} ms */
-    waitForTimeout(ms) { return sleep(ms); }
+    waitForTimeout(ms) {
+        return sleep(ms);
+    }
 
     // The window made as large as needed for the page's viewport to be `size`.
     /** @param {{ width: number, height: number }} size */
     async setViewportSize({ width, height }) {
         for (let tries = 0; tries < 3; tries++) {
-            const [inner, outer] = await this.evaluate(() => [[innerWidth, innerHeight], [outerWidth, outerHeight]]);
-            if (inner[0] === width && inner[1] === height)
-                return;
+            const [inner, outer] = await this.evaluate(() => [
+                [innerWidth, innerHeight],
+                [outerWidth, outerHeight],
+            ]);
+            if (inner[0] === width && inner[1] === height) return;
             await this.command("POST", "/window/rect", {
-                width: outer[0] + width - inner[0], height: outer[1] + height - inner[1],
+                width: outer[0] + width - inner[0],
+                height: outer[1] + height - inner[1],
             });
         }
     }
@@ -556,18 +669,27 @@ class Page {
     /** @param {{ path?: string }} [settings] */
     async screenshot({ path } = {}) {
         const png = Buffer.from(await this.command("GET", "/screenshot"), "base64");
-        if (path)
-            writeFileSync(path, png);
+        if (path) writeFileSync(path, png);
         return png;
     }
 
-    close() { return this.contextOf.closePage(this); }
+    close() {
+        return this.contextOf.closePage(this);
+    }
 
     // What classic WebDriver has no command for, refused by name rather than missing.
-    route() { return lacking("a route"); }
-    unroute() { return lacking("a route"); }
-    addInitScript() { return lacking("an init script"); }
-    emulateMedia() { return lacking("an emulated colour scheme"); }
+    route() {
+        return lacking("a route");
+    }
+    unroute() {
+        return lacking("a route");
+    }
+    addInitScript() {
+        return lacking("an init script");
+    }
+    emulateMedia() {
+        return lacking("an emulated colour scheme");
+    }
 }
 
 /** @param {string} what */
@@ -598,8 +720,7 @@ class Context {
         });
         const page = new Page(this, `${this.browser.url}/session/${sessionId}`);
         this.open.push(page);
-        if (this.viewport)
-            await page.setViewportSize(this.viewport);
+        if (this.viewport) await page.setViewportSize(this.viewport);
         return page;
     }
 
@@ -610,13 +731,18 @@ class Context {
     }
 
     async close() {
-        for (const page of [...this.open])
-            await this.closePage(page);
+        for (const page of [...this.open]) await this.closePage(page);
     }
 
-    route() { return lacking("a route"); }
-    setOffline() { return lacking("going offline"); }
-    grantPermissions() { return lacking("a permission"); }
+    route() {
+        return lacking("a route");
+    }
+    setOffline() {
+        return lacking("going offline");
+    }
+    grantPermissions() {
+        return lacking("a permission");
+    }
 }
 
 class Browser {
@@ -641,8 +767,7 @@ class Browser {
     }
 
     async close() {
-        for (const context of this.contexts)
-            await context.close();
+        for (const context of this.contexts) await context.close();
         this.driver.stop();
     }
 }

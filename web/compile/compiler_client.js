@@ -34,11 +34,11 @@ export class CompilerClient {
         /** @type {Worker | null} */
         this.worker = null;
         /** @type {Promise<void>} */
-        this.loaded = Promise.resolve();  // resolves once the worker's compiler is there
+        this.loaded = Promise.resolve(); // resolves once the worker's compiler is there
         /** @type {Map<string, Waiting>} */
-        this.pending = new Map();  // id -> { resolve, reject } of the builds asked for
+        this.pending = new Map(); // id -> { resolve, reject } of the builds asked for
         /** @type {{ key: string, promise: Promise<Build> } | null} */
-        this.last = null;          // the last build asked for
+        this.last = null; // the last build asked for
         this.count = 0;
     }
 
@@ -46,8 +46,7 @@ export class CompilerClient {
     // compiler did not load is not kept: the next start() tries again with a fresh one.
     /** @returns {Worker} */
     start() {
-        if (this.worker)
-            return this.worker;
+        if (this.worker) return this.worker;
         const worker = new Worker(new URL("./compiler_worker.js", import.meta.url), { type: "module" });
         this.worker = worker;
         // Never rejects: a failure rejects the builds waiting on it instead (fail()).
@@ -72,11 +71,17 @@ export class CompilerClient {
                     if (data.id === undefined)
                         this.fail(worker, new Text("compiler.notLoaded", { reason: data.message }));
                     else
-                        answered(data)?.reject(isText(data.message) ? new TextError(data.message) : new Error(data.message));
+                        answered(data)?.reject(
+                            isText(data.message) ? new TextError(data.message) : new Error(data.message),
+                        );
                 },
             });
             worker.addEventListener("error", (event) =>
-                this.fail(worker, new Text("compiler.workerFailed", { reason: event.message || new Text("compiler.notStarted") })));
+                this.fail(
+                    worker,
+                    new Text("compiler.workerFailed", { reason: event.message || new Text("compiler.notStarted") }),
+                ),
+            );
         });
         worker.postMessage(toCompiler.load());
         return worker;
@@ -90,8 +95,7 @@ export class CompilerClient {
      */
     build(request) {
         const key = JSON.stringify(request);
-        if (this.last?.key === key)
-            return this.last.promise;
+        if (this.last?.key === key) return this.last.promise;
         const worker = this.start();
         const loaded = this.loaded;
         const id = `${request.name}:${++this.count}`;
@@ -100,17 +104,14 @@ export class CompilerClient {
             this.pending.set(id, { resolve, reject });
             loaded.then(() => worker.postMessage(toCompiler.compile(id, request)));
         }).then(async (/** @type {Build} */ result) => {
-            if (result.plain)
-                result.plainModule = await WebAssembly.compile(result.plain);
-            if (result.trace)
-                result.traceModule = await WebAssembly.compile(result.trace);
+            if (result.plain) result.plainModule = await WebAssembly.compile(result.plain);
+            if (result.trace) result.traceModule = await WebAssembly.compile(result.trace);
             return result;
         });
         const last = { key, promise };
         this.last = last;
         promise.catch(() => {
-            if (this.last === last)
-                this.last = null;
+            if (this.last === last) this.last = null;
         });
         return promise;
     }
@@ -118,8 +119,7 @@ export class CompilerClient {
     // Ends the builds going on, at once: their promises reject with BuildStopped. A
     // worker with no build to do is left to fetch the compiler.
     stop() {
-        if (this.pending.size)
-            this.end(new BuildStopped());
+        if (this.pending.size) this.end(new BuildStopped());
     }
 
     // Ends `worker` if it is the one in use, as it failed: the builds waiting on it
@@ -129,8 +129,7 @@ export class CompilerClient {
      * @param {Text} message
      */
     fail(worker, message) {
-        if (this.worker !== worker)
-            return;
+        if (this.worker !== worker) return;
         this.end(new TextError(message));
         this.failed(message);
     }
@@ -138,8 +137,7 @@ export class CompilerClient {
     // Ends the worker, if there is one, and every build waiting on it: the client is not
     // used after.
     dispose() {
-        if (this.worker)
-            this.end(new BuildStopped());
+        if (this.worker) this.end(new BuildStopped());
     }
 
     // Ends the worker and rejects every build waiting on it with `error`.
@@ -148,8 +146,7 @@ export class CompilerClient {
         this.worker?.terminate();
         this.worker = null;
         this.progress(null);
-        for (const { reject } of this.pending.values())
-            reject(error);
+        for (const { reject } of this.pending.values()) reject(error);
         this.pending.clear();
         this.last = null;
     }

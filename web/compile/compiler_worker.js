@@ -29,8 +29,12 @@ import { LANGUAGE, MEMORY_LIMIT, TRACE_LINK, WARNINGS } from "./flags.js";
 const FLAGS = [...LANGUAGE, ...WARNINGS, "-Icommon"];
 // A learner's .c file is C, as gcc takes it: clang's C front end, C17, and the C library
 // alone, so that `malloc` needs no cast, `new` is a name and sizeof('a') is an int's.
-const C_FLAGS = [...LANGUAGE.filter((flag) => !/^-std=|^-f(?:no-)?exceptions$/.test(flag)), "-std=c17",
-                 ...WARNINGS, "-Icommon"];
+const C_FLAGS = [
+    ...LANGUAGE.filter((flag) => !/^-std=|^-f(?:no-)?exceptions$/.test(flag)),
+    "-std=c17",
+    ...WARNINGS,
+    "-Icommon",
+];
 // What a program has at home: a stack of 8 MiB as Linux gives, clock() (wasi-libc keeps
 // it behind a macro and a library of its own), and <bits/stdc++.h> from PAGE_HEADERS.
 const HOME = ["-D_WASI_EMULATED_PROCESS_CLOCKS", "-isystem", "page-include"];
@@ -44,23 +48,100 @@ const PLAIN = ["-O3", "-Wl,--strip-all", ...LINK];
 // empty its line table.
 const TRACE = ["-O0", "-gdwarf-4", ...LINK, ...TRACE_LINK];
 
-const COMPILER_FILES = ["llvm.core.wasm", "llvm.core2.wasm", "llvm.core3.wasm", "llvm.core4.wasm", "llvm-resources.tar"];
+const COMPILER_FILES = [
+    "llvm.core.wasm",
+    "llvm.core2.wasm",
+    "llvm.core3.wasm",
+    "llvm.core4.wasm",
+    "llvm-resources.tar",
+];
 
 // <bits/stdc++.h>, which many learners' programs start with, as libstdc++ has it: every
 // standard header that the page's C++ library offers (not <csetjmp> or <thread>, which
 // WebAssembly without exceptions and threads cannot have).
 const STDCXX_HEADERS = [
-    "cassert", "cctype", "cerrno", "cfenv", "cfloat", "cinttypes", "climits", "clocale", "cmath",
-    "cstdarg", "cstddef", "cstdint", "cstdio", "cstdlib", "cstring", "ctime", "cuchar", "cwchar",
-    "cwctype", "algorithm", "any", "array", "atomic", "bit", "bitset", "charconv", "chrono",
-    "codecvt", "compare", "complex", "concepts", "deque", "exception", "filesystem", "format",
-    "forward_list", "fstream", "functional", "initializer_list", "iomanip", "ios", "iosfwd",
-    "iostream", "istream", "iterator", "limits", "list", "locale", "map", "memory",
-    "memory_resource", "new", "numbers", "numeric", "optional", "ostream", "queue", "random",
-    "ranges", "ratio", "regex", "scoped_allocator", "set", "span", "sstream", "stack", "stdexcept",
-    "streambuf", "string", "string_view", "system_error", "tuple", "type_traits", "typeindex",
-    "typeinfo", "unordered_map", "unordered_set", "utility", "valarray", "variant", "vector",
-    "version"
+    "cassert",
+    "cctype",
+    "cerrno",
+    "cfenv",
+    "cfloat",
+    "cinttypes",
+    "climits",
+    "clocale",
+    "cmath",
+    "cstdarg",
+    "cstddef",
+    "cstdint",
+    "cstdio",
+    "cstdlib",
+    "cstring",
+    "ctime",
+    "cuchar",
+    "cwchar",
+    "cwctype",
+    "algorithm",
+    "any",
+    "array",
+    "atomic",
+    "bit",
+    "bitset",
+    "charconv",
+    "chrono",
+    "codecvt",
+    "compare",
+    "complex",
+    "concepts",
+    "deque",
+    "exception",
+    "filesystem",
+    "format",
+    "forward_list",
+    "fstream",
+    "functional",
+    "initializer_list",
+    "iomanip",
+    "ios",
+    "iosfwd",
+    "iostream",
+    "istream",
+    "iterator",
+    "limits",
+    "list",
+    "locale",
+    "map",
+    "memory",
+    "memory_resource",
+    "new",
+    "numbers",
+    "numeric",
+    "optional",
+    "ostream",
+    "queue",
+    "random",
+    "ranges",
+    "ratio",
+    "regex",
+    "scoped_allocator",
+    "set",
+    "span",
+    "sstream",
+    "stack",
+    "stdexcept",
+    "streambuf",
+    "string",
+    "string_view",
+    "system_error",
+    "tuple",
+    "type_traits",
+    "typeindex",
+    "typeinfo",
+    "unordered_map",
+    "unordered_set",
+    "utility",
+    "valarray",
+    "variant",
+    "vector",
+    "version",
 ];
 const STDCXX = `// The standard headers that this page's C++ library offers, as libstdc++'s header.
 #pragma once
@@ -69,13 +150,13 @@ ${STDCXX_HEADERS.map((header) => `#include <${header}>`).join("\n")}
 const PAGE_HEADERS = { "page-include": { bits: { "stdc++.h": STDCXX } } };
 
 /** @type {typeof import("../vendor/clang/bundle.js") | null} */
-let clang = null;     // the module of @yowasp/clang, once loaded
+let clang = null; // the module of @yowasp/clang, once loaded
 /** @type {Binaryen | null} */
-let binaryen = null;  // binaryen.js, loaded when first needed
+let binaryen = null; // binaryen.js, loaded when first needed
 /** @type {Uint8Array | null} */
-let hook = null;      // the trace hook's object file, compiled once
+let hook = null; // the trace hook's object file, compiled once
 /** @type {Uint8Array | null} */
-let flush = null;     // PROMPT_FLUSH's object file, compiled once
+let flush = null; // PROMPT_FLUSH's object file, compiled once
 
 // A prompt without a newline ("word: ") shows before the program waits for its answer,
 // as on a terminal: glibc flushes line-buffered output before it reads one, the page's
@@ -100,10 +181,10 @@ const FLUSH_LINK = ["prompt_flush.o", "-Wl,--wrap=__stdio_read"];
  */
 async function withFlush(tree) {
     if (!flush) {
-        const made = await run([...FLAGS, "-O2", "-c", "prompt_flush.cpp", "-o", "prompt_flush.o"],
-                               { "prompt_flush.cpp": PROMPT_FLUSH });
-        if (made.failed)
-            throw new Error(`the prompts' flush did not build:\n${made.output}`);
+        const made = await run([...FLAGS, "-O2", "-c", "prompt_flush.cpp", "-o", "prompt_flush.o"], {
+            "prompt_flush.cpp": PROMPT_FLUSH,
+        });
+        if (made.failed) throw new Error(`the prompts' flush did not build:\n${made.output}`);
         flush = /** @type {Uint8Array} */ (made.files["prompt_flush.o"]);
     }
     return { ...tree, "prompt_flush.o": flush };
@@ -136,15 +217,15 @@ async function run(args, tree, driver = "clang++") {
     let output = "";
     const decoder = new TextDecoder();
     const stream = (/** @type {Uint8Array | null} */ bytes) => {
-        if (bytes)
-            output += decoder.decode(bytes, { stream: true });
+        if (bytes) output += decoder.decode(bytes, { stream: true });
     };
     try {
         // Given files, clang answers with the tree that it leaves.
         const files = /** @type {Tree} */ (await runClang([driver, ...args], tree, { stdout: stream, stderr: stream }));
         return { files, output };
     } catch (error) {
-        if (error?.code !== undefined && error?.files)  // clang's exit status, not a crash
+        if (error?.code !== undefined && error?.files)
+            // clang's exit status, not a crash
             return { failed: true, output: output || error.message };
         throw error;
     }
@@ -161,8 +242,7 @@ function treeOf(files) {
     for (const [path, text] of Object.entries(files)) {
         const parts = path.split("/");
         let folder = tree;
-        for (const part of parts.slice(0, -1))
-            folder = /** @type {Tree} */ (folder[part] ??= {});
+        for (const part of parts.slice(0, -1)) folder = /** @type {Tree} */ (folder[part] ??= {});
         folder[parts[parts.length - 1]] = text;
     }
     return tree;
@@ -189,8 +269,7 @@ export async function build({ id, name, folder, files, hookSource, asyncify, kin
     const times = {};
     source ??= `${folder}/${name}.cpp`;
     const c = source.endsWith(".c");
-    if (!hasMain(files[source] ?? ""))
-        throw new TextError(new Text("compiler.noMain", { file: source }));
+    if (!hasMain(files[source] ?? "")) throw new TextError(new Text("compiler.noMain", { file: source }));
     const tree = { ...treeOf(files), ...PAGE_HEADERS };
     /** @type {Language} */
     const lang = { flags: c ? C_FLAGS : FLAGS, driver: c ? "clang" : "clang++" };
@@ -198,19 +277,20 @@ export async function build({ id, name, folder, files, hookSource, asyncify, kin
     result.language = c ? "C" : "C++";
     if (kinds.includes("plain")) {
         const started = performance.now();
-        const plain = await run([...lang.flags, ...HOME, ...PLAIN, source, ...FLUSH_LINK, ...HOME_LINK, "-o", "plain.wasm"],
-                                await withFlush(tree), lang.driver);
+        const plain = await run(
+            [...lang.flags, ...HOME, ...PLAIN, source, ...FLUSH_LINK, ...HOME_LINK, "-o", "plain.wasm"],
+            await withFlush(tree),
+            lang.driver,
+        );
         times.plain = performance.now() - started;
         result.diagnostics = plain.output;
-        if (plain.failed)
-            return { ...result, ok: false, note: noteOf(plain.output) };
+        if (plain.failed) return { ...result, ok: false, note: noteOf(plain.output) };
         const module = /** @type {Uint8Array} */ (plain.files["plain.wasm"]);
         result.plain = asyncify ? asyncifyPasses(await optimizer(), module) : module;
     }
     if (kinds.includes("trace")) {
         const traced = await traceBuild(source, tree, files, hookSource, times, lang);
-        if (!result.plain)
-            result.diagnostics = traced.diagnostics;
+        if (!result.plain) result.diagnostics = traced.diagnostics;
         if (!traced.ok)
             return { ...result, ok: false, diagnostics: traced.diagnostics, note: noteOf(traced.diagnostics) };
         Object.assign(result, { trace: traced.trace, map: traced.map });
@@ -237,8 +317,7 @@ function hasMain(text) {
  */
 function noteOf(output) {
     // The page's C++ library is built without exceptions, so try and throw cannot work.
-    if (/with exceptions disabled/.test(output))
-        return new Text("compiler.noExceptions");
+    if (/with exceptions disabled/.test(output)) return new Text("compiler.noExceptions");
     return undefined;
 }
 
@@ -253,22 +332,25 @@ function noteOf(output) {
  * @returns {Promise<{ ok: false, diagnostics: string } | { ok: true, diagnostics: string, trace: Uint8Array, map: TraceMap }>}
  */
 async function traceBuild(source, tree, files, hookSource, times, lang) {
-    let started = performance.now();  // times: clang, then trace with the hooks, binaryen
+    let started = performance.now(); // times: clang, then trace with the hooks, binaryen
     if (!hook) {
-        const made = await run([...FLAGS, "-O0", "-c", "trace_hook.cpp", "-o", "trace_hook.o"],
-                               { "trace_hook.cpp": /** @type {string} */ (hookSource) });
-        if (made.failed)
-            throw new TextError(new Text("compiler.hookFailed", { output: made.output }));
+        const made = await run([...FLAGS, "-O0", "-c", "trace_hook.cpp", "-o", "trace_hook.o"], {
+            "trace_hook.cpp": /** @type {string} */ (hookSource),
+        });
+        if (made.failed) throw new TextError(new Text("compiler.hookFailed", { output: made.output }));
         hook = /** @type {Uint8Array} */ (made.files["trace_hook.o"]);
     }
-    const traced = await run([...lang.flags, ...HOME, ...TRACE, source, "trace_hook.o", ...FLUSH_LINK, ...HOME_LINK,
-                              "-o", "trace.wasm"],
-                             { ...(await withFlush(tree)), "trace_hook.o": hook }, lang.driver);
+    const traced = await run(
+        [...lang.flags, ...HOME, ...TRACE, source, "trace_hook.o", ...FLUSH_LINK, ...HOME_LINK, "-o", "trace.wasm"],
+        { ...(await withFlush(tree)), "trace_hook.o": hook },
+        lang.driver,
+    );
     times.clang = performance.now() - started;
-    if (traced.failed)
-        return { ok: false, diagnostics: traced.output };
+    if (traced.failed) return { ok: false, diagnostics: traced.output };
     const own = (/** @type {string} */ path) => path.replace(/^\//, "");
-    const { module, map } = traceModule(/** @type {Uint8Array} */ (traced.files["trace.wasm"]), (path) => (own(path) in files ? own(path) : null));
+    const { module, map } = traceModule(/** @type {Uint8Array} */ (traced.files["trace.wasm"]), (path) =>
+        own(path) in files ? own(path) : null,
+    );
     times.trace = performance.now() - started;
 
     started = performance.now();
@@ -283,9 +365,14 @@ const heard = receiver(toCompiler, {
     load: async () => {
         // The compiler's own total counts its sysroot before it was trimmed: the
         // server tells the sizes of the files as the site has them.
-        const sizes = await Promise.all(COMPILER_FILES.map((file) =>
-            fetch(new URL(`../vendor/clang/${file}`, import.meta.url), { method: "HEAD" })
-                .then((response) => Number(response.headers.get("content-length")) || 0, () => 0)));
+        const sizes = await Promise.all(
+            COMPILER_FILES.map((file) =>
+                fetch(new URL(`../vendor/clang/${file}`, import.meta.url), { method: "HEAD" }).then(
+                    (response) => Number(response.headers.get("content-length")) || 0,
+                    () => 0,
+                ),
+            ),
+        );
         const total = sizes.reduce((sum, size) => sum + size, 0);
         await compiler((done) => postMessage(fromCompiler.progress(done, Math.max(total, done))));
         postMessage(fromCompiler.loaded());
@@ -298,10 +385,11 @@ const heard = receiver(toCompiler, {
     },
 });
 
-if (typeof WorkerGlobalScope !== "undefined") addEventListener("message", async ({ data }) => {
-    try {
-        await heard(data);
-    } catch (error) {
-        postMessage(fromCompiler.failed(data.id, error?.text ?? String(error?.message ?? error)));
-    }
-});
+if (typeof WorkerGlobalScope !== "undefined")
+    addEventListener("message", async ({ data }) => {
+        try {
+            await heard(data);
+        } catch (error) {
+            postMessage(fromCompiler.failed(data.id, error?.text ?? String(error?.message ?? error)));
+        }
+    });

@@ -34,7 +34,7 @@ export function spliceHooks(bytes, list, map, hook) {
     const top = stackPointer >= 0 ? [0x23, ...uleb(stackPointer)] : [0x41, 0];
     for (let i = 0; i < count; i++) {
         const size = r.uleb();
-        const start = r.at - code.start;  // DWARF's address of the body's locals
+        const start = r.at - code.start; // DWARF's address of the body's locals
         const end = start + size;
         for (let groups = r.uleb(); groups > 0; groups--) {
             r.uleb();
@@ -49,8 +49,10 @@ export function spliceHooks(bytes, list, map, hook) {
         // the stack's top there, before the call makes its frame: a frame below it has
         // returned, whoever called it (the C library calls back a comparator of qsort).
         if (next < bySite.length && sites[bySite[next]].address < end) {
-            parts.push(bytes.subarray(code.start + from, code.start + codeStart),
-                       Uint8Array.from([...top, 0x41, ...sleb(-2), 0x10, ...uleb(hook)]));
+            parts.push(
+                bytes.subarray(code.start + from, code.start + codeStart),
+                Uint8Array.from([...top, 0x41, ...sleb(-2), 0x10, ...uleb(hook)]),
+            );
             from = codeStart;
         }
         for (; next < bySite.length && sites[bySite[next]].address < end; next++) {
@@ -59,17 +61,24 @@ export function spliceHooks(bytes, list, map, hook) {
             if (site.address < codeStart)
                 throw new Error(`site ${index} (line ${site.line}) lies before its function's code`);
             const base = /** @type {{ local?: number, global?: number } | null} */ (functions[site.fn].base);
-            const get = base?.local !== undefined ? [0x20, ...uleb(base.local)]
-                      : base?.global !== undefined ? [0x23, ...uleb(base.global)] : [0x41, 0];
+            const get =
+                base?.local !== undefined
+                    ? [0x20, ...uleb(base.local)]
+                    : base?.global !== undefined
+                      ? [0x23, ...uleb(base.global)]
+                      : [0x41, 0];
             // A record returned through a hidden pointer lies where a local says: the
             // hook hears that address first, as site -1.
             const held = functions[site.fn].vars.find((v) => v.local !== undefined);
-            const address = held?.local !== undefined ? [0x20, ...uleb(held.local), 0x41, ...sleb(-1), 0x10, ...uleb(hook)] : [];
+            const address =
+                held?.local !== undefined ? [0x20, ...uleb(held.local), 0x41, ...sleb(-1), 0x10, ...uleb(hook)] : [];
             // A statement that begins a loop begins it at each pass: its hook goes inside
             // the loop (and any block that begins there), where the loop comes back to.
             const at = insideBlocks(bytes, code.start + site.address) - code.start;
-            parts.push(bytes.subarray(code.start + from, code.start + at),
-                       Uint8Array.from([...address, ...get, 0x41, ...sleb(index), 0x10, ...uleb(hook)]));
+            parts.push(
+                bytes.subarray(code.start + from, code.start + at),
+                Uint8Array.from([...address, ...get, 0x41, ...sleb(index), 0x10, ...uleb(hook)]),
+            );
             from = at;
         }
         parts.push(bytes.subarray(code.start + from, code.start + end));
@@ -79,11 +88,11 @@ export function spliceHooks(bytes, list, map, hook) {
     }
     const out = [bytes.subarray(0, 8)];
     for (const section of list) {
-        if (section.id === 0 && section.name !== "name")
-            continue;
+        if (section.id === 0 && section.name !== "name") continue;
         const contents = section.id === 10 ? body : [bytes.subarray(section.start, section.end)];
         out.push(Uint8Array.from([section.id, ...uleb(joinedLength(contents))]));
-        for (const part of contents)  // not spread: a long program's code has many parts
+        for (const part of contents)
+            // not spread: a long program's code has many parts
             out.push(part);
     }
     const module = new Uint8Array(joinedLength(out));
@@ -105,10 +114,8 @@ export function spliceHooks(bytes, list, map, hook) {
 function insideBlocks(bytes, at) {
     while (bytes[at] === 0x02 || bytes[at] === 0x03) {
         const type = bytes[at + 1];
-        if (type === 0x40 || (type >= 0x7b && type <= 0x7f) || type === 0x70 || type === 0x6f)
-            at += 2;
-        else
-            at = skipSleb(bytes, at + 1);
+        if (type === 0x40 || (type >= 0x7b && type <= 0x7f) || type === 0x70 || type === 0x6f) at += 2;
+        else at = skipSleb(bytes, at + 1);
     }
     return at;
 }
@@ -120,8 +127,7 @@ function insideBlocks(bytes, at) {
  * @returns {number}
  */
 function skipSleb(bytes, at) {
-    while (bytes[at] & 0x80)
-        at++;
+    while (bytes[at] & 0x80) at++;
     return at + 1;
 }
 

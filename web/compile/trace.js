@@ -31,8 +31,7 @@ export function traceModule(bytes, ownFile) {
     const list = sections(wasm);
     const debug = debugSections(wasm, list);
     const hook = importedFunction(wasm, list, "trace", "line");
-    if (hook < 0)
-        throw new Error("the module does not import trace.line: link the trace hook with it");
+    if (hook < 0) throw new Error("the module does not import trace.line: link the trace hook with it");
     const map = traceMap(wasm, list, debug, ownFile);
     return { module: spliceHooks(wasm, list, map, hook), map };
 }

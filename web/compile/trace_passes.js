@@ -23,8 +23,7 @@ const CLEAN_UP_SITES = 200;
 function mostSites(map) {
     /** @type {Map<number, number>} */
     const counts = new Map();
-    for (const site of map.sites)
-        counts.set(site.fn, (counts.get(site.fn) ?? 0) + 1);
+    for (const site of map.sites) counts.set(site.fn, (counts.get(site.fn) ?? 0) + 1);
     return Math.max(0, ...counts.values());
 }
 
@@ -42,18 +41,21 @@ function run(binaryen, bytes, steps, waiting) {
     const module = b.readBinary(bytes);
     try {
         // The features that Clang 21 emits.
-        const features = b.Features.MVP | b.Features.MutableGlobals | b.Features.BulkMemory |
-                         (b.Features.BulkMemoryOpt ?? 0) | b.Features.SignExt | b.Features.NontrappingFPToInt;
+        const features =
+            b.Features.MVP |
+            b.Features.MutableGlobals |
+            b.Features.BulkMemory |
+            (b.Features.BulkMemoryOpt ?? 0) |
+            b.Features.SignExt |
+            b.Features.NontrappingFPToInt;
         module.setFeatures(features);
         b.setShrinkLevel(0);
         b.setPassArgument("asyncify-imports", waiting.join(","));
         for (const step of steps) {
             const [name, level = 2] = Array.isArray(step) ? step : [step];
             b.setOptimizeLevel(level);
-            if (name === "optimize")
-                module.optimize();
-            else
-                module.runPasses([name]);
+            if (name === "optimize") module.optimize();
+            else module.runPasses([name]);
             // Once bulk copies are lowered to loops, no pass may bring them back.
             if (name === "llvm-memory-copy-fill-lowering")
                 module.setFeatures(features & ~(b.Features.BulkMemoryOpt ?? 0));
@@ -80,8 +82,11 @@ export function traceModulePasses(binaryen, hooked, map) {
     // still, and V8 too takes longer the larger a function is.
     const small = mostSites(map) <= CLEAN_UP_SITES;
     /** @type {(string | [string, number])[]} */
-    const steps = ["llvm-memory-copy-fill-lowering", "instrument-memory",
-                   ...(small ? ["optimize", "asyncify"] : [/** @type {[string, number]} */ (["asyncify", 0])])];
+    const steps = [
+        "llvm-memory-copy-fill-lowering",
+        "instrument-memory",
+        ...(small ? ["optimize", "asyncify"] : [/** @type {[string, number]} */ (["asyncify", 0])]),
+    ];
     return run(binaryen, hooked, steps, TRACE_WAITING);
 }
 

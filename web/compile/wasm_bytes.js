@@ -15,22 +15,34 @@ export class Reader {
         this.at = at;
     }
     /** @returns {number} */
-    u8() { return this.bytes[this.at++]; }
+    u8() {
+        return this.bytes[this.at++];
+    }
     /** @returns {number} */
-    u16() { return this.u8() | (this.u8() << 8); }
+    u16() {
+        return this.u8() | (this.u8() << 8);
+    }
     /** @returns {number} */
-    u32() { return (this.u16() | (this.u16() << 16)) >>> 0; }
+    u32() {
+        return (this.u16() | (this.u16() << 16)) >>> 0;
+    }
     /** @returns {number} */
-    uleb() { return this.leb(false); }
+    uleb() {
+        return this.leb(false);
+    }
     /** @returns {number} */
-    sleb() { return this.leb(true); }
+    sleb() {
+        return this.leb(true);
+    }
     /**
      * A LEB128 number, signed or not.
      * @param {boolean} signed
      * @returns {number}
      */
     leb(signed) {
-        let value = 0, shift = 0, byte;
+        let value = 0,
+            shift = 0,
+            byte;
         do {
             byte = this.u8();
             value += (byte & 0x7f) * 2 ** shift;
@@ -70,8 +82,7 @@ export function uleb(value) {
     do {
         let byte = value & 0x7f;
         value = Math.floor(value / 128);
-        if (value)
-            byte |= 0x80;
+        if (value) byte |= 0x80;
         out.push(byte);
     } while (value);
     return out;
@@ -111,8 +122,7 @@ export function sections(bytes) {
         const size = r.uleb();
         const start = r.at;
         let name = "";
-        if (id === 0)
-            name = r.name();
+        if (id === 0) name = r.name();
         list.push({ id, name, start, contentStart: r.at, end: start + size });
         r.at = start + size;
     }
@@ -142,15 +152,16 @@ export function customSection(bytes, list, name) {
  */
 export function importedFunction(bytes, list, module, name) {
     const section = list.find((s) => s.id === 2);
-    if (!section)
-        return -1;
+    if (!section) return -1;
     const r = new Reader(bytes, section.start);
-    let functions = 0, found = -1;
+    let functions = 0,
+        found = -1;
     for (let count = r.uleb(); count > 0; count--) {
-        const from = r.name(), field = r.name(), kind = r.u8();
+        const from = r.name(),
+            field = r.name(),
+            kind = r.u8();
         if (kind === 0) {
-            if (from === module && field === name)
-                found = functions;
+            if (from === module && field === name) found = functions;
             functions++;
             r.uleb();
         } else if (kind === 1) {
@@ -183,11 +194,11 @@ export function globalsOf(bytes, list) {
     if (section) {
         const r = new Reader(bytes, section.start);
         for (let count = r.uleb(); count > 0; count--) {
-            r.u8();  // the value's type
+            r.u8(); // the value's type
             const mutable = r.u8() === 1;
             const op = r.u8();
             const value = op === 0x41 ? r.sleb() >>> 0 : null;
-            while (r.u8() !== 0x0b);  // the rest of the initializer
+            while (r.u8() !== 0x0b); // the rest of the initializer
             globals.push({ mutable, value });
         }
     }
@@ -207,9 +218,9 @@ export function exportedGlobals(bytes, list) {
         const r = new Reader(bytes, section.start);
         for (let count = r.uleb(); count > 0; count--) {
             const name = r.name();
-            const kind = r.u8(), index = r.uleb();
-            if (kind === 3)
-                exported.set(name, index);
+            const kind = r.u8(),
+                index = r.uleb();
+            if (kind === 3) exported.set(name, index);
         }
     }
     return exported;
@@ -223,21 +234,19 @@ export function exportedGlobals(bytes, list) {
  */
 export function dataSegments(bytes, list) {
     const data = list.find((s) => s.id === 11);
-    if (!data)
-        return [];
+    if (!data) return [];
     const segments = [];
     const r = new Reader(bytes, data.start);
     for (let count = r.uleb(); count > 0; count--) {
         const flags = r.uleb();
         /** @type {number | null} */
         let offset = null;
-        if (flags === 2)
-            r.uleb();  // the memory's index
-        if (flags !== 1) {  // an active segment: its offset is i32.const N, end
+        if (flags === 2) r.uleb(); // the memory's index
+        if (flags !== 1) {
+            // an active segment: its offset is i32.const N, end
             const op = r.u8();
             const value = r.sleb();
-            if (op === 0x41 && r.u8() === 0x0b)
-                offset = value >>> 0;
+            if (op === 0x41 && r.u8() === 0x0b) offset = value >>> 0;
         }
         const size = r.uleb();
         r.at += size;
@@ -257,13 +266,13 @@ export function dataSegmentNames(bytes, list) {
     const names = list.find((s) => s.id === 0 && s.name === "name");
     /** @type {[number, string][]} */
     const out = [];
-    if (!names)
-        return out;
+    if (!names) return out;
     const n = new Reader(bytes, names.contentStart);
     while (n.at < names.end) {
         const id = n.u8();
         const end = n.uleb() + n.at;
-        if (id === 9) {  // data segment names
+        if (id === 9) {
+            // data segment names
             for (let count = n.uleb(); count > 0; count--) {
                 const index = n.uleb();
                 out.push([index, n.name()]);

@@ -6,11 +6,13 @@ export default {
     "page.title": "Fixed-size data console programs",
     "page.titleProgram": "{name}: fixed-size data console programs",
     "page.skip": "Skip to the console",
-    "page.intro": "Fifteen small C++ programs, each showing one way of handling fixed-size data in memory. " +
+    "page.intro":
+        "Fifteen small C++ programs, each showing one way of handling fixed-size data in memory. " +
         "Choose one: it runs in a terminal, built for WebAssembly, as it would in a console, beside its source. " +
         "Its texts are UTF-8.",
     "page.language": "Language",
-    "page.file": "This page must be served, not opened as a file. In the folder that holds index.html, run: " +
+    "page.file":
+        "This page must be served, not opened as a file. In the folder that holds index.html, run: " +
         "python3 -m http.server --bind 127.0.0.1 and open http://127.0.0.1:8000/.",
     "language.ko": "한국어",
     "language.en": "English",
@@ -36,8 +38,8 @@ export default {
     "program.hand_choice": "a prompt that asks again until the answer is 0, 1 or 2",
     "program.alert_repeat": "a function without arguments called in a counted loop: that many alerts",
     "program.float_step": "a float stepped by 0.01 never equals 1.0: lines until it is stopped",
-    "program.float_step.traceNote": "The terminal may lag x by up to a block of lines: the program writes its " +
-        "lines in blocks of 16 KiB.",
+    "program.float_step.traceNote":
+        "The terminal may lag x by up to a block of lines: the program writes its " + "lines in blocks of 16 KiB.",
 
     // The console
     "console.title": "Console",
@@ -46,14 +48,16 @@ export default {
     "console.sound": "sound",
     "console.alerts": "alerts: {count}",
     "console.log": "Console output",
-    "console.help": "Type an answer and press Enter. ← → Home End move in the line, Backspace and Delete take " +
+    "console.help":
+        "Type an answer and press Enter. ← → Home End move in the line, Backspace and Delete take " +
         "back a character, ↑ ↓ bring back earlier lines. Ctrl-D ends the input (in the middle of a line it " +
         "sends what is typed), Ctrl-C stops the program, or copies when text is selected. Tab leaves the terminal.",
     "console.full": "The line is full: a line holds at most {limit} bytes.",
 
     // The status line
     "status.shared": "a shared edit of {name}: press Run to compile and run it",
-    "status.sharedCopy": "a shared edit of {name}, a copy apart: your own edit stays kept; choose {name} in the list to go back to it, press Run to run this one",
+    "status.sharedCopy":
+        "a shared edit of {name}, a copy apart: your own edit stays kept; choose {name} in the list to go back to it, press Run to run this one",
     "status.compiling": "{name} (edited) is being compiled",
     "status.running": "{name} is running",
     "status.runningEdited": "{name} (edited) is running",
@@ -63,32 +67,39 @@ export default {
     "status.failed": "{name} failed: {reason}",
 
     // What went wrong, on the page
-    "problem.noProgram": "There is no program named \"{name}\": choose one from the list.",
+    "problem.noProgram": 'There is no program named "{name}": choose one from the list.',
     "problem.storage": "This edit is too large for the browser's storage: it stays only while the page is open.",
-    "problem.editedElsewhere": "{name} was edited or reset in another tab: this tab still shows its own text, and typing here keeps it over the other. Choose {name} in the list to see the other tab's.",
-    "problem.storageFull": "The browser's storage is full: this edit stays only while the page is open. Free some of this site's storage to keep it.",
+    "problem.editedElsewhere":
+        "{name} was edited or reset in another tab: this tab still shows its own text, and typing here keeps it over the other. Choose {name} in the list to see the other tab's.",
+    "problem.storageFull":
+        "The browser's storage is full: this edit stays only while the page is open. Free some of this site's storage to keep it.",
     "site.noAnswer": "could not load {path}: the server did not answer; is it still running?",
     "site.status": "could not load {path} ({status}); rebuild the site or serve the folder it was built in",
     "site.notWasm": "{path} is not a WebAssembly program; rebuild the site",
 
     // Why a program failed, after "NAME failed: "
     "fault.at": " (line {line} of {file})",
-    "fault.thrown": "it threw {what} and nothing caught it{at}: the page builds programs without exceptions, " +
+    "fault.thrown":
+        "it threw {what} and nothing caught it{at}: the page builds programs without exceptions, " +
         "so an error thrown ends the program.",
-    "fault.thrownMessage": "it threw {what} (\"{message}\") and nothing caught it{at}: the page builds programs " +
+    "fault.thrownMessage":
+        'it threw {what} ("{message}") and nothing caught it{at}: the page builds programs ' +
         "without exceptions, so an error thrown ends the program.",
     "fault.outOfRange": " An index past the end of a container, as with at(), throws it.",
     "fault.abort": "it called abort(){at}, which ends a program at once",
     "fault.assert": "assertion `{expr}` failed at line {line}",
     "fault.stack": "its stack ran out{at}: probably a function that calls itself without end (endless recursion)",
-    "fault.stackLocal": "its stack ran out{at}: its local variables need more than the 8 MiB of stack that a program has; " +
+    "fault.stackLocal":
+        "its stack ran out{at}: its local variables need more than the 8 MiB of stack that a program has; " +
         "a large array can be static, or taken from malloc or new",
     "fault.outside": "it read or wrote outside its memory{at}: a pointer or an index went past what the program has",
-    "fault.outsideUntraced": "it read or wrote outside its memory: its stack ran out (probably endless " +
+    "fault.outsideUntraced":
+        "it read or wrote outside its memory: its stack ran out (probably endless " +
         "recursion), or a pointer or an index went past what the program has. Run it in a traced mode to see where",
     "fault.other": "{message}{at}",
     "fault.missing": "the program calls {names}, which the page does not offer",
-    "fault.iostream": "the program calls {names}, which the page does not offer: <iostream> brings in C++'s " +
+    "fault.iostream":
+        "the program calls {names}, which the page does not offer: <iostream> brings in C++'s " +
         "locales and file streams, which ask for the program's environment and the folders it may open files " +
         "in as it starts, and the page has neither. The page's programs use <cstdio> (std::printf, " +
         "std::fgets), which needs only the terminal",
@@ -109,7 +120,8 @@ export default {
     "memory.over": "Step over",
     "memory.out": "Step out",
     "memory.frames": "Frames",
-    "memory.help": "Each variable of the running functions, as the bytes of its frame: its size and its " +
+    "memory.help":
+        "Each variable of the running functions, as the bytes of its frame: its size and its " +
         "address in the module's memory, each field's offset in its record, and the padding that no field uses " +
         "as hatched cells. A variable's bytes switch shows it as its bytes in memory order, lowest address " +
         "first; a float names its sign, exponent and significand, and the gap to the next float. Tab reaches " +
@@ -120,7 +132,7 @@ export default {
         "of the cursor. Globals, the heap's blocks (each with the line that made it) and the strings that " +
         "pointers reach have panels of their own; at the end, the blocks never freed are named. A traced run stops " +
         "at a memory error (an index past an array's end, a null or freed pointer, a block freed twice) and says " +
-        "where; a value used before it is set is only a warning in live mode. \"go on after a memory error\" lets " +
+        'where; a value used before it is set is only a warning in live mode. "go on after a memory error" lets ' +
         "the run go on, to see what the error does.",
     "memory.choose": "Choose a program.",
     "memory.starts": "The program starts.",
@@ -144,8 +156,8 @@ export default {
     "memory.indexNotSet": "{index} not set",
     "memory.offsetNotSet": "{offset} not set",
     "memory.bufferUnset": "{size} bytes, not set",
-    "memory.bufferNul": "\"{text}\", then the NUL and {after} bytes after it",
-    "memory.bufferNoNul": "\"{text}\", with no NUL",
+    "memory.bufferNul": '"{text}", then the NUL and {after} bytes after it',
+    "memory.bufferNoNul": '"{text}", with no NUL',
     "memory.showAfter": "show the {count} bytes after the NUL",
     "memory.hideAfter": "hide the bytes after the NUL",
     "memory.index": "index",
@@ -197,7 +209,8 @@ export default {
     "source.runTo": "Run to line {line}",
     "source.editedTab": "{name}, edited",
     "source.editor": "Edit {path}",
-    "source.help": "Edit changes the program's files here; Run compiles them in the page and runs the result. " +
+    "source.help":
+        "Edit changes the program's files here; Run compiles them in the page and runs the result. " +
         "Edits stay in this browser until Reset; Share gives a link that holds them.",
     "edit.edit": "Edit",
     "edit.done": "Done",
@@ -249,7 +262,8 @@ export default {
     "check.element": "{count} element",
     "check.elements": "{count} elements",
     "check.block": "the block of {size} bytes from line {line}",
-    "check.between": "`*{name}` {verb} just past the end of `{array}` ({elements}, {size} bytes), where no variable lies",
+    "check.between":
+        "`*{name}` {verb} just past the end of `{array}` ({elements}, {size} bytes), where no variable lies",
     "check.beforeStart": "`{name}[{index}]` is before the start of `{name}` ({elements}, {size} bytes)",
     "check.pastEnd": "`{name}[{index}]` is past the end of `{name}` ({elements}, {size} bytes)",
     "check.bounds": "an index is past the bounds of its array",
@@ -269,7 +283,8 @@ export default {
     "check.unset": "{name} is used before anything set it",
     "check.intoBlock": "`{name}` is freed, but it points {offset} bytes into {block}, not at its start",
     "check.intoBlockAt": "{address} is freed, but it points {offset} bytes into {block}, not at its start",
-    "check.notAddress": "{verb} at the value of {name}, which nothing set: it is no address (a variable's address is `&` and its name)",
+    "check.notAddress":
+        "{verb} at the value of {name}, which nothing set: it is no address (a variable's address is `&` and its name)",
     "check.dangling": "`*{name}` {verb} where `{fn}`'s frame was: `{name}` points into it, and it ended at line {line}",
 
     // The exercises of a program and their Check (ui/exercises.js, run/check.js)

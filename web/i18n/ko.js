@@ -6,11 +6,13 @@ export default {
     "page.title": "고정 크기 데이터 콘솔 프로그램",
     "page.titleProgram": "{name}: 고정 크기 데이터 콘솔 프로그램",
     "page.skip": "콘솔로 건너뛰기",
-    "page.intro": "작은 C++ 프로그램 열다섯 개가 고정 크기 데이터를 메모리에서 다루는 방법을 하나씩 보여 줍니다. " +
+    "page.intro":
+        "작은 C++ 프로그램 열다섯 개가 고정 크기 데이터를 메모리에서 다루는 방법을 하나씩 보여 줍니다. " +
         "하나를 고르면 WebAssembly로 빌드된 프로그램이 소스 옆의 터미널에서 콘솔에서처럼 실행됩니다. " +
         "텍스트는 UTF-8입니다.",
     "page.language": "언어",
-    "page.file": "이 페이지는 파일로 열면 안 되고 서버로 제공해야 합니다. index.html이 있는 폴더에서 " +
+    "page.file":
+        "이 페이지는 파일로 열면 안 되고 서버로 제공해야 합니다. index.html이 있는 폴더에서 " +
         "python3 -m http.server --bind 127.0.0.1 을 실행하고 http://127.0.0.1:8000/ 을 여세요.",
     "language.ko": "한국어",
     "language.en": "English",
@@ -36,8 +38,8 @@ export default {
     "program.hand_choice": "입력이 0, 1, 2 중 하나가 될 때까지 다시 묻는 프롬프트",
     "program.alert_repeat": "인수 없는 함수를 횟수를 센 반복문에서 호출: 그 횟수만큼 경고음",
     "program.float_step": "0.01씩 더한 float는 1.0과 같아지지 않음: 멈출 때까지 줄을 출력",
-    "program.float_step.traceNote": "터미널은 x보다 최대 한 블록만큼 늦게 보일 수 있습니다: 프로그램이 " +
-        "줄을 16 KiB 블록 단위로 씁니다.",
+    "program.float_step.traceNote":
+        "터미널은 x보다 최대 한 블록만큼 늦게 보일 수 있습니다: 프로그램이 " + "줄을 16 KiB 블록 단위로 씁니다.",
 
     // 콘솔
     "console.title": "콘솔",
@@ -46,14 +48,16 @@ export default {
     "console.sound": "소리",
     "console.alerts": "경고음: {count}",
     "console.log": "콘솔 출력",
-    "console.help": "답을 입력하고 Enter를 누르세요. ← → Home End로 줄 안에서 이동하고, Backspace와 Delete로 " +
+    "console.help":
+        "답을 입력하고 Enter를 누르세요. ← → Home End로 줄 안에서 이동하고, Backspace와 Delete로 " +
         "문자를 지우며, ↑ ↓로 앞서 입력한 줄을 불러옵니다. Ctrl-D는 입력을 끝내고(줄 중간에서는 입력한 만큼 " +
         "보냅니다), Ctrl-C는 프로그램을 멈추거나 텍스트가 선택되어 있으면 복사합니다. Tab으로 터미널을 벗어납니다.",
     "console.full": "줄이 꽉 찼습니다: 한 줄에는 최대 {limit}바이트가 들어갑니다.",
 
     // 상태 줄
     "status.shared": "공유된 {name} 편집본: 실행을 누르면 컴파일하고 실행합니다",
-    "status.sharedCopy": "공유된 {name} 편집본, 따로 둔 사본: 내 편집본은 그대로 보관됩니다; 목록에서 {name}을(를) 고르면 돌아가고, 실행을 누르면 이것을 실행합니다",
+    "status.sharedCopy":
+        "공유된 {name} 편집본, 따로 둔 사본: 내 편집본은 그대로 보관됩니다; 목록에서 {name}을(를) 고르면 돌아가고, 실행을 누르면 이것을 실행합니다",
     "status.compiling": "{name}(편집됨) 컴파일 중",
     "status.running": "{name} 실행 중",
     "status.runningEdited": "{name}(편집됨) 실행 중",
@@ -63,32 +67,39 @@ export default {
     "status.failed": "{name} 실패: {reason}",
 
     // 페이지의 문제
-    "problem.noProgram": "\"{name}\"라는 프로그램은 없습니다: 목록에서 고르세요.",
+    "problem.noProgram": '"{name}"라는 프로그램은 없습니다: 목록에서 고르세요.',
     "problem.storage": "이 편집본은 브라우저 저장소에 담기에 너무 큽니다: 페이지가 열려 있는 동안만 남습니다.",
-    "problem.editedElsewhere": "다른 탭에서 {name}을(를) 편집하거나 되돌렸습니다: 이 탭은 자기 글을 그대로 보여 주며, 여기서 입력하면 그 글이 다른 탭의 것 대신 보관됩니다. 다른 탭의 것을 보려면 목록에서 {name}을(를) 고르세요.",
-    "problem.storageFull": "브라우저 저장소가 가득 찼습니다: 이 편집본은 페이지가 열려 있는 동안만 남습니다. 보관하려면 이 사이트의 저장소를 비우세요.",
+    "problem.editedElsewhere":
+        "다른 탭에서 {name}을(를) 편집하거나 되돌렸습니다: 이 탭은 자기 글을 그대로 보여 주며, 여기서 입력하면 그 글이 다른 탭의 것 대신 보관됩니다. 다른 탭의 것을 보려면 목록에서 {name}을(를) 고르세요.",
+    "problem.storageFull":
+        "브라우저 저장소가 가득 찼습니다: 이 편집본은 페이지가 열려 있는 동안만 남습니다. 보관하려면 이 사이트의 저장소를 비우세요.",
     "site.noAnswer": "{path}을(를) 불러오지 못했습니다: 서버가 응답하지 않습니다. 서버가 아직 실행 중인가요?",
     "site.status": "{path}을(를) 불러오지 못했습니다({status}). 사이트를 다시 빌드하거나 빌드한 폴더를 제공하세요",
     "site.notWasm": "{path}은(는) WebAssembly 프로그램이 아닙니다. 사이트를 다시 빌드하세요",
 
     // 프로그램이 실패한 이유 ("NAME 실패: " 뒤)
     "fault.at": " ({file} {line}번째 줄)",
-    "fault.thrown": "{what} 예외를 던졌는데 아무도 잡지 않았습니다{at}: 이 페이지는 프로그램을 예외 없이 " +
+    "fault.thrown":
+        "{what} 예외를 던졌는데 아무도 잡지 않았습니다{at}: 이 페이지는 프로그램을 예외 없이 " +
         "빌드하므로 던진 오류가 프로그램을 끝냅니다.",
-    "fault.thrownMessage": "{what} 예외(\"{message}\")를 던졌는데 아무도 잡지 않았습니다{at}: 이 페이지는 " +
+    "fault.thrownMessage":
+        '{what} 예외("{message}")를 던졌는데 아무도 잡지 않았습니다{at}: 이 페이지는 ' +
         "프로그램을 예외 없이 빌드하므로 던진 오류가 프로그램을 끝냅니다.",
     "fault.outOfRange": " at()처럼 컨테이너의 끝을 넘은 인덱스가 이 예외를 던집니다.",
     "fault.abort": "abort()를 호출했습니다{at}. abort()는 프로그램을 즉시 끝냅니다",
     "fault.assert": "단언 `{expr}`이(가) {line}번째 줄에서 거짓이었습니다",
     "fault.stack": "스택이 바닥났습니다{at}: 아마 자기 자신을 끝없이 호출하는 함수(무한 재귀)입니다",
-    "fault.stackLocal": "스택이 바닥났습니다{at}: 지역 변수가 프로그램의 스택 8 MiB보다 큽니다. " +
+    "fault.stackLocal":
+        "스택이 바닥났습니다{at}: 지역 변수가 프로그램의 스택 8 MiB보다 큽니다. " +
         "큰 배열은 static으로 두거나 malloc이나 new로 얻으세요",
     "fault.outside": "메모리 밖을 읽거나 썼습니다{at}: 포인터나 인덱스가 프로그램의 메모리를 넘어갔습니다",
-    "fault.outsideUntraced": "메모리 밖을 읽거나 썼습니다: 스택이 바닥났거나(아마 무한 재귀), 포인터나 " +
+    "fault.outsideUntraced":
+        "메모리 밖을 읽거나 썼습니다: 스택이 바닥났거나(아마 무한 재귀), 포인터나 " +
         "인덱스가 프로그램의 메모리를 넘어갔습니다. 어디인지 보려면 추적 모드로 실행하세요",
     "fault.other": "{message}{at}",
     "fault.missing": "프로그램이 {names}을(를) 호출하는데 이 페이지는 제공하지 않습니다",
-    "fault.iostream": "프로그램이 {names}을(를) 호출하는데 이 페이지는 제공하지 않습니다: <iostream>은 C++의 " +
+    "fault.iostream":
+        "프로그램이 {names}을(를) 호출하는데 이 페이지는 제공하지 않습니다: <iostream>은 C++의 " +
         "로캘과 파일 스트림을 끌어오고, 이들은 시작할 때 프로그램의 환경 변수와 파일을 열 수 있는 폴더를 " +
         "요구하는데 이 페이지에는 둘 다 없습니다. 이 페이지의 프로그램은 터미널만 있으면 되는 <cstdio>" +
         "(std::printf, std::fgets)를 씁니다",
@@ -109,7 +120,8 @@ export default {
     "memory.over": "건너뛰기",
     "memory.out": "나가기",
     "memory.frames": "프레임",
-    "memory.help": "실행 중인 함수의 변수를 프레임의 바이트로 보여 줍니다: 크기와 모듈 메모리 안의 주소, " +
+    "memory.help":
+        "실행 중인 함수의 변수를 프레임의 바이트로 보여 줍니다: 크기와 모듈 메모리 안의 주소, " +
         "구조체 안 각 필드의 오프셋, 어느 필드도 쓰지 않는 패딩은 빗금 친 칸으로. 변수의 바이트 스위치를 " +
         "누르면 변수를 메모리 순서(낮은 주소부터)의 바이트로 보여 주고, float는 부호, 지수, 가수와 다음 " +
         "float까지의 간격을 보여 줍니다. Tab은 바이트 스위치 하나에 닿고, ↑와 ↓로 변수들의 스위치 사이를 " +
@@ -119,8 +131,8 @@ export default {
         "편집기에서는 Alt+L이 커서가 있는 줄까지 실행합니다. 전역 변수, 힙 블록(각 블록을 만든 줄과 함께), " +
         "포인터가 가리키는 문자열은 따로 패널에 보여 주고, 끝나면 해제되지 않은 블록을 알려 줍니다. " +
         "추적 실행은 메모리 오류(배열의 끝을 넘은 인덱스, 널 포인터나 해제된 포인터, 두 번 해제한 블록)에서 멈추고 " +
-        "어디인지 알려 줍니다. 설정되기 전에 사용한 값은 실시간 모드에서는 경고만 합니다. \"메모리 오류 뒤에도 계속 " +
-        "실행\"을 켜면 오류가 무엇을 하는지 보도록 실행을 이어 갑니다.",
+        '어디인지 알려 줍니다. 설정되기 전에 사용한 값은 실시간 모드에서는 경고만 합니다. "메모리 오류 뒤에도 계속 ' +
+        '실행"을 켜면 오류가 무엇을 하는지 보도록 실행을 이어 갑니다.',
     "memory.choose": "프로그램을 고르세요.",
     "memory.starts": "프로그램이 시작됩니다.",
     "memory.off": "모드가 꺼져 있습니다: 일반 프로그램이 실행됩니다. 메모리를 보려면 다른 모드를 고르세요.",
@@ -143,8 +155,8 @@ export default {
     "memory.indexNotSet": "{index} 설정되지 않음",
     "memory.offsetNotSet": "{offset} 설정되지 않음",
     "memory.bufferUnset": "{size}바이트, 설정되지 않음",
-    "memory.bufferNul": "\"{text}\", 그다음 널 문자와 그 뒤 {after}바이트",
-    "memory.bufferNoNul": "\"{text}\", 널 문자 없음",
+    "memory.bufferNul": '"{text}", 그다음 널 문자와 그 뒤 {after}바이트',
+    "memory.bufferNoNul": '"{text}", 널 문자 없음',
     "memory.showAfter": "널 문자 뒤의 {count}바이트 보기",
     "memory.hideAfter": "널 문자 뒤의 바이트 숨기기",
     "memory.index": "인덱스",
@@ -196,14 +208,16 @@ export default {
     "source.runTo": "{line}번째 줄까지 실행",
     "source.editedTab": "{name}, 편집됨",
     "source.editor": "{path} 편집",
-    "source.help": "편집을 누르면 여기서 프로그램의 파일을 고칠 수 있고, 실행을 누르면 페이지 안에서 " +
+    "source.help":
+        "편집을 누르면 여기서 프로그램의 파일을 고칠 수 있고, 실행을 누르면 페이지 안에서 " +
         "컴파일해 그 결과를 실행합니다. 편집한 내용은 되돌리기 전까지 이 브라우저에 남고, 공유를 누르면 " +
         "그 내용을 담은 링크가 나옵니다.",
     "edit.edit": "편집",
     "edit.done": "완료",
     "edit.reset": "되돌리기",
     "edit.share": "공유",
-    "edit.shareTooLarge": "이 편집본은 너무 커서 공유할 수 없습니다: 링크에는 {path}을(를) {size} KiB까지만 담을 수 있습니다.",
+    "edit.shareTooLarge":
+        "이 편집본은 너무 커서 공유할 수 없습니다: 링크에는 {path}을(를) {size} KiB까지만 담을 수 있습니다.",
     "edit.edited": "편집됨",
     "edit.shareLink": "이 편집본의 링크",
     "edit.args": "인자",
@@ -216,13 +230,15 @@ export default {
     "compiler.notStarted": "워커를 시작할 수 없었습니다",
     "compiler.hookFailed": "추적 훅이 컴파일되지 않았습니다: {output}",
     "compiler.noMain": "{file}에 `main` 함수가 없습니다: 프로그램은 main에서 시작합니다",
-    "compiler.noExceptions": "이 페이지의 C++는 아직 예외를 던질 수 없습니다: 여기서는 try, throw, catch가 컴파일되지 않습니다",
+    "compiler.noExceptions":
+        "이 페이지의 C++는 아직 예외를 던질 수 없습니다: 여기서는 try, throw, catch가 컴파일되지 않습니다",
     "compiler.language": "{language}로 컴파일했습니다: .c 파일은 C, .cpp 파일은 C++입니다",
 
     // 링크에 담긴 편집본
     "link.cutShort": "링크의 편집본을 읽지 못했습니다: 링크가 잘렸을 수 있습니다.",
     "link.notBase64": "링크의 편집본을 읽지 못했습니다: base64url 텍스트가 아닙니다. 링크가 잘렸을 수 있습니다.",
-    "link.tooLarge": "링크의 편집본이 너무 큽니다: 이 페이지는 파일 {files}개, 파일마다 {size} KiB까지의 편집본만 엽니다.",
+    "link.tooLarge":
+        "링크의 편집본이 너무 큽니다: 이 페이지는 파일 {files}개, 파일마다 {size} KiB까지의 편집본만 엽니다.",
     "link.notOurs": "링크의 편집본을 읽지 못했습니다: 이 페이지가 만든 편집본이 아닙니다.",
     "link.notProgram": "링크의 편집본이 이 페이지의 프로그램 것이 아닙니다.",
     "link.noFiles": "링크의 편집본에 파일이 없습니다.",
@@ -269,8 +285,10 @@ export default {
     "check.unset": "{name}을(를) 아무것도 설정하기 전에 사용합니다",
     "check.intoBlock": "`{name}`을(를) 해제하지만, {block}의 시작이 아니라 {offset}바이트 안을 가리킵니다",
     "check.intoBlockAt": "{address}을(를) 해제하지만, {block}의 시작이 아니라 {offset}바이트 안을 가리킵니다",
-    "check.notAddress": "아무것도 설정하지 않은 {name}의 값 위치를 {verb}: 주소가 아닙니다 (변수의 주소는 `&`와 그 이름입니다)",
-    "check.dangling": "`*{name}`: `{fn}`의 프레임이 있던 곳을 {verb}: `{name}`이(가) 그곳을 가리키지만, 그 프레임은 {line}번째 줄에서 끝났습니다",
+    "check.notAddress":
+        "아무것도 설정하지 않은 {name}의 값 위치를 {verb}: 주소가 아닙니다 (변수의 주소는 `&`와 그 이름입니다)",
+    "check.dangling":
+        "`*{name}`: `{fn}`의 프레임이 있던 곳을 {verb}: `{name}`이(가) 그곳을 가리키지만, 그 프레임은 {line}번째 줄에서 끝났습니다",
 
     // 프로그램의 연습 문제와 검사 (ui/exercises.js, run/check.js)
     "exercise.heading": "연습 문제",

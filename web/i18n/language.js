@@ -13,7 +13,7 @@ import { CATALOGUES, format, isText } from "./text.js";
 /** @typedef {import("./text.js").Message} Message */
 
 const STORE = "fixed-data-console:lang";
-const ATTRIBUTES = ["aria-label", "title"];  // the attributes that catalogue texts fill
+const ATTRIBUTES = ["aria-label", "title"]; // the attributes that catalogue texts fill
 
 // The language of a link, of the browser's storage, or of the browser.
 /** @returns {string} */
@@ -30,10 +30,10 @@ function initial() {
     } catch {
         // a browser that keeps nothing for this page: the browser's languages decide
     }
-    if (kept !== null && kept in CATALOGUES)
-        return kept;
-    const asked = (navigator.languages?.length ? navigator.languages : [navigator.language ?? "en"])
-        .map((tag) => tag.toLowerCase().split("-")[0]);
+    if (kept !== null && kept in CATALOGUES) return kept;
+    const asked = (navigator.languages?.length ? navigator.languages : [navigator.language ?? "en"]).map(
+        (tag) => tag.toLowerCase().split("-")[0],
+    );
     return asked.find((tag) => tag in CATALOGUES) ?? "en";
 }
 
@@ -88,12 +88,13 @@ function draw(node) {
         return;
     }
     const parts = template.split(/\{(\w+)\}/);
-    node.replaceChildren(...parts.map((part, i) => {
-        if (i % 2 === 0)
-            return part;
-        const value = nodes[part];
-        return value instanceof Node ? value : isText(value) ? t(value) : String(value ?? "");
-    }));
+    node.replaceChildren(
+        ...parts.map((part, i) => {
+            if (i % 2 === 0) return part;
+            const value = nodes[part];
+            return value instanceof Node ? value : isText(value) ? t(value) : String(value ?? "");
+        }),
+    );
 }
 
 // Gives `node` the text of `text`, a key with `params` or a Text, and keeps it so that
@@ -128,8 +129,7 @@ export function say(node, text, params = {}) {
  * @returns {E}
  */
 export function sayMessage(node, message) {
-    if (isText(message))
-        return say(node, message);
+    if (isText(message)) return say(node, message);
     say(node, null);
     node.textContent = message ?? "";
     return node;
@@ -167,17 +167,26 @@ export function label(node, name, text, params = {}) {
 /** @param {ParentNode} root */
 function apply(root) {
     for (const node of root.querySelectorAll("[data-i18n]")) {
-        if (!(node instanceof HTMLElement))
-            continue;
+        if (!(node instanceof HTMLElement)) continue;
         // A static text's elements ("<code data-i18n-param=nul>") are its parameters.
         if (!staticNodes.has(node) && !texts.has(node))
-            staticNodes.set(node, Object.fromEntries([...node.querySelectorAll("[data-i18n-param]")]
-                .map((child) => [child.getAttribute("data-i18n-param") ?? "", child])));
+            staticNodes.set(
+                node,
+                Object.fromEntries(
+                    [...node.querySelectorAll("[data-i18n-param]")].map((child) => [
+                        child.getAttribute("data-i18n-param") ?? "",
+                        child,
+                    ]),
+                ),
+            );
         draw(node);
     }
     for (const name of ATTRIBUTES)
         for (const node of root.querySelectorAll(`[data-i18n-${name}]`))
-            node.setAttribute(name, t(attributeTexts.get(node)?.[name] ?? node.getAttribute(`data-i18n-${name}`) ?? ""));
+            node.setAttribute(
+                name,
+                t(attributeTexts.get(node)?.[name] ?? node.getAttribute(`data-i18n-${name}`) ?? ""),
+            );
     document.documentElement.lang = language;
     // The switch's own buttons: the code editor marks its text with a data-language too.
     for (const button of document.querySelectorAll("#language [data-language]"))
@@ -194,8 +203,7 @@ export function onLanguage(listener) {
 // the address names a language, so that a reload keeps it too.
 /** @param {string} next */
 export function setLanguage(next) {
-    if (!(next in CATALOGUES) || next === language)
-        return;
+    if (!(next in CATALOGUES) || next === language) return;
     language = next;
     keep(next);
     const query = new URLSearchParams(location.search);
@@ -204,8 +212,7 @@ export function setLanguage(next) {
         history.replaceState(history.state, "", `?${query}${location.hash}`);
     }
     apply(document);
-    for (const listener of listeners)
-        listener(next);
+    for (const listener of listeners) listener(next);
 }
 
 // The address's lang= to carry into the page's own links: "&lang=ko", or "" if the

@@ -84,8 +84,7 @@ export function format(catalogue, text, params = {}) {
     const template = catalogue[key] ?? key;
     return template.replace(/\{(\w+)\}/g, (whole, /** @type {string} */ name) => {
         const value = given?.[name];
-        if (value === undefined || value === null)
-            return "";
+        if (value === undefined || value === null) return "";
         return isText(value) ? format(catalogue, value) : String(value);
     });
 }

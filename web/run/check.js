@@ -9,7 +9,7 @@ import { Text } from "../i18n/text.js";
 
 // The most a case may write: a program that prints in a loop would otherwise fill memory.
 export const OUTPUT_LIMIT = 4 * 2 ** 20;
-export const DEFAULT_LIMIT = 2;  // seconds a case may take when it does not say
+export const DEFAULT_LIMIT = 2; // seconds a case may take when it does not say
 
 /** @typedef {import("../trace/types.js").TraceMap} TraceMap */
 /** @typedef {import("../i18n/text.js").TextLike} TextLike */
@@ -55,9 +55,7 @@ export const fromCheck = {
  */
 export function firstDifference(actual, expected) {
     const length = Math.min(actual.length, expected.length);
-    for (let i = 0; i < length; i++)
-        if (actual[i] !== expected[i])
-            return i;
+    for (let i = 0; i < length; i++) if (actual[i] !== expected[i]) return i;
     return actual.length === expected.length ? -1 : length;
 }
 
@@ -104,13 +102,17 @@ export function runCase(spawn, module, map, input, limit) {
             resolve(result);
         };
         worker.addEventListener("message", ({ data }) => {
-            if (data?.type === "ran")
-                end(data.result);
+            if (data?.type === "ran") end(data.result);
         });
         worker.addEventListener("error", (event) => {
             event.preventDefault?.();
-            end({ output: "", status: null, faults: [], leaks: [],
-                  failure: new Text("exercise.workerFailed", { reason: String(event.message ?? "") }) });
+            end({
+                output: "",
+                status: null,
+                faults: [],
+                leaks: [],
+                failure: new Text("exercise.workerFailed", { reason: String(event.message ?? "") }),
+            });
         });
         worker.postMessage(toCheck.run(module, map, input));
     });
@@ -133,20 +135,21 @@ export function verdict(test, number, plain, traced) {
     const problems = traced ? [...traced.faults, ...traced.leaks] : [];
     /** @param {TextLike | null} why */
     const made = (why) => ({ passed: why === null, why, output, status: plain?.status ?? null, difference, problems });
-    if (!plain || (plain.status === null && !plain.failure) || (traced === null && plain.status === expectedStatus && difference < 0))
+    if (
+        !plain ||
+        (plain.status === null && !plain.failure) ||
+        (traced === null && plain.status === expectedStatus && difference < 0)
+    )
         return made(new Text("exercise.timeout", { number, limit }));
-    if (plain.failure)
-        return made(new Text("exercise.crashed", { number, reason: plain.failure }));
+    if (plain.failure) return made(new Text("exercise.crashed", { number, reason: plain.failure }));
     if (difference >= 0)
         return made(new Text("exercise.wrongOutput", { number, ...placeOf(test.expected, difference) }));
     if (plain.status !== expectedStatus)
         return made(new Text("exercise.wrongStatus", { number, status: plain.status ?? "", expected: expectedStatus }));
     if (traced?.faults.length)
         return made(new Text("exercise.memoryError", { number, fault: traced.faults[0].sentence }));
-    if (traced?.failure)
-        return made(new Text("exercise.crashed", { number, reason: traced.failure }));
-    if (traced?.leaks.length)
-        return made(new Text("exercise.leaked", { number, leak: traced.leaks[0].sentence }));
+    if (traced?.failure) return made(new Text("exercise.crashed", { number, reason: traced.failure }));
+    if (traced?.leaks.length) return made(new Text("exercise.leaked", { number, leak: traced.leaks[0].sentence }));
     return made(null);
 }
 
@@ -166,13 +169,14 @@ export async function checkCases(built, cases, spawn, each = () => {}, stopped =
     /** @type {Verdict[]} */
     const verdicts = [];
     for (const [index, test] of cases.entries()) {
-        if (stopped())
-            break;
+        if (stopped()) break;
         const limit = test.limit ?? DEFAULT_LIMIT;
         const plain = await runCase(spawn, built.plain, null, test.input, limit);
         // The traced build runs many times slower: its own limit is ten times the case's.
-        const traced = plain && plain.status !== null && !stopped()
-            ? await runCase(spawn, built.traced, built.map, test.input, limit * 10) : null;
+        const traced =
+            plain && plain.status !== null && !stopped()
+                ? await runCase(spawn, built.traced, built.map, test.input, limit * 10)
+                : null;
         const result = verdict(test, index + 1, plain, plain && plain.status !== null ? traced : null);
         verdicts.push(result);
         each(index, result);

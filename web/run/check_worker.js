@@ -12,7 +12,7 @@ import { MemoryError } from "../trace/checks.js";
 import { Text } from "../i18n/text.js";
 import { OUTPUT_LIMIT, fromCheck, toCheck } from "./check.js";
 
-const FAULTS_KEPT = 8;  // a loop past an array's end says the same thing at every turn
+const FAULTS_KEPT = 8; // a loop past an array's end says the same thing at every turn
 
 /** @typedef {import("./check.js").CaseRun} CaseRun */
 /** @typedef {import("./check.js").Problem} Problem */
@@ -31,7 +31,11 @@ async function run({ module, map, input }) {
         if (!said.has(key) && faults.length < FAULTS_KEPT) {
             said.add(key);
             const site = map && fault.site >= 0 ? map.sites[fault.site] : null;
-            faults.push({ kind: fault.kind, line: site?.line ?? null, sentence: /** @type {TextLike} */ (fault.sentence) });
+            faults.push({
+                kind: fault.kind,
+                line: site?.line ?? null,
+                sentence: /** @type {TextLike} */ (fault.sentence),
+            });
         }
         return false;
     };
@@ -59,34 +63,56 @@ async function run({ module, map, input }) {
     /** @type {CaseRun} */
     let result;
     try {
-        const end = await runProgram(module, {
-            read: async (limit) => take(limit),
-            readNow: take,
-            write: (bytes) => {
-                if (written + bytes.length > OUTPUT_LIMIT) {
-                    flooded = true;
+        const end = await runProgram(
+            module,
+            {
+                read: async (limit) => take(limit),
+                readNow: take,
+                write: (bytes) => {
+                    if (written + bytes.length > OUTPUT_LIMIT) {
+                        flooded = true;
+                        return undefined;
+                    }
+                    parts.push(bytes.slice());
+                    written += bytes.length;
                     return undefined;
-                }
-                parts.push(bytes.slice());
-                written += bytes.length;
-                return undefined;
+                },
+                stopped: () => flooded,
             },
-            stopped: () => flooded,
-        }, recorder?.hooks(() => undefined) ?? null);
-        result = { output: output(), status: "status" in end ? end.status : null, faults, leaks: [],
-                   failure: flooded ? new Text("exercise.flooded", { size: OUTPUT_LIMIT / 2 ** 20 }) : null };
+            recorder?.hooks(() => undefined) ?? null,
+        );
+        result = {
+            output: output(),
+            status: "status" in end ? end.status : null,
+            faults,
+            leaks: [],
+            failure: flooded ? new Text("exercise.flooded", { size: OUTPUT_LIMIT / 2 ** 20 }) : null,
+        };
         if (recorder && map)
             for (const block of recorder.blocks.values()) {
                 const site = block.site >= 0 ? map.sites[block.site] : null;
                 if (site)
-                    result.leaks.push({ kind: "leak", line: site.line,
-                                        sentence: new Text("exercise.leak", { size: block.size, line: site.line, file: map.files[site.file] }) });
+                    result.leaks.push({
+                        kind: "leak",
+                        line: site.line,
+                        sentence: new Text("exercise.leak", {
+                            size: block.size,
+                            line: site.line,
+                            file: map.files[site.file],
+                        }),
+                    });
             }
     } catch (error) {
         const site = recorder && map && recorder.lastSite >= 0 ? map.sites[recorder.lastSite] : null;
         const where = site && map ? { file: map.files[site.file], line: site.line } : null;
-        const failure = error instanceof MemoryError ? /** @type {TextLike} */ (error.fault.sentence)
-            : faultSentence(error, { output: output().slice(-1024), where, calls: recorder ? recorder.frames.map((frame) => frame.fn) : null });
+        const failure =
+            error instanceof MemoryError
+                ? /** @type {TextLike} */ (error.fault.sentence)
+                : faultSentence(error, {
+                      output: output().slice(-1024),
+                      where,
+                      calls: recorder ? recorder.frames.map((frame) => frame.fn) : null,
+                  });
         result = { output: output(), status: null, faults, leaks: [], failure };
     }
     postMessage(fromCheck.ran(result));

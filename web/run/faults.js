@@ -5,7 +5,7 @@
 // page's catalogues, drawn in the page's language; its string is the English.
 import { Text, isText } from "../i18n/text.js";
 
-const DEEP = 100;  // calls of one function on the stack that make endless recursion likely
+const DEEP = 100; // calls of one function on the stack that make endless recursion likely
 
 // libc++'s own sentence when something is thrown in a program built without exceptions.
 const THROWN = /(\S+) was thrown in -fno-exceptions mode(?: with message "([^"]*)")?/;
@@ -43,19 +43,26 @@ export function faultSentence(error, { output = "", where = null, calls = null }
     const at = where ? new Text("fault.at", { line: where.line, file: where.file }) : "";
     const thrown = THROWN.exec(output);
     if (thrown) {
-        const said = new Text(thrown[2] ? "fault.thrownMessage" : "fault.thrown", { what: thrown[1], message: thrown[2], at });
-        return /out_of_range/.test(thrown[1]) ? new Text("fault.other", { message: said, at: new Text("fault.outOfRange") }) : said;
+        const said = new Text(thrown[2] ? "fault.thrownMessage" : "fault.thrown", {
+            what: thrown[1],
+            message: thrown[2],
+            at,
+        });
+        return /out_of_range/.test(thrown[1])
+            ? new Text("fault.other", { message: said, at: new Text("fault.outOfRange") })
+            : said;
     }
     const asserted = ASSERTED.exec(output);
     if (asserted && /unreachable/i.test(message))
         return new Text("fault.assert", { expr: asserted[1], line: Number(asserted[4]) });
-    if (/unreachable/i.test(message))
-        return new Text("fault.abort", { at });
+    if (/unreachable/i.test(message)) return new Text("fault.abort", { at });
     const deep = calls !== null && calls.filter((fn) => fn === calls[calls.length - 1]).length >= DEEP;
-    if (error instanceof StackRanOut && !deep && error.past > LARGE_FRAME)
-        return new Text("fault.stackLocal", { at });
-    if (error instanceof RangeError || /call stack|recursion/i.test(message) ||
-        (deep && /out of bounds/i.test(message)))
+    if (error instanceof StackRanOut && !deep && error.past > LARGE_FRAME) return new Text("fault.stackLocal", { at });
+    if (
+        error instanceof RangeError ||
+        /call stack|recursion/i.test(message) ||
+        (deep && /out of bounds/i.test(message))
+    )
         return new Text("fault.stack", { at });
     if (/out of bounds/i.test(message))
         return new Text(calls !== null ? "fault.outside" : "fault.outsideUntraced", { at });

@@ -35,8 +35,16 @@ export const toRun = {
     /** @param {{ module: WebAssembly.Module, map: TraceMap | null, mode: Mode, memoryLimit: number, drift: string | null,
                    goOn: boolean, args?: string[] }} run  `args` the command line, argv[0] first
         @returns {ToRun} */
-    start: ({ module, map, mode, memoryLimit, drift, goOn, args }) =>
-        ({ type: "start", module, map, mode, memoryLimit, drift, goOn, args }),
+    start: ({ module, map, mode, memoryLimit, drift, goOn, args }) => ({
+        type: "start",
+        module,
+        map,
+        mode,
+        memoryLimit,
+        drift,
+        goOn,
+        args,
+    }),
     /** @param {Uint8Array} bytes @returns {ToRun} */
     input: (bytes) => ({ type: "input", bytes }),
     /** @param {number} bytes @returns {ToRun} */
@@ -84,7 +92,8 @@ export const fromRun = {
     exit: (result) => ("status" in result ? { type: "exit", status: result.status } : { type: "exit", stopped: true }),
     /** @param {TextLike | string} message @param {{ file: string, line: number } | null} where @param {Fault} [fault]
         @returns {FromRun} */
-    failed: (message, where, fault) => (fault ? { type: "failed", where, message, fault } : { type: "failed", where, message }),
+    failed: (message, where, fault) =>
+        fault ? { type: "failed", where, message, fault } : { type: "failed", where, message },
 };
 
 /**
@@ -138,8 +147,7 @@ export const fromCompiler = {
  */
 export function receiver(messages, handlers) {
     for (const type of Object.keys(handlers))
-        if (!Object.hasOwn(messages, type))
-            throw new TypeError(`no message is named ${type}`);
+        if (!Object.hasOwn(messages, type)) throw new TypeError(`no message is named ${type}`);
     return (data) => {
         const handler = handlers[data?.type];
         return handler ? handler(data) : undefined;

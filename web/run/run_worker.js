@@ -27,29 +27,29 @@ import { Text } from "../i18n/text.js";
 /** @typedef {import("./stops.js").Mode} Mode */
 /** @typedef {import("./stops.js").Target} Target */
 
-const YIELD_MS = 12;       // a live run hears the page's messages this often
-const NEWEST_MS = 100;     // a live run's newest step is sent this often
-const OUTPUT_KEPT = 1024;  // the end of what a program wrote, for the sentence of its fault
+const YIELD_MS = 12; // a live run hears the page's messages this often
+const NEWEST_MS = 100; // a live run's newest step is sent this often
+const OUTPUT_KEPT = 1024; // the end of what a program wrote, for the sentence of its fault
 const decoder = new TextDecoder();
 
 /** @type {((bytes: Uint8Array) => void) | null} */
-let answer = null;    // resolves the read waiting for the page
+let answer = null; // resolves the read waiting for the page
 /** @type {(() => void) | null} */
-let resume = null;    // resolves a stop at a step
+let resume = null; // resolves a stop at a step
 /** @type {(() => void) | null} */
-let credited = null;  // resolves a write waiting for credit
+let credited = null; // resolves a write waiting for credit
 let credit = CREDIT;
 let stopped = false;
 /** @type {Mode} */
-let mode = "live";    // where the program stops
+let mode = "live"; // where the program stops
 /** @type {Target | null} */
-let target = null;    // where it stops once instead, until it gets there (stops.js)
+let target = null; // where it stops once instead, until it gets there (stops.js)
 /** @type {TraceMap | null} */
 let map = null;
 /** @type {Recorder | null} */
 let recorder = null;
 /** @type {Step[]} */
-let unsent = [];      // the steps not yet sent, oldest first
+let unsent = []; // the steps not yet sent, oldest first
 
 /**
  * The page's reply to a read.
@@ -71,7 +71,11 @@ function ask(message) {
 function send(bytes) {
     credit -= bytes.length;
     postMessage(fromRun.write(bytes));
-    return credit >= 0 || stopped ? undefined : new Promise((resolve) => { credited = resolve; });
+    return credit >= 0 || stopped
+        ? undefined
+        : new Promise((resolve) => {
+              credited = resolve;
+          });
 }
 
 // A copy of steps whose frames own their bytes, for posting: the recorder cuts them
@@ -86,9 +90,14 @@ function portable(steps) {
     /** @type {<T extends Frame | Region>(frame: T) => T} */
     const copy = (frame) => {
         if (!copies.has(frame))
-            copies.set(frame, { ...frame, bytes: frame.bytes.slice(), written: frame.written.slice(),
-                                diff: frame.diff?.slice() ?? null, wrote: frame.wrote?.slice() ?? null,
-                                held: "held" in frame && frame.held ? copy(frame.held) : /** @type {Frame} */ (frame).held });
+            copies.set(frame, {
+                ...frame,
+                bytes: frame.bytes.slice(),
+                written: frame.written.slice(),
+                diff: frame.diff?.slice() ?? null,
+                wrote: frame.wrote?.slice() ?? null,
+                held: "held" in frame && frame.held ? copy(frame.held) : /** @type {Frame} */ (frame).held,
+            });
         return /** @type {any} */ (copies.get(frame));
     };
     return steps.map((step) => ({ ...step, frames: step.frames.map(copy) }));
@@ -96,10 +105,16 @@ function portable(steps) {
 
 // Sends every step not yet sent; `paused` if the program waits at the last of them.
 function sendSteps(paused = false) {
-    if (!recorder || (!unsent.length && !paused))
-        return;
-    postMessage(fromRun.steps({ steps: portable(unsent), newest: false, paused,
-                                total: recorder.total, changes: recorder.changes }));
+    if (!recorder || (!unsent.length && !paused)) return;
+    postMessage(
+        fromRun.steps({
+            steps: portable(unsent),
+            newest: false,
+            paused,
+            total: recorder.total,
+            changes: recorder.changes,
+        }),
+    );
     unsent = [];
 }
 
@@ -107,8 +122,7 @@ function sendSteps(paused = false) {
 // the mode says.
 /** @param {Step} step */
 function stops(step) {
-    if (!stopsAt(map, { mode, target }, step))
-        return false;
+    if (!stopsAt(map, { mode, target }, step)) return false;
     target = null;
     return true;
 }
@@ -134,8 +148,7 @@ function driftCounter(map, drift) {
     return (step) => {
         const main = step.frames[0];
         variable ??= map.functions[main.fn].vars.find((v) => v.name === drift) ?? null;
-        if (variable && touches(main.diff, (variable.frame ?? 0) - main.lo, 4))
-            n++;
+        if (variable && touches(main.diff, (variable.frame ?? 0) - main.lo, 4)) n++;
         step.n = n;
     };
 }
@@ -164,50 +177,67 @@ async function start({ module, map: traceMap, mode: first, memoryLimit, drift, g
     let output = "";
     let yielded = performance.now();
     let newestAt = yielded;
-    const trace = recorder?.hooks((step) => {
-        count?.(step);
-        unsent.push(step);
-        keepLatest(unsent, KEEP);
-        if (stops(step)) {
-            sendSteps(true);
-            return new Promise((resolve) => { resume = resolve; });
-        }
-        // The clock is read every few steps: reading it costs as much as a step.
-        if ((step.number & 63) !== 0)
-            return undefined;
-        const now = performance.now();
-        if (now - newestAt >= NEWEST_MS) {
-            newestAt = now;
-            postMessage(fromRun.steps({ steps: portable([step]), newest: true, paused: false,
-                                        total: step.number, changes: step.change }));
-        }
-        if (now - yielded < YIELD_MS)
-            return undefined;
-        yielded = now;
-        // A moment for the page's messages: a new mode, Back, Stop.
-        return new Promise((resolve) => setTimeout(resolve, 0));
-    }, (m) => postMessage(fromRun.memory(new Uint8Array(m.buffer).slice())));
+    const trace = recorder?.hooks(
+        (step) => {
+            count?.(step);
+            unsent.push(step);
+            keepLatest(unsent, KEEP);
+            if (stops(step)) {
+                sendSteps(true);
+                return new Promise((resolve) => {
+                    resume = resolve;
+                });
+            }
+            // The clock is read every few steps: reading it costs as much as a step.
+            if ((step.number & 63) !== 0) return undefined;
+            const now = performance.now();
+            if (now - newestAt >= NEWEST_MS) {
+                newestAt = now;
+                postMessage(
+                    fromRun.steps({
+                        steps: portable([step]),
+                        newest: true,
+                        paused: false,
+                        total: step.number,
+                        changes: step.change,
+                    }),
+                );
+            }
+            if (now - yielded < YIELD_MS) return undefined;
+            yielded = now;
+            // A moment for the page's messages: a new mode, Back, Stop.
+            return new Promise((resolve) => setTimeout(resolve, 0));
+        },
+        (m) => postMessage(fromRun.memory(new Uint8Array(m.buffer).slice())),
+    );
     try {
-        const result = await runProgram(module, {
-            read: (limit) => {
-                sendSteps();  // the view is brought up to date before the program waits
-                return ask(fromRun.read(limit));
+        const result = await runProgram(
+            module,
+            {
+                read: (limit) => {
+                    sendSteps(); // the view is brought up to date before the program waits
+                    return ask(fromRun.read(limit));
+                },
+                readNow: () => null,
+                write: (bytes) => {
+                    output = (output + decoder.decode(bytes.subarray(-OUTPUT_KEPT))).slice(-OUTPUT_KEPT);
+                    return send(bytes);
+                },
+                stopped: () => stopped,
+                attach: (m) => {
+                    memory = m;
+                },
             },
-            readNow: () => null,
-            write: (bytes) => {
-                output = (output + decoder.decode(bytes.subarray(-OUTPUT_KEPT))).slice(-OUTPUT_KEPT);
-                return send(bytes);
-            },
-            stopped: () => stopped,
-            attach: (m) => { memory = m; },
-        }, trace, args ? { args } : {});
+            trace,
+            args ? { args } : {},
+        );
         sendSteps();
         postMessage(fromRun.exit(result));
     } catch (error) {
         sendSteps();
         // An allocation that the limit refused ends the program (operator new aborts),
         // with its memory close to the limit: within what one allocation may ask.
-        const grown = /** @type {WebAssembly.Memory | null} */ (memory);  // set by attach, which tsc does not follow
+        const grown = /** @type {WebAssembly.Memory | null} */ (memory); // set by attach, which tsc does not follow
         const full = grown !== null && grown.buffer.byteLength >= memoryLimit - 16 * 2 ** 20;
         const site = recorder && map && recorder.lastSite >= 0 ? map.sites[recorder.lastSite] : null;
         const where = site && map ? { file: map.files[site.file], line: site.line } : null;
@@ -216,8 +246,14 @@ async function start({ module, map: traceMap, mode: first, memoryLimit, drift, g
             postMessage(fromRun.failed(error.fault.sentence, where, { ...error.fault, step: recorder?.total }));
             return;
         }
-        postMessage(fromRun.failed(full ? new Text("fault.memoryFull", { limit: memoryLimit / 2 ** 20 })
-                                        : faultSentence(error, { output, where, calls }), where));
+        postMessage(
+            fromRun.failed(
+                full
+                    ? new Text("fault.memoryFull", { limit: memoryLimit / 2 ** 20 })
+                    : faultSentence(error, { output, where, calls }),
+                where,
+            ),
+        );
     }
 }
 
@@ -240,8 +276,7 @@ const heard = receiver(toRun, {
     mode: (data) => {
         mode = data.mode;
         target = null;
-        if (mode === "live")
-            goOn();
+        if (mode === "live") goOn();
     },
     resume: (data) => {
         target = data.target ?? null;

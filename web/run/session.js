@@ -25,7 +25,7 @@ import { MODES, shownIn, stopsAt } from "./stops.js";
 /** @typedef {{ status: number, stopped?: undefined } | { stopped: true, status?: undefined }} RunEnd */
 
 export { CREDIT, MODES };
-const STOP_GRACE_MS = 100;      // a traced run ends by itself this soon after Stop, its steps sent
+const STOP_GRACE_MS = 100; // a traced run ends by itself this soon after Stop, its steps sent
 
 // What ended a run that failed: the message (a Text, `text`, if the page's catalogues
 // say it; the engine's own words if not), and the { file, line } of its last step.
@@ -37,10 +37,9 @@ export class RunFailed extends Error {
      */
     constructor(message, where, fault = null) {
         super(String(isText(message) ? new Text(message.key, message.params) : message));
-        if (isText(message))
-            this.text = message;
+        if (isText(message)) this.text = message;
         this.where = where;
-        this.fault = fault;  // the memory error that stopped it (checks.js), if one did
+        this.fault = fault; // the memory error that stopped it (checks.js), if one did
     }
 }
 
@@ -59,60 +58,63 @@ export class RunSession {
      *           args?: string[] }} run  `args` the program's command line, argv[0] first
      * @param {(what: "steps" | "shown" | "waiting" | "ended") => void} [changed]
      */
-    constructor(worker, terminal, { module, map, mode, memoryLimit, drift = null, goOn = false, args }, changed = () => {}) {
+    constructor(
+        worker,
+        terminal,
+        { module, map, mode, memoryLimit, drift = null, goOn = false, args },
+        changed = () => {},
+    ) {
         this.worker = worker;
         this.terminal = terminal;
         this.map = map;
         this.drift = drift;
-        this.mode = mode;          // the person's mode: which steps Back, Next and the count go through
-        this.stopping = mode;      // where the program stops: its mode, or live once Continue is pressed
+        this.mode = mode; // the person's mode: which steps Back, Next and the count go through
+        this.stopping = mode; // where the program stops: its mode, or live once Continue is pressed
         this.changed = changed;
         /** @type {Step[]} */
-        this.steps = [];           // the steps kept, the newest last, without gaps
+        this.steps = []; // the steps kept, the newest last, without gaps
         /** @type {Step | null} */
-        this.newest = null;        // the newest step heard of, kept or not
-        this.behind = false;       // steps after the last kept were made and not yet sent
-        this.backs = 0;            // Backs pressed while they were coming
-        this.total = 0;            // steps made
-        this.changes = 0;          // steps made that changed memory
+        this.newest = null; // the newest step heard of, kept or not
+        this.behind = false; // steps after the last kept were made and not yet sent
+        this.backs = 0; // Backs pressed while they were coming
+        this.total = 0; // steps made
+        this.changes = 0; // steps made that changed memory
         /** @type {Step | null} */
-        this.shown = null;         // the step the view shows
-        this.following = true;     // the view shows each newest step
-        this.paused = false;       // the program waits at the newest step for Next
-        this.waiting = false;      // the program waits for input
+        this.shown = null; // the step the view shows
+        this.following = true; // the view shows each newest step
+        this.paused = false; // the program waits at the newest step for Next
+        this.waiting = false; // the program waits for input
         this.ended = false;
-        this.finished = false;     // the worker has said its last
+        this.finished = false; // the worker has said its last
         /** @type {Uint8Array | null} */
-        this.memory = null;        // the program's bytes as it started: constant data included
+        this.memory = null; // the program's bytes as it started: constant data included
         /** @type {Fault[]} */
-        this.faults = [];          // the memory errors found, { kind, sentence, address, size, site, step }
+        this.faults = []; // the memory errors found, { kind, sentence, address, size, site, step }
         /** @type {Fault | null} */
-        this.stoppedBy = null;     // the one of them that stopped the run
+        this.stoppedBy = null; // the one of them that stopped the run
         /** @type {(value: RunEnd | null, error?: RunFailed) => void} */
         this.settle = () => {};
         /** @type {Promise<RunEnd>} */
         this.result = new Promise((resolve, reject) => {
             this.settle = (value, error) => {
-                if (this.ended)
-                    return;
+                if (this.ended) return;
                 this.ended = true;
                 this.paused = this.waiting = false;
-                if (this.following)
-                    this.shown = this.newestShown() ?? this.newest;
+                if (this.following) this.shown = this.newestShown() ?? this.newest;
                 this.changed("ended");
-                if (error)
-                    reject(error);
-                else
-                    resolve(/** @type {RunEnd} */ (value));
+                if (error) reject(error);
+                else resolve(/** @type {RunEnd} */ (value));
             };
         });
         /** @type {ReturnType<typeof setTimeout> | undefined} */
-        this.graceTimer = undefined;  // ends the worker of a traced run that Stop did not end
+        this.graceTimer = undefined; // ends the worker of a traced run that Stop did not end
         this.heard = receiver(fromRun, {
             steps: (data) => this.add(data),
             read: (data) => this.read(data.limit),
             write: (data) => this.write(data.bytes),
-            memory: (data) => { this.memory = data.bytes; },
+            memory: (data) => {
+                this.memory = data.bytes;
+            },
             exit: (data) => {
                 this.settle(data.stopped ? { stopped: true } : { status: data.status });
                 this.finish();
@@ -151,8 +153,7 @@ export class RunSession {
     // Ends the run now. A traced program is asked to stop, and its steps come for Back;
     // one that does not end at once, or a plain one, has its worker ended.
     stop() {
-        if (this.ended)
-            return;
+        if (this.ended) return;
         this.settle({ stopped: true });
         if (!this.traced) {
             this.finish();
@@ -167,7 +168,7 @@ export class RunSession {
         if (!this.finished) {
             this.finished = true;
             clearTimeout(this.graceTimer);
-            this.worker.terminate();  // its listeners go with it
+            this.worker.terminate(); // its listeners go with it
         }
     }
 
@@ -183,8 +184,7 @@ export class RunSession {
      * @param {import("./protocol.js").FromRun} data
      */
     receive(data) {
-        if (!this.finished)
-            return this.heard(data);
+        if (!this.finished) return this.heard(data);
         return undefined;
     }
 
@@ -196,8 +196,7 @@ export class RunSession {
         this.setWaiting(true);
         const bytes = await this.terminal.read(limit);
         this.setWaiting(false);
-        if (!this.ended)
-            this.worker.postMessage(toRun.input(bytes));
+        if (!this.ended) this.worker.postMessage(toRun.input(bytes));
     }
 
     /**
@@ -205,11 +204,9 @@ export class RunSession {
      * @param {Uint8Array} bytes
      */
     async write(bytes) {
-        if (this.ended)
-            return;
+        if (this.ended) return;
         await this.terminal.write(bytes);
-        if (!this.ended)
-            this.worker.postMessage(toRun.credit(bytes.length));
+        if (!this.ended) this.worker.postMessage(toRun.credit(bytes.length));
     }
 
     /** @param {boolean} on  whether the program waits for input */
@@ -231,26 +228,20 @@ export class RunSession {
         this.newest = last ?? this.newest;
         if (batch.newest) {
             this.behind = true;
-            if (this.following)
-                this.shown = last;
+            if (this.following) this.shown = last;
             this.changed("steps");
             return;
         }
         // A gap: the steps kept before it cannot be gone back to across it.
         const kept = this.steps[this.steps.length - 1];
-        if (kept && batch.steps.length && batch.steps[0].number !== kept.number + 1)
-            this.steps.length = 0;
-        for (const step of batch.steps)
-            this.steps.push(step);
+        if (kept && batch.steps.length && batch.steps[0].number !== kept.number + 1) this.steps.length = 0;
+        for (const step of batch.steps) this.steps.push(step);
         keepLatest(this.steps, KEEP);
         this.behind = false;
-        if (batch.paused)
-            this.paused = true;
-        if ((this.following || this.backs) && last)
-            this.shown = this.ended ? this.newestShown() ?? last : last;
+        if (batch.paused) this.paused = true;
+        if ((this.following || this.backs) && last) this.shown = this.ended ? (this.newestShown() ?? last) : last;
         // Back pressed while these steps were coming goes back from the newest of them.
-        for (; this.backs > 0; this.backs--)
-            this.back(false);
+        for (; this.backs > 0; this.backs--) this.back(false);
         this.changed(batch.paused || !this.following ? "shown" : "steps");
     }
 
@@ -266,9 +257,7 @@ export class RunSession {
 
     /** @returns {Step | null} the newest step kept that Back and Next go through */
     newestShown() {
-        for (let i = this.steps.length - 1; i >= 0; i--)
-            if (this.visible(this.steps[i]))
-                return this.steps[i];
+        for (let i = this.steps.length - 1; i >= 0; i--) if (this.visible(this.steps[i])) return this.steps[i];
         return null;
     }
 
@@ -276,14 +265,11 @@ export class RunSession {
     // live lets it run on. Off takes effect at the next run, with the plain build.
     /** @param {Mode} mode */
     setMode(mode) {
-        if (mode === "off")
-            return;
+        if (mode === "off") return;
         this.mode = mode;
         this.stopAt(mode);
-        if (mode === "live")
-            this.continue();
-        else
-            this.changed("shown");
+        if (mode === "live") this.continue();
+        else this.changed("shown");
     }
 
     /**
@@ -299,8 +285,7 @@ export class RunSession {
 
     /** @param {ToRun} message  told to the worker of a traced run going on */
     post(message) {
-        if (this.traced && !this.ended)
-            this.worker.postMessage(message);
+        if (this.traced && !this.ended) this.worker.postMessage(message);
     }
 
     // Lets a paused program go on.
@@ -324,8 +309,7 @@ export class RunSession {
             if (this.visible(this.steps[i])) {
                 this.shown = this.steps[i];
                 this.following = false;
-                if (ask)
-                    this.changed("shown");
+                if (ask) this.changed("shown");
                 return;
             }
         }
@@ -344,8 +328,7 @@ export class RunSession {
             }
         }
         this.following = true;
-        if (this.mode !== "live" && !this.ended)
-            this.stopAt(this.mode);
+        if (this.mode !== "live" && !this.ended) this.stopAt(this.mode);
         this.release();
         this.changed("shown");
     }
@@ -362,14 +345,12 @@ export class RunSession {
     // Runs the call about to be made on the shown step's line to its end: to the next
     // step in this function or its callers.
     stepOver() {
-        if (this.can.over)
-            this.runTo({ depth: /** @type {Step} */ (this.shown).frames.length, below: false });
+        if (this.can.over) this.runTo({ depth: /** @type {Step} */ (this.shown).frames.length, below: false });
     }
 
     // Runs to the caller of the shown step's function.
     stepOut() {
-        if (this.can.out)
-            this.runTo({ depth: /** @type {Step} */ (this.shown).frames.length, below: true });
+        if (this.can.out) this.runTo({ depth: /** @type {Step} */ (this.shown).frames.length, below: true });
     }
 
     /**
@@ -378,8 +359,7 @@ export class RunSession {
      * @param {number} line
      */
     runToLine(file, line) {
-        if (this.can.line)
-            this.runTo({ file, line });
+        if (this.can.line) this.runTo({ file, line });
     }
 
     // Shows the first step after the one shown that meets `target`: one kept at once,
@@ -416,8 +396,9 @@ export class RunSession {
             over: steering,
             out: steering && (this.shown?.frames.length ?? 0) > 1,
             line: steering,
-            back: (this.behind && !this.ended && this.total > 1) ||
-                  this.steps.slice(0, Math.max(at, 0)).some((step) => this.visible(step)),
+            back:
+                (this.behind && !this.ended && this.total > 1) ||
+                this.steps.slice(0, Math.max(at, 0)).some((step) => this.visible(step)),
             next: at >= 0 && (at < this.steps.length - 1 || this.paused),
             continue: !this.ended && !(this.following && this.stopping === "live" && !this.paused),
         };
@@ -426,8 +407,7 @@ export class RunSession {
     // The step shown is the oldest kept in this mode, and not the run's first.
     get oldest() {
         const step = this.shown;
-        if (!step || this.steps.indexOf(step) < 0)
-            return false;
+        if (!step || this.steps.indexOf(step) < 0) return false;
         const first = this.mode === "change" ? step.change === 1 : step.number === 1;
         return !first && !this.steps.slice(0, this.steps.indexOf(step)).some((s) => this.visible(s));
     }

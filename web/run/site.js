@@ -22,11 +22,11 @@ import { Text, TextError } from "../i18n/text.js";
  */
 
 /** @type {Map<string, WebAssembly.Module>} */
-const modules = new Map();  // compiled programs, by path
+const modules = new Map(); // compiled programs, by path
 /** @type {Map<string, TraceMap>} */
-const maps = new Map();     // trace maps, by program
+const maps = new Map(); // trace maps, by program
 /** @type {Map<string, string>} */
-const sources = new Map();  // source texts as they ship, by path
+const sources = new Map(); // source texts as they ship, by path
 
 // A file of the site.
 /**
@@ -40,8 +40,7 @@ export async function fetchFile(path) {
     } catch {
         throw new TextError(new Text("site.noAnswer", { path }));
     }
-    if (!response.ok)
-        throw new TextError(new Text("site.status", { path, status: response.status }));
+    if (!response.ok) throw new TextError(new Text("site.status", { path, status: response.status }));
     return response;
 }
 
@@ -70,8 +69,7 @@ export async function programModule(name, traced) {
  * @returns {Promise<TraceMap>}
  */
 export async function programMap(name) {
-    if (!maps.has(name))
-        maps.set(name, await (await fetchFile(`programs/${name}.map.json`)).json());
+    if (!maps.has(name)) maps.set(name, await (await fetchFile(`programs/${name}.map.json`)).json());
     return /** @type {TraceMap} */ (maps.get(name));
 }
 
@@ -81,7 +79,6 @@ export async function programMap(name) {
  * @returns {Promise<string>}
  */
 export async function shippedText(path) {
-    if (!sources.has(path))
-        sources.set(path, await (await fetchFile(`sources/${path}`)).text());
+    if (!sources.has(path)) sources.set(path, await (await fetchFile(`sources/${path}`)).text());
     return /** @type {string} */ (sources.get(path));
 }

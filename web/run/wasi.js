@@ -21,8 +21,8 @@ const FILETYPE_CHARACTER_DEVICE = 2;
 // isatty says yes, and standard output is line-buffered as on a console.
 const RIGHT_FD_SEEK = 1n << 2n;
 const RIGHT_FD_TELL = 1n << 5n;
-const TERMINAL_RIGHTS = 0xFFFFFFFFFFFFFFFFn & ~(RIGHT_FD_SEEK | RIGHT_FD_TELL);
-const ASYNCIFY_STACK = 16384;  // bytes for the unwound stack; the programs' calls are shallow
+const TERMINAL_RIGHTS = 0xffffffffffffffffn & ~(RIGHT_FD_SEEK | RIGHT_FD_TELL);
+const ASYNCIFY_STACK = 16384; // bytes for the unwound stack; the programs' calls are shallow
 
 /**
  * The browser's JavaScript Promise Integration, where it has it (TypeScript's lib has
@@ -124,20 +124,19 @@ export class Stopped extends Error {
 export async function runProgram(module, terminal, trace = null, { args = ["program"], env = ENVIRONMENT } = {}) {
     const asyncify = WebAssembly.Module.exports(module).some((e) => e.name === "asyncify_start_unwind");
     const Suspending = jspi.Suspending;
-    if (!asyncify && typeof Suspending !== "function")
-        throw new TextError(new Text("fault.noPause"));
+    if (!asyncify && typeof Suspending !== "function") throw new TextError(new Text("fault.noPause"));
     /** @type {ProgramExports} */
     let exports;
     /** @type {WebAssembly.Memory} */
     let memory;
     let rewinding = false;
     /** @type {Promise<any> | null} */
-    let waiting = null;  // the promise that an unwound call waits on
+    let waiting = null; // the promise that an unwound call waits on
     /** @type {any} */
-    let waited;          // what it resolved to, for the call to use when rewound
+    let waited; // what it resolved to, for the call to use when rewound
     /** @type {(value: any) => number | undefined} */
-    let then = () => undefined;  // what the unwound call does with it
-    let data = 0;        // asyncify's data: where the unwound stack goes
+    let then = () => undefined; // what the unwound call does with it
+    let data = 0; // asyncify's data: where the unwound stack goes
 
     const view = () => new DataView(memory.buffer);
 
@@ -151,8 +150,7 @@ export async function runProgram(module, terminal, trace = null, { args = ["prog
      * @returns {number | Promise<number | undefined>}
      */
     function wait(promise, after) {
-        if (!asyncify)
-            return promise.then(after);
+        if (!asyncify) return promise.then(after);
         waiting = promise;
         then = after;
         const v = view();
@@ -166,8 +164,7 @@ export async function runProgram(module, terminal, trace = null, { args = ["prog
     // what the call does with the value waited for; else null.
     /** @returns {{ result: number | undefined } | null} */
     function rewound() {
-        if (!rewinding)
-            return null;
+        if (!rewinding) return null;
         exports.asyncify_stop_rewind();
         rewinding = false;
         return { result: then(waited) };
@@ -206,10 +203,9 @@ export async function runProgram(module, terminal, trace = null, { args = ["prog
         for (const [address, length] of buffers(iovs, count)) {
             const part = bytes.subarray(done, done + length);
             memoryBytes.set(part, address);
-            trace?.stored?.(address, part.length);  // a store that no hook of the program saw
+            trace?.stored?.(address, part.length); // a store that no hook of the program saw
             done += part.length;
-            if (done === bytes.length)
-                break;
+            if (done === bytes.length) break;
         }
         return done;
     }
@@ -228,7 +224,11 @@ export async function runProgram(module, terminal, trace = null, { args = ["prog
     function sizes(list, countPtr, sizePtr) {
         const v = view();
         v.setUint32(countPtr, list.length, true);
-        v.setUint32(sizePtr, list.reduce((sum, bytes) => sum + bytes.length, 0), true);
+        v.setUint32(
+            sizePtr,
+            list.reduce((sum, bytes) => sum + bytes.length, 0),
+            true,
+        );
         trace?.stored?.(countPtr, 4);
         trace?.stored?.(sizePtr, 4);
         return ERRNO_SUCCESS;
@@ -255,8 +255,7 @@ export async function runProgram(module, terminal, trace = null, { args = ["prog
     }
 
     function checkStopped() {
-        if (terminal.stopped())
-            throw new Stopped();
+        if (terminal.stopped()) throw new Stopped();
     }
 
     /** @type {Record<string, Function>} */
@@ -269,11 +268,9 @@ export async function runProgram(module, terminal, trace = null, { args = ["prog
          */
         fd_read(fd, iovs, count, readPtr) {
             const again = rewound();
-            if (again)
-                return again.result;
+            if (again) return again.result;
             checkStopped();
-            if (fd !== 0)
-                return ERRNO_BADF;
+            if (fd !== 0) return ERRNO_BADF;
             const deliver = (/** @type {Uint8Array} */ bytes) => {
                 checkStopped();
                 view().setUint32(readPtr, scatter(bytes, iovs, count), true);
@@ -293,11 +290,9 @@ export async function runProgram(module, terminal, trace = null, { args = ["prog
          */
         fd_write(fd, iovs, count, writtenPtr) {
             const again = rewound();
-            if (again)
-                return again.result;
+            if (again) return again.result;
             checkStopped();
-            if (fd !== 1 && fd !== 2)
-                return ERRNO_BADF;
+            if (fd !== 1 && fd !== 2) return ERRNO_BADF;
             // A copy: the terminal may show the bytes after the program has gone on.
             const memoryBytes = new Uint8Array(memory.buffer);
             const list = buffers(iovs, count);
@@ -308,8 +303,7 @@ export async function runProgram(module, terminal, trace = null, { args = ["prog
                 at += length;
             }
             const pending = terminal.write(bytes);
-            if (typeof pending === "number")
-                return pending;
+            if (typeof pending === "number") return pending;
             view().setUint32(writtenPtr, bytes.length, true);
             trace?.stored?.(writtenPtr, 4);
             // The bytes went out before the wait.
@@ -321,19 +315,18 @@ export async function runProgram(module, terminal, trace = null, { args = ["prog
          * @param {number} statPtr
          */
         fd_fdstat_get(fd, statPtr) {
-            if (fd > 2)
-                return ERRNO_BADF;
+            if (fd > 2) return ERRNO_BADF;
             const v = view();
             v.setUint8(statPtr, FILETYPE_CHARACTER_DEVICE);
             v.setUint16(statPtr + 2, 0, true);
             v.setBigUint64(statPtr + 8, TERMINAL_RIGHTS, true);
             v.setBigUint64(statPtr + 16, 0n, true);
-            trace?.stored?.(statPtr, 24);  // the whole record: its padding is set as the host leaves it
+            trace?.stored?.(statPtr, 24); // the whole record: its padding is set as the host leaves it
             return ERRNO_SUCCESS;
         },
 
         fd_seek() {
-            return ERRNO_SPIPE;  // a terminal has no position
+            return ERRNO_SPIPE; // a terminal has no position
         },
 
         // No folders are open: libc++'s start-up asks, and a program that opens a file
@@ -351,7 +344,8 @@ export async function runProgram(module, terminal, trace = null, { args = ["prog
         args_get: (/** @type {number} */ pointers, /** @type {number} */ buffer) => strings(argBytes, pointers, buffer),
         environ_sizes_get: (/** @type {number} */ countPtr, /** @type {number} */ sizePtr) =>
             sizes(envBytes, countPtr, sizePtr),
-        environ_get: (/** @type {number} */ pointers, /** @type {number} */ buffer) => strings(envBytes, pointers, buffer),
+        environ_get: (/** @type {number} */ pointers, /** @type {number} */ buffer) =>
+            strings(envBytes, pointers, buffer),
 
         // The real time, and for the others (the run's own and its thread's, clock()'s)
         // the time since the run started; nanoseconds.
@@ -361,8 +355,7 @@ export async function runProgram(module, terminal, trace = null, { args = ["prog
          * @param {number} timePtr
          */
         clock_time_get(id, _precision, timePtr) {
-            if (id > 3)
-                return ERRNO_INVAL;
+            if (id > 3) return ERRNO_INVAL;
             const now = id === CLOCK_REALTIME ? Date.now() * 1e6 : (performance.now() - started) * 1e6;
             view().setBigUint64(timePtr, BigInt(Math.round(now)), true);
             trace?.stored?.(timePtr, 8);
@@ -374,8 +367,7 @@ export async function runProgram(module, terminal, trace = null, { args = ["prog
          * @param {number} resolutionPtr
          */
         clock_res_get(id, resolutionPtr) {
-            if (id > 3)
-                return ERRNO_INVAL;
+            if (id > 3) return ERRNO_INVAL;
             view().setBigUint64(resolutionPtr, 1000n, true);
             trace?.stored?.(resolutionPtr, 8);
             return ERRNO_SUCCESS;
@@ -402,30 +394,30 @@ export async function runProgram(module, terminal, trace = null, { args = ["prog
              * @param {number} site
              */
             line(base, site) {
-                if (rewound())
-                    return;  // the step was recorded before the wait
+                if (rewound()) return; // the step was recorded before the wait
                 checkStopped();
                 const pending = hooks.line(base >>> 0, site);
                 return pending ? wait(pending, () => (checkStopped(), undefined)) : undefined;
             },
-            heap: (/** @type {number} */ kind, /** @type {number} */ address, /** @type {number} */ size,
-                   /** @type {number} */ old) => hooks.heap?.(kind, address >>> 0, size >>> 0, old >>> 0) ?? 0,
+            heap: (
+                /** @type {number} */ kind,
+                /** @type {number} */ address,
+                /** @type {number} */ size,
+                /** @type {number} */ old,
+            ) => hooks.heap?.(kind, address >>> 0, size >>> 0, old >>> 0) ?? 0,
             bounds: () => hooks.bounds?.(),
         };
     }
     if (Suspending && !asyncify) {
-        for (const name of ["fd_read", "fd_write"])
-            wasi[name] = new Suspending(wasi[name]);
-        if (trace)
-            imports.trace.line = new Suspending(imports.trace.line);
+        for (const name of ["fd_read", "fd_write"]) wasi[name] = new Suspending(wasi[name]);
+        if (trace) imports.trace.line = new Suspending(imports.trace.line);
     }
     // What the program imports and the page does not offer is named, not left to fail
     // somewhere inside the program.
     const missing = WebAssembly.Module.imports(module)
         .filter((wanted) => wanted.kind === "function" && !imports[wanted.module]?.[wanted.name])
         .map((wanted) => `${wanted.module}.${wanted.name}`);
-    if (missing.length)
-        throw new TextError(missingSentence(missing));
+    if (missing.length) throw new TextError(missingSentence(missing));
     const instance = await WebAssembly.instantiate(module, /** @type {WebAssembly.Imports} */ (imports));
     exports = /** @type {ProgramExports} */ (/** @type {unknown} */ (instance.exports));
     memory = exports.memory;
@@ -437,13 +429,16 @@ export async function runProgram(module, terminal, trace = null, { args = ["prog
     const stackTop = exports.__stack_pointer ? exports.__stack_pointer.value >>> 0 : null;
     /** @type {(error: unknown) => RunEnd} */
     const ended = (error) => {
-        if (error instanceof Exit)
-            return { status: error.code };
-        if (error instanceof Stopped)
-            return { stopped: true };
+        if (error instanceof Exit) return { status: error.code };
+        if (error instanceof Stopped) return { stopped: true };
         const pointer = exports.__stack_pointer ? exports.__stack_pointer.value >>> 0 : null;
-        if (error instanceof WebAssembly.RuntimeError && /out of bounds/i.test(error.message) &&
-            stackTop !== null && pointer !== null && pointer > stackTop)
+        if (
+            error instanceof WebAssembly.RuntimeError &&
+            /out of bounds/i.test(error.message) &&
+            stackTop !== null &&
+            pointer !== null &&
+            pointer > stackTop
+        )
             throw new StackRanOut(2 ** 32 - pointer);
         throw error;
     };
@@ -463,8 +458,7 @@ export async function runProgram(module, terminal, trace = null, { args = ["prog
         } catch (error) {
             return ended(error);
         }
-        if (waiting === null)
-            return { status: 0 };  // _start returned without proc_exit
+        if (waiting === null) return { status: 0 }; // _start returned without proc_exit
         exports.asyncify_stop_unwind();
         waited = await waiting;
         waiting = null;

@@ -15,10 +15,12 @@ const root = path.resolve(import.meta.dirname, "../..");
 const tsc = path.join(npm, "node_modules/.bin/tsc");
 let failed = 0;
 for (const config of configs) {
-    const run = spawnSync(tsc, ["-p", config, "--pretty", "false", "--typeRoots", path.join(npm, "node_modules/@types")],
-                          { cwd: root, encoding: "utf8" });
-    if (run.error)
-        throw run.error;
+    const run = spawnSync(
+        tsc,
+        ["-p", config, "--pretty", "false", "--typeRoots", path.join(npm, "node_modules/@types")],
+        { cwd: root, encoding: "utf8" },
+    );
+    if (run.error) throw run.error;
     failed += (run.stdout.match(/^.+?\(\d+,\d+\): error TS\d+/gm) ?? []).length;
     if (run.status !== 0) {
         console.log(run.stdout, run.stderr);

@@ -13,23 +13,25 @@ const fileName = (/** @type {string} */ name) => `${name.replace(/^@/, "").repla
 const done = new Set();
 const waiting = [...roots];
 while (waiting.length) {
-    const name = /** @type {string} */ (waiting.pop());  // the list is not empty
-    if (done.has(name))
-        continue;
+    const name = /** @type {string} */ (waiting.pop()); // the list is not empty
+    if (done.has(name)) continue;
     done.add(name);
     const folder = path.join(modules, name);
     const manifest = JSON.parse(readFileSync(path.join(folder, "package.json"), "utf8"));
     const exported = manifest.exports?.["."] ?? manifest.exports;
-    const entry = (typeof exported === "string" ? exported : exported?.import?.default ?? exported?.import)
-               ?? manifest.module ?? manifest.main;
+    const entry =
+        (typeof exported === "string" ? exported : (exported?.import?.default ?? exported?.import)) ??
+        manifest.module ??
+        manifest.main;
     const text = readFileSync(path.join(folder, entry), "utf8").replace(
-        /^(\s*(?:import|export)\b[^;'"]*?\bfrom\s*|\s*import\s*)(["'])([^"'./][^"']*)\2/gm, (whole, before, quote, bare) => {
+        /^(\s*(?:import|export)\b[^;'"]*?\bfrom\s*|\s*import\s*)(["'])([^"'./][^"']*)\2/gm,
+        (whole, before, quote, bare) => {
             waiting.push(bare);
             return `${before}${quote}./${fileName(bare)}${quote}`;
-        });
+        },
+    );
     writeFileSync(path.join(output, fileName(name)), text);
     const licence = ["LICENSE", "LICENSE.md", "LICENSE.txt"].map((f) => path.join(folder, f)).find(existsSync);
-    if (!licence)
-        throw new Error(`${name} has no licence file`);
+    if (!licence) throw new Error(`${name} has no licence file`);
     copyFileSync(licence, path.join(output, fileName(name).replace(/\.js$/, "-LICENSE.txt")));
 }

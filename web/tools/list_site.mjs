@@ -16,10 +16,8 @@ const files = new Set();
 function walk(folder) {
     for (const entry of readdirSync(path.join(site, folder), { withFileTypes: true })) {
         const name = `${folder}/${entry.name}`;
-        if (entry.isDirectory())
-            walk(name);
-        else
-            files.add(name);
+        if (entry.isDirectory()) walk(name);
+        else files.add(name);
     }
 }
 
@@ -39,7 +37,11 @@ files.delete(path.relative(site, output));
 const listed = [...files].sort();
 const whole = createHash("sha256");
 for (const file of listed)
-    whole.update(`${file}\n${createHash("sha256").update(readFileSync(path.join(site, file))).digest("hex")}\n`);
+    whole.update(
+        `${file}\n${createHash("sha256")
+            .update(readFileSync(path.join(site, file)))
+            .digest("hex")}\n`,
+    );
 const build = whole.digest("hex").slice(0, 16);
 
 // Written whole or not at all, so that a stopped build leaves no half list behind.

@@ -9,8 +9,9 @@ import { traceModulePasses } from "../compile/trace_passes.js";
 
 const [input, root, binaryenFile, output, mapFile] = process.argv.slice(2);
 const prefix = root.endsWith("/") ? root : `${root}/`;
-const { module, map } = traceModule(await readFile(input),
-                                    (path) => (path.startsWith(prefix) ? path.slice(prefix.length) : null));
+const { module, map } = traceModule(await readFile(input), (path) =>
+    path.startsWith(prefix) ? path.slice(prefix.length) : null,
+);
 const binaryen = (await import(pathToFileURL(binaryenFile).href)).default;
 await writeFile(output, traceModulePasses(binaryen, module, map));
 await writeFile(mapFile, JSON.stringify(map));

@@ -56,7 +56,7 @@ export { byteText, bytesOf, cellsId, exactDecimal } from "./values.js";
 /** @typedef {{ name: string, base: number, label: Label, vars: Entry[] }} FrameModel */
 /** @typedef {{ frames: FrameModel[], globals: Entry[], heap: Entry[], leaks: Label[], constants: Entry[] }} StepModel */
 
-const FOLDED = 256;  // a global larger than this is drawn only when the person opens it
+const FOLDED = 256; // a global larger than this is drawn only when the person opens it
 
 // What the frames of `step` hold, for showing: [{ name, fn, base, vars }], the
 // outermost first, each variable { name, type, value, size, address, place } (`place`
@@ -74,23 +74,32 @@ export function describe(traceMap, step, memory) {
     const last = step.frames.length - 1;
     return step.frames.map((frame, index) => {
         const fn = traceMap.functions[frame.fn];
-        const address = traceMap.sites[index === last ? step.site : frame.at ?? step.site].address;
+        const address = traceMap.sites[index === last ? step.site : (frame.at ?? step.site)].address;
         // A static variable's bytes are kept with the globals'.
         /** @type {(v: import("./types.js").Variable) => import("./types.js").Kept | null | undefined} */
-        const kept = (v) => (v.frame !== undefined ? frame : v.local !== undefined ? frame.held
-            : step.globals?.[traceMap.globals.findIndex((g) => g.fn === frame.fn && g.address === v.address)]);
-        const vars = fn.vars
-            .flatMap((v) => {
-                const place = kept(v);
-                if (!place || v.type === null || !inScope(v.scope, address))
-                    return [];
-                const at = v.frame !== undefined ? v.frame - frame.lo : 0;
-                const value = valueAt(traceMap, step, place, v.type, at, memory);
-                return { name: v.name, type: `${v.address !== undefined ? "static " : ""}${traceMap.types[v.type].name}`,
-                         param: v.param, value, ...(v.address !== undefined ? { static: true } : {}),
-                         size: traceMap.types[v.type].size, address: value.address, cells: cellsId.frame(frame.base, v.name),
-                         place: { kept: place, at, type: v.type } };
-            });
+        const kept = (v) =>
+            v.frame !== undefined
+                ? frame
+                : v.local !== undefined
+                  ? frame.held
+                  : step.globals?.[traceMap.globals.findIndex((g) => g.fn === frame.fn && g.address === v.address)];
+        const vars = fn.vars.flatMap((v) => {
+            const place = kept(v);
+            if (!place || v.type === null || !inScope(v.scope, address)) return [];
+            const at = v.frame !== undefined ? v.frame - frame.lo : 0;
+            const value = valueAt(traceMap, step, place, v.type, at, memory);
+            return {
+                name: v.name,
+                type: `${v.address !== undefined ? "static " : ""}${traceMap.types[v.type].name}`,
+                param: v.param,
+                value,
+                ...(v.address !== undefined ? { static: true } : {}),
+                size: traceMap.types[v.type].size,
+                address: value.address,
+                cells: cellsId.frame(frame.base, v.name),
+                place: { kept: place, at, type: v.type },
+            };
+        });
         return { name: fn.name, fn: frame.fn, base: frame.base, vars };
     });
 }
@@ -102,11 +111,8 @@ export function describe(traceMap, step, memory) {
  * @param {number} address
  */
 function inScope(scope, address) {
-    if (!scope)
-        return true;
-    for (let k = 0; k + 1 < scope.length; k += 2)
-        if (address >= scope[k] && address < scope[k + 1])
-            return true;
+    if (!scope) return true;
+    for (let k = 0; k + 1 < scope.length; k += 2) if (address >= scope[k] && address < scope[k + 1]) return true;
     return false;
 }
 
@@ -128,64 +134,91 @@ export function describeStore(traceMap, step, memory, frames) {
     const pointers = [];
     /** @type {(value: Value | null) => void} */
     const collect = (value) => {
-        if (!value)
-            return;
-        if (value.kind === "pointer")
-            pointers.push(value);
-        for (const item of value.kind === "array" ? value.items : [])
-            collect(item);
-        for (const field of value.kind === "struct" ? value.fields : [])
-            collect(field.value);
+        if (!value) return;
+        if (value.kind === "pointer") pointers.push(value);
+        for (const item of value.kind === "array" ? value.items : []) collect(item);
+        for (const field of value.kind === "struct" ? value.fields : []) collect(field.value);
     };
-    for (const frame of frames)
-        for (const v of frame.vars)
-            collect(v.value);
+    for (const frame of frames) for (const v of frame.vars) collect(v.value);
     /** @type {GlobalModel[]} */
-    const globals = traceMap.globals.filter((g) => g.name).map((g) => {
-        const kept = step.globals?.[traceMap.globals.indexOf(g)] ?? null;
-        // A named global is an object, never void.
-        const index = /** @type {number} */ (g.type);
-        const type = traceMap.types[index];
-        const value = kept ? valueAt(traceMap, step, kept, index, 0, memory) : null;
-        collect(value);
-        // A function's static variable is shown with its function's name, which the
-        // learner sees it by while the function is not running.
-        const owner = g.fn !== undefined && g.fn >= 0 ? traceMap.functions[g.fn]?.name : null;
-        const name = owner ? `${owner}::${g.name}` : g.name;
-        const typeName = owner ? `static ${type.name}` : type.name;
-        const cells = cellsId.global(owner ? `${owner}-${g.name}` : g.name);
-        return kept && value ? { name, type: typeName, size: type.size, address: g.address, value, cells,
-                                 place: { kept, at: 0, type: index } }
-            : { name, type: typeName, size: type.size, address: g.address, value: null, cells };
-    });
+    const globals = traceMap.globals
+        .filter((g) => g.name)
+        .map((g) => {
+            const kept = step.globals?.[traceMap.globals.indexOf(g)] ?? null;
+            // A named global is an object, never void.
+            const index = /** @type {number} */ (g.type);
+            const type = traceMap.types[index];
+            const value = kept ? valueAt(traceMap, step, kept, index, 0, memory) : null;
+            collect(value);
+            // A function's static variable is shown with its function's name, which the
+            // learner sees it by while the function is not running.
+            const owner = g.fn !== undefined && g.fn >= 0 ? traceMap.functions[g.fn]?.name : null;
+            const name = owner ? `${owner}::${g.name}` : g.name;
+            const typeName = owner ? `static ${type.name}` : type.name;
+            const cells = cellsId.global(owner ? `${owner}-${g.name}` : g.name);
+            return kept && value
+                ? {
+                      name,
+                      type: typeName,
+                      size: type.size,
+                      address: g.address,
+                      value,
+                      cells,
+                      place: { kept, at: 0, type: index },
+                  }
+                : { name, type: typeName, size: type.size, address: g.address, value: null, cells };
+        });
     /** @type {(Omit<BlockModel, "value"> & { value: Value | null, kept?: HeapBlock })[]} */
-    const heap = (step.heap ?? []).map((kept) => ({ address: kept.address, size: kept.size, site: kept.site,
-                                                   freed: Boolean(kept.freed), type: null, value: null,
-                                                   cells: cellsId.block(kept.address), kept }));
+    const heap = (step.heap ?? []).map((kept) => ({
+        address: kept.address,
+        size: kept.size,
+        site: kept.site,
+        freed: Boolean(kept.freed),
+        type: null,
+        value: null,
+        cells: cellsId.block(kept.address),
+        kept,
+    }));
     // A block's type comes from a pointer to its start, which may lie in another block.
     for (let typed = true; typed;) {
         typed = false;
         for (const block of heap) {
-            const sized = (/** @type {PointerValue} */ p) => p.toType !== null && p.toType !== undefined &&
-                                                               traceMap.types[p.toType].size > 0;
+            const sized = (/** @type {PointerValue} */ p) =>
+                p.toType !== null && p.toType !== undefined && traceMap.types[p.toType].size > 0;
             const by = block.value || !block.kept ? null : pointers.find((p) => p.to === block.address && sized(p));
-            if (!by || !block.kept)
-                continue;
+            if (!by || !block.kept) continue;
             Object.assign(block, blockValue(traceMap, step, block.kept, /** @type {number} */ (by.toType), memory));
             collect(block.value);
             typed = true;
         }
     }
     /** @type {BlockModel[]} */
-    const blocks = heap.map(({ kept, ...block }) => ({ ...block, value: block.value ?? rawBytes(/** @type {HeapBlock} */ (kept)) }));
+    const blocks = heap.map(({ kept, ...block }) => ({
+        ...block,
+        value: block.value ?? rawBytes(/** @type {HeapBlock} */ (kept)),
+    }));
     /** @type {ConstantModel[]} */
     const constants = [];
     for (const p of pointers)
         if (p.string && !constants.some((c) => c.address === p.to))
-            constants.push({ address: p.to, text: p.text, size: p.string.length + 1, cells: cellsId.constant(p.to),
-                             value: charCells({ bytes: memory.subarray(p.to, p.to + p.string.length + 1),
-                                                written: new Uint8Array(p.string.length + 1).fill(1), diff: null, wrote: null,
-                                                base: p.to, lo: 0 }, 0, p.string.length + 1) });
+            constants.push({
+                address: p.to,
+                text: p.text,
+                size: p.string.length + 1,
+                cells: cellsId.constant(p.to),
+                value: charCells(
+                    {
+                        bytes: memory.subarray(p.to, p.to + p.string.length + 1),
+                        written: new Uint8Array(p.string.length + 1).fill(1),
+                        diff: null,
+                        wrote: null,
+                        base: p.to,
+                        lo: 0,
+                    },
+                    0,
+                    p.string.length + 1,
+                ),
+            });
     return { globals, heap: blocks, constants };
 }
 
@@ -209,36 +242,66 @@ export function describeStep(traceMap, step, memory, { opened = new Set(), drift
     const kept = heap.filter((block) => !block.freed);
     return {
         frames: frames.map((frame, index) => ({
-            name: frame.name, base: frame.base, label: new Text("memory.frame", { name: frame.name }),
-            vars: frame.vars.map((v) => variable(traceMap, v, `bytes-${frame.base}-${v.name}`, opened,
-                                                 drift === v.name && index === 0 && step.n !== undefined ? step.n : null)),
+            name: frame.name,
+            base: frame.base,
+            label: new Text("memory.frame", { name: frame.name }),
+            vars: frame.vars.map((v) =>
+                variable(
+                    traceMap,
+                    v,
+                    `bytes-${frame.base}-${v.name}`,
+                    opened,
+                    drift === v.name && index === 0 && step.n !== undefined ? step.n : null,
+                ),
+            ),
         })),
         globals: globals.map((g) => {
-            if (g.value && g.size <= FOLDED)
-                return variable(traceMap, g, `bytes-global-${g.name}`, opened, null);
+            if (g.value && g.size <= FOLDED) return variable(traceMap, g, `bytes-global-${g.name}`, opened, null);
             // Drawn when asked for (a live run draws ten steps a second), or not kept.
             const key = `global-${g.name}`;
             const open = opened.has(key);
-            return { term: `${g.type} ${g.name}`, cells: g.cells, extent: extent(g.size, g.address),
-                     value: g.value && open ? shown(g.value, opened) : null,
-                     ...(g.value ? { fold: { key, open, label: new Text("memory.showGlobal", { name: g.name }) } }
-                         : { note: new Text("memory.tooLarge") }) };
+            return {
+                term: `${g.type} ${g.name}`,
+                cells: g.cells,
+                extent: extent(g.size, g.address),
+                value: g.value && open ? shown(g.value, opened) : null,
+                ...(g.value
+                    ? { fold: { key, open, label: new Text("memory.showGlobal", { name: g.name }) } }
+                    : { note: new Text("memory.tooLarge") }),
+            };
         }),
         heap: heap.map((block) => ({
-            term: block.type ?? new Text("memory.block"), cells: block.cells, freed: block.freed,
-            extent: block.site >= 0
-                ? new Text("memory.blockFrom", { extent: extent(block.size, block.address),
-                                                 line: traceMap.sites[block.site].line, file: file(block.site) })
-                : extent(block.size, block.address),
+            term: block.type ?? new Text("memory.block"),
+            cells: block.cells,
+            freed: block.freed,
+            extent:
+                block.site >= 0
+                    ? new Text("memory.blockFrom", {
+                          extent: extent(block.size, block.address),
+                          line: traceMap.sites[block.site].line,
+                          file: file(block.site),
+                      })
+                    : extent(block.size, block.address),
             value: block.freed ? null : shown(block.value, opened),
             ...(block.freed ? { note: new Text("memory.freedHere") } : {}),
         })),
-        leaks: ended ? kept.map((block) => block.site >= 0
-            ? new Text(block.size === 1 ? "memory.leakFromOne" : "memory.leakFrom",
-                       { size: block.size, line: traceMap.sites[block.site].line, file: file(block.site) })
-            : new Text(block.size === 1 ? "memory.leakOne" : "memory.leak", { size: block.size })) : [],
-        constants: constants.map((c) => ({ term: c.text, cells: c.cells, extent: extent(c.size, c.address),
-                                           value: shown(c.value, opened) })),
+        leaks: ended
+            ? kept.map((block) =>
+                  block.site >= 0
+                      ? new Text(block.size === 1 ? "memory.leakFromOne" : "memory.leakFrom", {
+                            size: block.size,
+                            line: traceMap.sites[block.site].line,
+                            file: file(block.site),
+                        })
+                      : new Text(block.size === 1 ? "memory.leakOne" : "memory.leak", { size: block.size }),
+              )
+            : [],
+        constants: constants.map((c) => ({
+            term: c.text,
+            cells: c.cells,
+            extent: extent(c.size, c.address),
+            value: shown(c.value, opened),
+        })),
     };
 }
 
@@ -264,10 +327,16 @@ function extent(size, address) {
  */
 function variable(traceMap, v, key, opened, n) {
     const pressed = opened.has(key);
-    return { term: `${v.type} ${v.name}`, cells: v.cells, extent: extent(v.size, v.address),
-             switch: { key, open: pressed, label: new Text("memory.asBytes", { name: v.name }) },
-             value: pressed ? null : shown(v.value, opened, n === null || v.value.kind !== "float" ? null : drift(v.value, n)),
-             strip: pressed ? byteStrip(traceMap, v) : null };
+    return {
+        term: `${v.type} ${v.name}`,
+        cells: v.cells,
+        extent: extent(v.size, v.address),
+        switch: { key, open: pressed, label: new Text("memory.asBytes", { name: v.name }) },
+        value: pressed
+            ? null
+            : shown(v.value, opened, n === null || v.value.kind !== "float" ? null : drift(v.value, n)),
+        strip: pressed ? byteStrip(traceMap, v) : null,
+    };
 }
 
 // A variable's bytes in memory order as a strip: each scalar's or char's bytes a group
@@ -283,10 +352,19 @@ function byteStrip(traceMap, v) {
     const groups = [];
     for (const b of bytes) {
         if (b.first)
-            groups.push({ ...(b.row !== undefined ? { row: b.row } : {}), padding: b.padding, cells: [],
-                          label: b.padding ? new Text("memory.leafPadding", { path: b.leaf }) : `${v.name}${b.leaf}` });
-        groups[groups.length - 1].cells.push({ text: b.byte.toString(16).padStart(2, "0"), offset: b.offset, set: b.set,
-                                               changed: b.changed, wrote: b.wrote });
+            groups.push({
+                ...(b.row !== undefined ? { row: b.row } : {}),
+                padding: b.padding,
+                cells: [],
+                label: b.padding ? new Text("memory.leafPadding", { path: b.leaf }) : `${v.name}${b.leaf}`,
+            });
+        groups[groups.length - 1].cells.push({
+            text: b.byte.toString(16).padStart(2, "0"),
+            offset: b.offset,
+            set: b.set,
+            changed: b.changed,
+            wrote: b.wrote,
+        });
     }
     return { label: new Text("memory.strip", { count: bytes.length, name: v.name }), groups };
 }
@@ -303,14 +381,24 @@ function byteStrip(traceMap, v) {
 function shown(plain, opened, floatDrift = null) {
     const value = /** @type {Shown} */ (plain);
     if (value.kind === "pointer") {
-        const at = value.block ? [new Text(value.block.freed ? "memory.freedBlockAt" : "memory.blockAt",
-                                           { address: `0x${value.block.address.toString(16)}` }),
-                                  value.block.offset ? ` +${value.block.offset}` : ""] : [value.text];
+        const at = value.block
+            ? [
+                  new Text(value.block.freed ? "memory.freedBlockAt" : "memory.blockAt", {
+                      address: `0x${value.block.address.toString(16)}`,
+                  }),
+                  value.block.offset ? ` +${value.block.offset}` : "",
+              ]
+            : [value.text];
         value.label = ["→ ", ...(value.nowhere ? [new Text("memory.nowhere", { text: value.text })] : at)];
         if (value.string) {
             const key = `string-${value.to}`;
             const open = opened.has(key);
-            value.stringBytes = { key, open, label: new Text("memory.bytes"), hex: open ? hexBytes(value.string) : null };
+            value.stringBytes = {
+                key,
+                open,
+                label: new Text("memory.bytes"),
+                hex: open ? hexBytes(value.string) : null,
+            };
         }
     } else if (value.kind === "float") {
         value.words = floatWords(value, floatDrift);
@@ -323,19 +411,27 @@ function shown(plain, opened, floatDrift = null) {
     } else if (value.kind === "struct") {
         // A bitfield's column says its bits within its storage unit, as do the bits
         // that no field of a unit uses.
-        const bits = (/** @type {number} */ from, /** @type {number} */ count) => (count === 1 ? `:${from}` : `:${from}–${from + count - 1}`);
+        const bits = (/** @type {number} */ from, /** @type {number} */ count) =>
+            count === 1 ? `:${from}` : `:${from}–${from + count - 1}`;
         /** @type {Column[]} */
-        const columns = [...value.fields.map((field, i) => ({ offset: field.offset, field: i,
-                                                              ...(field.bits === undefined ? {} : { bit: field.bit, bits: bits(field.bit ?? 0, field.bits) }) })),
-                         ...(value.spareBits ?? []).map((spare, i) => ({ offset: spare.offset, spare: i, bit: spare.bit,
-                                                                         bits: bits(spare.bit, spare.bits) })),
-                         ...value.padding.map((gap, i) => ({ offset: gap.offset, gap: i }))];
+        const columns = [
+            ...value.fields.map((field, i) => ({
+                offset: field.offset,
+                field: i,
+                ...(field.bits === undefined ? {} : { bit: field.bit, bits: bits(field.bit ?? 0, field.bits) }),
+            })),
+            ...(value.spareBits ?? []).map((spare, i) => ({
+                offset: spare.offset,
+                spare: i,
+                bit: spare.bit,
+                bits: bits(spare.bit, spare.bits),
+            })),
+            ...value.padding.map((gap, i) => ({ offset: gap.offset, gap: i })),
+        ];
         value.columns = columns.sort((a, b) => a.offset - b.offset || (a.bit ?? 0) - (b.bit ?? 0));
-        for (const field of value.fields)
-            shown(field.value, opened);
+        for (const field of value.fields) shown(field.value, opened);
     } else if (value.kind === "array") {
-        for (const item of value.items)
-            shown(item, opened);
+        for (const item of value.items) shown(item, opened);
     }
     return value;
 }
@@ -349,9 +445,11 @@ function hexBytes(bytes) {
 // The text of a char buffer for a screen reader: its string, and how many bytes follow.
 /** @param {BytesValue} value */
 function bufferText(value) {
-    if (value.cells.every((cell) => !cell.set))
-        return new Text("memory.bufferUnset", { size: value.size });
-    const string = value.cells.filter((cell) => !cell.after && !cell.nul).map((cell) => cell.text).join("");
+    if (value.cells.every((cell) => !cell.set)) return new Text("memory.bufferUnset", { size: value.size });
+    const string = value.cells
+        .filter((cell) => !cell.after && !cell.nul)
+        .map((cell) => cell.text)
+        .join("");
     const nul = value.cells.some((cell) => cell.nul);
     const after = value.cells.filter((cell) => cell.after).length;
     return new Text(nul ? "memory.bufferNul" : "memory.bufferNoNul", { text: string, after });
@@ -366,8 +464,13 @@ function bufferText(value) {
  */
 function floatWords(value, floatDrift) {
     return {
-        exponent: value.power === null ? new Text("float.allOnes", { exponent: value.exponent })
-            : new Text(value.subnormal ? "float.subnormal" : "float.power", { exponent: value.exponent, power: power(value.power) }),
+        exponent:
+            value.power === null
+                ? new Text("float.allOnes", { exponent: value.exponent })
+                : new Text(value.subnormal ? "float.subnormal" : "float.power", {
+                      exponent: value.exponent,
+                      power: power(value.power),
+                  }),
         significand: new Text("float.binary", { lead: value.subnormal ? "0" : "1", mantissa: value.mantissa }),
         gap: value.gap === null ? null : gapText(value, value.gap, floatDrift),
         drift: floatDrift,
@@ -390,9 +493,13 @@ function power(n) {
  */
 function gapText(value, exponent, floatDrift) {
     const gap = 2 ** exponent;
-    return new Text("float.next", { type: value.mantissa.length === 23 ? "float" : "double", power: power(exponent),
-                                    gap: gap.toPrecision(3), sum: new Text(floatDrift ? "float.sumDrift" : "float.sumAny"),
-                                    half: (gap / 2).toPrecision(3) });
+    return new Text("float.next", {
+        type: value.mantissa.length === 23 ? "float" : "double",
+        power: power(exponent),
+        gap: gap.toPrecision(3),
+        sum: new Text(floatDrift ? "float.sumDrift" : "float.sumAny"),
+        half: (gap / 2).toPrecision(3),
+    });
 }
 
 // The drift of a float from n/100, n the number of times it has changed: its exact
@@ -405,11 +512,15 @@ function gapText(value, exponent, floatDrift) {
 function drift(value, n) {
     let scaled = Math.abs(value.value);
     let scale = 1n;
-    while (!Number.isInteger(scaled)) {  // value = scaled / scale, exactly
+    while (!Number.isInteger(scaled)) {
+        // value = scaled / scale, exactly
         scaled *= 2;
         scale *= 2n;
     }
     const x = BigInt(scaled) * (value.value < 0 ? -1n : 1n);
     const difference = Number(x * 100n - BigInt(n) * scale) / Number(scale * 100n);
-    return { term: `x − ${n}/100`, text: difference === 0 ? "0" : `${difference > 0 ? "+" : ""}${difference.toPrecision(3)}` };
+    return {
+        term: `x − ${n}/100`,
+        text: difference === 0 ? "0" : `${difference > 0 ? "+" : ""}${difference.toPrecision(3)}`,
+    };
 }

@@ -16,10 +16,10 @@ import { typeSize, widen } from "./marks.js";
  */
 function frameSpans(map) {
     return map.functions.map((fn) => {
-        let lo = Infinity, hi = -Infinity;
+        let lo = Infinity,
+            hi = -Infinity;
         for (const variable of fn.vars) {
-            if (variable.frame === undefined)
-                continue;
+            if (variable.frame === undefined) continue;
             lo = Math.min(lo, variable.frame);
             hi = Math.max(hi, variable.frame + typeSize(map, variable.type));
         }
@@ -43,17 +43,17 @@ export class FrameKeeper {
             return held ? { size: typeSize(map, held.type), param: held.param } : undefined;
         });
         /** @type {number | null} */
-        this.heldAt = null;    // where the hook said the running function's such variable lies
+        this.heldAt = null; // where the hook said the running function's such variable lies
         // A function without locals has no frame of its own: it runs at its caller's base.
         this.frameless = map.functions.map((fn) => "global" in (fn.base ?? {}));
         // A function that calls nothing is no caller of a call that begins.
         this.leaf = map.functions.map((fn) => fn.leaf === true);
-        this.calling = false;  // the hook said that a call begins
-        this.callTop = 0;      // and where the stack's top was then (0: not told)
+        this.calling = false; // the hook said that a call begins
+        this.callTop = 0; // and where the stack's top was then (0: not told)
         /** @type {number[]} */
-        this.near = [];        // the ranges written since the last step that reach the running frames
+        this.near = []; // the ranges written since the last step that reach the running frames
         /** @type {Frame[]} */
-        this.frames = [];      // the running functions, outermost first
+        this.frames = []; // the running functions, outermost first
     }
 
     /**
@@ -84,12 +84,9 @@ export class FrameKeeper {
                 depth--;
         for (; depth > 0; depth--) {
             const top = this.frames[depth - 1];
-            if (top.base > base)
-                break;
-            if (top.base < base)
-                continue;
-            if (calling ? top.fn !== fn && this.frameless[fn] && !this.frameless[top.fn] : top.fn === fn)
-                break;
+            if (top.base > base) break;
+            if (top.base < base) continue;
+            if (calling ? top.fn !== fn && this.frameless[fn] && !this.frameless[top.fn] : top.fn === fn) break;
         }
         /** @type {(Frame | null)[]} a call that begins has its frame made below */
         let frames = depth === this.frames.length ? this.frames : this.frames.slice(0, depth);
@@ -102,12 +99,10 @@ export class FrameKeeper {
             const written = this.marks.written;
             if (held && !held.param && this.heldAt !== null)
                 written.fill(0, this.heldAt, Math.min(this.heldAt + held.size, written.length));
-            if (frames === this.frames)
-                frames = frames.slice();
+            if (frames === this.frames) frames = frames.slice();
             // The caller stopped last where it called, unless a call it made just returned.
             const from = lastSite >= 0 ? this.map.sites[lastSite] : null;
-            if (top && from?.fn === top.fn && top.at !== lastSite)
-                frames[depth - 1] = { ...top, at: lastSite };
+            if (top && from?.fn === top.fn && top.at !== lastSite) frames[depth - 1] = { ...top, at: lastSite };
             frames.push(null);
         }
         let changed = entered;
@@ -116,8 +111,7 @@ export class FrameKeeper {
             const before = frames[at];
             const frame = before ? this.keptFrame(before, at === frames.length - 1) : this.newFrame(fn, base, site);
             if (frame !== before) {
-                if (frames === this.frames)
-                    frames = frames.slice();
+                if (frames === this.frames) frames = frames.slice();
                 frames[at] = frame;
                 changed ||= frame.wrote !== null || frame.held?.wrote != null;
             }
@@ -135,9 +129,12 @@ export class FrameKeeper {
      * @param {number} base  and its frame's base
      */
     nearFrames(frames, fn, base) {
-        let low = Infinity, high = 0;
+        let low = Infinity,
+            high = 0;
         for (const frame of frames) {
-            const span = this.spans[frame?.fn ?? fn], lo = span[0], hi = span[1];
+            const span = this.spans[frame?.fn ?? fn],
+                lo = span[0],
+                hi = span[1];
             const frameBase = frame?.base ?? base;
             low = Math.min(low, frameBase + lo);
             high = Math.max(high, frameBase + hi);
@@ -145,11 +142,9 @@ export class FrameKeeper {
         const { near } = this;
         const { fresh } = this.marks;
         near.length = 0;
-        if (low >= this.marks.high || high <= this.marks.low)
-            return;
+        if (low >= this.marks.high || high <= this.marks.low) return;
         for (let i = 0; i < fresh.length; i += 2)
-            if (fresh[i] < high && fresh[i + 1] > low)
-                near.push(fresh[i], fresh[i + 1]);
+            if (fresh[i] < high && fresh[i + 1] > low) near.push(fresh[i], fresh[i + 1]);
     }
 
     // A running frame as this step finds it, the innermost if `top`: `before` itself
@@ -161,8 +156,11 @@ export class FrameKeeper {
      * @returns {Frame}
      */
     keptFrame(before, top) {
-        const span = this.spans[before.fn], lo = span[0], hi = span[1];
-        const from = before.base + lo, to = before.base + hi;
+        const span = this.spans[before.fn],
+            lo = span[0],
+            hi = span[1];
+        const from = before.base + lo,
+            to = before.base + hi;
         const { near, marks } = this;
         const written = marks.written;
         /** @type {number[] | null} */
@@ -175,31 +173,44 @@ export class FrameKeeper {
             for (let i = 0; i < near.length; i += 2) {
                 const end = Math.min(near[i + 1], to);
                 for (let k = Math.max(near[i], from); k < end; k++) {
-                    if (written[k] !== 2)
-                        continue;  // a new call's own variable, not set again yet
+                    if (written[k] !== 2) continue; // a new call's own variable, not set again yet
                     wrote = widen(wrote, k - from);
-                    if (bytes[k] !== before.bytes[k - from])
-                        diff = widen(diff, k - from);
-                    if (before.written[k - from] !== 1)
-                        marksSame = false;
+                    if (bytes[k] !== before.bytes[k - from]) diff = widen(diff, k - from);
+                    if (before.written[k - from] !== 1) marksSame = false;
                 }
             }
         }
         const held = this.heldRegion(before, top);
         if (!wrote) {
-            if (held === before.held && !before.diff && !before.wrote)
-                return before;
-            return { fn: before.fn, base: before.base, at: before.at, held, lo, bytes: before.bytes,
-                     written: before.written, diff: null, wrote: null };
+            if (held === before.held && !before.diff && !before.wrote) return before;
+            return {
+                fn: before.fn,
+                base: before.base,
+                at: before.at,
+                held,
+                lo,
+                bytes: before.bytes,
+                written: before.written,
+                diff: null,
+                wrote: null,
+            };
         }
         let kept = before.written;
         if (!marksSame) {
             kept = marks.copy(before.written, 0, hi - lo);
-            for (let i = 0; i < wrote.length; i += 2)
-                kept.fill(1, wrote[i], wrote[i + 1]);
+            for (let i = 0; i < wrote.length; i += 2) kept.fill(1, wrote[i], wrote[i + 1]);
         }
-        return { fn: before.fn, base: before.base, at: before.at, held, lo,
-                 bytes: diff ? marks.copy(marks.bytes(), from, hi - lo) : before.bytes, written: kept, diff, wrote };
+        return {
+            fn: before.fn,
+            base: before.base,
+            at: before.at,
+            held,
+            lo,
+            bytes: diff ? marks.copy(marks.bytes(), from, hi - lo) : before.bytes,
+            written: kept,
+            diff,
+            wrote,
+        };
     }
 
     /**
@@ -210,19 +221,30 @@ export class FrameKeeper {
      * @returns {Frame}
      */
     newFrame(fn, base, site) {
-        const span = this.spans[fn], lo = span[0], hi = span[1];
-        const from = base + lo, to = base + hi;
+        const span = this.spans[fn],
+            lo = span[0],
+            hi = span[1];
+        const from = base + lo,
+            to = base + hi;
         const { marks } = this;
         const { written, fresh } = marks;
         const kept = marks.copy(written, from, hi - lo);
         for (let i = 0; i < fresh.length; i += 2) {
             const end = Math.min(fresh[i + 1], to);
-            for (let k = Math.max(fresh[i], from); k < end; k++)
-                kept[k - from] = written[k] !== 0 ? 1 : 0;
+            for (let k = Math.max(fresh[i], from); k < end; k++) kept[k - from] = written[k] !== 0 ? 1 : 0;
         }
         /** @type {Frame} */
-        const frame = { fn, base, at: site, held: null, lo, bytes: marks.copy(marks.bytes(), from, hi - lo),
-                        written: kept, diff: null, wrote: null };
+        const frame = {
+            fn,
+            base,
+            at: site,
+            held: null,
+            lo,
+            bytes: marks.copy(marks.bytes(), from, hi - lo),
+            written: kept,
+            diff: null,
+            wrote: null,
+        };
         frame.held = this.heldRegion(frame, true);
         return frame;
     }
@@ -237,8 +259,7 @@ export class FrameKeeper {
      */
     heldRegion(frame, running) {
         const held = this.heldVars[frame.fn];
-        if (!held)
-            return null;
+        if (!held) return null;
         const address = running && this.heldAt !== null ? this.heldAt : frame.held?.address;
         return address === undefined ? null : this.marks.region(address, held.size, frame.held);
     }
@@ -252,12 +273,10 @@ export class FrameKeeper {
     forget(fn, base) {
         const written = this.marks.written;
         for (const variable of this.map.functions[fn].vars) {
-            if (variable.param || variable.frame === undefined)
-                continue;
+            if (variable.param || variable.frame === undefined) continue;
             const start = base + variable.frame;
             const end = Math.min(start + typeSize(this.map, variable.type), written.length);
-            if (start < end)
-                written.fill(0, start, end);
+            if (start < end) written.fill(0, start, end);
         }
     }
 }

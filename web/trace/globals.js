@@ -32,16 +32,18 @@ export class GlobalKeeper {
             const global = map.globals[i];
             const before = globals[i];
             // Only a global that a store reached since the last step may have changed.
-            if (before && !before.diff && !before.wrote &&
-                (global.address >= marks.high || global.address + before.bytes.length <= marks.low))
+            if (
+                before &&
+                !before.diff &&
+                !before.wrote &&
+                (global.address >= marks.high || global.address + before.bytes.length <= marks.low)
+            )
                 continue;
             const size = typeSize(map, global.type);
-            if (size > KEPT || !size)
-                continue;
+            if (size > KEPT || !size) continue;
             const region = marks.region(global.address, size, before);
             if (region !== before) {
-                if (!changed)
-                    this.globals = this.globals.slice();
+                if (!changed) this.globals = this.globals.slice();
                 this.globals[i] = region;
                 changed ||= region.wrote !== null;
             }

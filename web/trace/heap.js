@@ -11,7 +11,12 @@
 // step copies what changed of them, and a buffer of megabytes would cost a copy each.
 export const KEPT = 4096;
 // What the trace hook's trace.heap says (trace_hook.cpp).
-const FREEING = 0, GIVEN = 1, ZEROED = 2, RESIZING = 3, RESIZED = 4, ALLOCATING = 5;
+const FREEING = 0,
+    GIVEN = 1,
+    ZEROED = 2,
+    RESIZING = 3,
+    RESIZED = 4,
+    ALLOCATING = 5;
 
 export class HeapKeeper {
     /**
@@ -29,7 +34,7 @@ export class HeapKeeper {
         this.gone = [];
         /** @type {HeapBlock[]} */
         this.heap = [];
-        this.heapMoved = false;  // a block was given or taken back since the last step
+        this.heapMoved = false; // a block was given or taken back since the last step
     }
 
     /**
@@ -47,11 +52,9 @@ export class HeapKeeper {
     hook(kind, address, size, old, site) {
         const checker = this.checker;
         if (kind === FREEING || kind === RESIZING) {
-            if (checker && !checker.freeing(address))
-                return 1;
+            if (checker && !checker.freeing(address)) return 1;
             const block = this.blocks.get(address);
-            if (block && kind === FREEING)
-                this.release(block);
+            if (block && kind === FREEING) this.release(block);
         } else if (kind === GIVEN || kind === ZEROED) {
             checker?.allocating(false);
             if (address) {
@@ -62,17 +65,14 @@ export class HeapKeeper {
             checker?.allocating(false);
             const before = old ? this.blocks.get(old) : undefined;
             if (!address) {
-                if (before)
-                    checker?.given(old, before.size);  // refused: the old block stays
+                if (before) checker?.given(old, before.size); // refused: the old block stays
                 return 0;
             }
             // The bytes copied keep whether they were set, wherever the block now lies;
             // only a grown tail is not set.
             const kept = before ? Math.min(before.size, size) : 0;
-            if (before && address !== old)
-                this.marks.marks(address + kept).copyWithin(address, old, old + kept);
-            if (before)
-                this.release(before);
+            if (before && address !== old) this.marks.marks(address + kept).copyWithin(address, old, old + kept);
+            if (before) this.release(before);
             this.give(address, size, 0, site, kept);
             checker?.given(address, size);
         } else {
@@ -103,8 +103,7 @@ export class HeapKeeper {
      */
     release(block) {
         this.blocks.delete(block.address);
-        if (block.entry)
-            this.gone.push({ ...block.entry, freed: true, diff: null, wrote: null });
+        if (block.entry) this.gone.push({ ...block.entry, freed: true, diff: null, wrote: null });
         this.heapMoved = true;
     }
 
@@ -118,8 +117,7 @@ export class HeapKeeper {
         // Without blocks, the step before's list holds at most those freed then: they
         // are shown once, not at every step until the next allocation.
         if (!this.heapMoved && !this.blocks.size) {
-            if (this.heap.length)
-                this.heap = [];
+            if (this.heap.length) this.heap = [];
             return [this.heap, false];
         }
         let changed = this.heapMoved;

@@ -5,7 +5,7 @@
 /** @typedef {import("./types.js").TraceMap} TraceMap */
 /** @typedef {import("./types.js").Region} Region */
 
-const ARENA = 1 << 20;  // the bytes of a block that snapshots are cut from
+const ARENA = 1 << 20; // the bytes of a block that snapshots are cut from
 
 /**
  * The size in bytes of map type `index` (0 for void).
@@ -14,7 +14,7 @@ const ARENA = 1 << 20;  // the bytes of a block that snapshots are cut from
  * @returns {number}
  */
 export function typeSize(map, index) {
-    return index === null ? 0 : map.types[index].size ?? 0;
+    return index === null ? 0 : (map.types[index].size ?? 0);
 }
 
 /**
@@ -25,12 +25,9 @@ export function typeSize(map, index) {
  * @returns {number[]}
  */
 export function widen(ranges, at) {
-    if (!ranges)
-        return [at, at + 1];
-    if (ranges[ranges.length - 1] === at)
-        ranges[ranges.length - 1] = at + 1;
-    else
-        ranges.push(at, at + 1);
+    if (!ranges) return [at, at + 1];
+    if (ranges[ranges.length - 1] === at) ranges[ranges.length - 1] = at + 1;
+    else ranges.push(at, at + 1);
     return ranges;
 }
 
@@ -42,10 +39,7 @@ export function widen(ranges, at) {
  * @returns {boolean}
  */
 export function touches(ranges, at, size) {
-    if (ranges)
-        for (let i = 0; i < ranges.length; i += 2)
-            if (ranges[i] < at + size && ranges[i + 1] > at)
-                return true;
+    if (ranges) for (let i = 0; i < ranges.length; i += 2) if (ranges[i] < at + size && ranges[i + 1] > at) return true;
     return false;
 }
 
@@ -53,10 +47,10 @@ export class Marks {
     constructor() {
         this.memory = null;
         this.view = null;
-        this.written = new Uint8Array(0);  // for each byte of memory: 0 never written, 2 since the last step, 1 before
+        this.written = new Uint8Array(0); // for each byte of memory: 0 never written, 2 since the last step, 1 before
         /** @type {number[]} */
-        this.fresh = [];                   // [from, to) pairs written since the last step
-        this.low = 0;          // the bytes stored into since the last step lie in [low, high)
+        this.fresh = []; // [from, to) pairs written since the last step
+        this.low = 0; // the bytes stored into since the last step lie in [low, high)
         this.high = Infinity;
         this.arena = new Uint8Array(0);
         this.used = 0;
@@ -100,8 +94,7 @@ export class Marks {
     attach(memory, data) {
         this.memory = memory;
         this.view = null;
-        if (data)
-            this.marks(data[1]).fill(1, data[0], data[1]);
+        if (data) this.marks(data[1]).fill(1, data[0], data[1]);
     }
 
     /**
@@ -139,17 +132,12 @@ export class Marks {
     stored(address, size) {
         const end = address + size;
         const written = this.marks(end);
-        for (let at = address; at < end; at++)
-            written[at] = 2;
+        for (let at = address; at < end; at++) written[at] = 2;
         const fresh = this.fresh;
-        if (fresh.length && fresh[fresh.length - 1] === address)
-            fresh[fresh.length - 1] = end;
-        else
-            fresh.push(address, end);
-        if (address < this.low)
-            this.low = address;
-        if (end > this.high)
-            this.high = end;
+        if (fresh.length && fresh[fresh.length - 1] === address) fresh[fresh.length - 1] = end;
+        else fresh.push(address, end);
+        if (address < this.low) this.low = address;
+        if (end > this.high) this.high = end;
     }
 
     /**
@@ -163,9 +151,13 @@ export class Marks {
     region(address, size, before) {
         const { written, fresh } = this;
         const end = address + size;
-        if (before?.address === address && before.bytes.length === size &&
-            (address >= this.high || end <= this.low ||
-             !fresh.some((to, i) => i % 2 === 0 && to < end && fresh[i + 1] > address)))
+        if (
+            before?.address === address &&
+            before.bytes.length === size &&
+            (address >= this.high ||
+                end <= this.low ||
+                !fresh.some((to, i) => i % 2 === 0 && to < end && fresh[i + 1] > address))
+        )
             return before.diff || before.wrote ? { ...before, diff: null, wrote: null } : before;
         const bytes = this.bytes().slice(address, end);
         const marks = new Uint8Array(size);
@@ -176,10 +168,8 @@ export class Marks {
         for (let k = 0; k < size; k++) {
             const mark = written[address + k] ?? 0;
             marks[k] = mark !== 0 ? 1 : 0;
-            if (mark === 2)
-                wrote = widen(wrote, k);
-            if (before?.address === address && before.bytes[k] !== bytes[k])
-                diff = widen(diff, k);
+            if (mark === 2) wrote = widen(wrote, k);
+            if (before?.address === address && before.bytes[k] !== bytes[k]) diff = widen(diff, k);
         }
         return { address, base: address, lo: 0, bytes, written: marks, diff, wrote };
     }
@@ -188,9 +178,7 @@ export class Marks {
     settle() {
         const { written, fresh } = this;
         for (let i = 0; i < fresh.length; i += 2)
-            for (let at = fresh[i]; at < fresh[i + 1]; at++)
-                if (written[at] === 2)
-                    written[at] = 1;
+            for (let at = fresh[i]; at < fresh[i + 1]; at++) if (written[at] === 2) written[at] = 1;
         fresh.length = 0;
         this.low = Infinity;
         this.high = 0;

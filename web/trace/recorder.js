@@ -26,7 +26,7 @@ import { Marks, touches } from "./marks.js";
  */
 
 export { KEPT, touches };
-export const KEEP = 20000;  // steps kept for going back; older ones are let go
+export const KEEP = 20000; // steps kept for going back; older ones are let go
 
 /**
  * Drops the oldest of `steps` beyond the latest `keep`. A batch at a time: dropping one
@@ -35,8 +35,7 @@ export const KEEP = 20000;  // steps kept for going back; older ones are let go
  * @param {number} keep
  */
 export function keepLatest(steps, keep) {
-    if (steps.length >= keep * 1.25)
-        steps.splice(0, steps.length - keep);
+    if (steps.length >= keep * 1.25) steps.splice(0, steps.length - keep);
 }
 
 export class Recorder {
@@ -50,14 +49,15 @@ export class Recorder {
         this.map = map;
         this.keep = keep;
         this.marks = new Marks();
-        this.checker = checks && map.layout ? new Checker(/** @type {TraceMap & { layout: Layout }} */ (map), this, checks) : null;
+        this.checker =
+            checks && map.layout ? new Checker(/** @type {TraceMap & { layout: Layout }} */ (map), this, checks) : null;
         this.frameKeeper = new FrameKeeper(map, this.marks);
         this.heapKeeper = new HeapKeeper(this.marks, this.checker);
         this.globalKeeper = new GlobalKeeper(map, this.marks);
         /** @type {Step[]} */
-        this.steps = [];                   // the latest steps, oldest first
-        this.total = 0;                    // steps made
-        this.changes = 0;                  // steps that changed memory
+        this.steps = []; // the latest steps, oldest first
+        this.total = 0; // steps made
+        this.changes = 0; // steps that changed memory
         this.lastSite = -1;
     }
 
@@ -102,17 +102,23 @@ export class Recorder {
         this.checker?.settle();
         const before = this.frameKeeper.frames;
         let changed = this.frameKeeper.step(base, site, this.lastSite);
-        if (this.checker && this.frameKeeper.frames !== before)
-            this.checker.framesNow(before, this.frameKeeper.frames);
+        if (this.checker && this.frameKeeper.frames !== before) this.checker.framesNow(before, this.frameKeeper.frames);
         const [heap, heapChanged] = this.heapKeeper.step();
         const [globals, globalsChanged] = this.globalKeeper.step();
         changed ||= heapChanged || globalsChanged;
         this.marks.settle();
         this.total++;
-        if (changed)
-            this.changes++;
-        const step = { number: this.total, change: this.changes, changed, site, from: this.lastSite,
-                       frames: this.frameKeeper.frames, heap, globals };
+        if (changed) this.changes++;
+        const step = {
+            number: this.total,
+            change: this.changes,
+            changed,
+            site,
+            from: this.lastSite,
+            frames: this.frameKeeper.frames,
+            heap,
+            globals,
+        };
         this.lastSite = site;
         this.steps.push(step);
         keepLatest(this.steps, this.keep);
@@ -143,14 +149,11 @@ export class Recorder {
             // holds a variable outside its frame, or that a call begins (and the stack's
             // top then).
             line: (base, site) => {
-                if (site === -1)
-                    frames.heldAt = base;
+                if (site === -1) frames.heldAt = base;
                 else if (site === -2) {
                     frames.calling = true;
                     frames.callTop = base;
-                }
-                else
-                    return onStep(this.line(base, site), /** @type {WebAssembly.Memory} */ (this.marks.memory));
+                } else return onStep(this.line(base, site), /** @type {WebAssembly.Memory} */ (this.marks.memory));
                 return undefined;
             },
         };
@@ -171,10 +174,11 @@ function memoryHooks(marks, checker) {
     /** @type {(id: number, value: number) => number} */
     const pass = (id, value) => value;
     /** @type {number[]} */
-    const pending = [];  // address, size of each store whose value is being computed
+    const pending = []; // address, size of each store whose value is being computed
     /** @type {(id: number, value: number) => number} */
     const store = (id, value) => {
-        const size = pending.pop(), address = pending.pop();
+        const size = pending.pop(),
+            address = pending.pop();
         if (size !== undefined) {
             marks.stored(/** @type {number} */ (address), size);
             checker?.storedValue(/** @type {number} */ (address), size, value, marks.written);
@@ -182,17 +186,21 @@ function memoryHooks(marks, checker) {
         return value;
     };
     /** @type {(id: number, value: number) => number} */
-    const loaded = checker ? (id, value) => {
-        checker.loadValue(value);
-        return value;
-    } : pass;
+    const loaded = checker
+        ? (id, value) => {
+              checker.loadValue(value);
+              return value;
+          }
+        : pass;
     /** @typedef {(id: number, bytes: number, offset: number, address: number) => number} Access */
     /** @type {Access} */
-    const load = checker ? (id, bytes, offset, address) => {
-        checker.access(id, address + offset, bytes, false);
-        checker.loaded(address + offset, bytes, marks.written);
-        return address;
-    } : (id, bytes, offset, address) => address;
+    const load = checker
+        ? (id, bytes, offset, address) => {
+              checker.access(id, address + offset, bytes, false);
+              checker.loaded(address + offset, bytes, marks.written);
+              return address;
+          }
+        : (id, bytes, offset, address) => address;
     /** @type {Access} */
     const storeAt = (id, bytes, offset, address) => {
         checker?.access(id, address + offset, bytes, true);
@@ -201,9 +209,16 @@ function memoryHooks(marks, checker) {
     };
     return {
         load_ptr: load,
-        load_val_i32: loaded, load_val_i64: loaded, load_val_f32: loaded, load_val_f64: loaded,
-        memory_grow_pre: pass, memory_grow_post: pass,
+        load_val_i32: loaded,
+        load_val_i64: loaded,
+        load_val_f32: loaded,
+        load_val_f64: loaded,
+        memory_grow_pre: pass,
+        memory_grow_post: pass,
         store_ptr: storeAt,
-        store_val_i32: store, store_val_i64: store, store_val_f32: store, store_val_f64: store,
+        store_val_i32: store,
+        store_val_i64: store,
+        store_val_f32: store,
+        store_val_f64: store,
     };
 }

@@ -68,18 +68,23 @@ export const cellsId = {
 export function blockValue(traceMap, step, kept, index, memory) {
     const type = traceMap.types[index];
     const length = kept.bytes.length;
-    if (type.size > length)
-        return { type: null, value: rawBytes(kept) };
+    if (type.size > length) return { type: null, value: rawBytes(kept) };
     if (kept.size === type.size)
         return { type: type.name ?? null, value: valueAt(traceMap, step, kept, index, 0, memory) };
     const count = Math.floor(length / type.size);
-    if (!count)
-        return { type: null, value: rawBytes(kept) };
+    if (!count) return { type: null, value: rawBytes(kept) };
     const name = `${type.name}[${Math.floor(kept.size / type.size)}]`;
     if (type.kind === "base" && type.size === 1 && /char/.test(type.encoding ?? ""))
         return { type: name, value: charCells(kept, 0, count) };
-    return { type: name, value: { kind: "array", address: kept.address, size: count * type.size,
-                                  items: Array.from({ length: count }, (_, i) => valueAt(traceMap, step, kept, index, i * type.size, memory)) } };
+    return {
+        type: name,
+        value: {
+            kind: "array",
+            address: kept.address,
+            size: count * type.size,
+            items: Array.from({ length: count }, (_, i) => valueAt(traceMap, step, kept, index, i * type.size, memory)),
+        },
+    };
 }
 
 // A block's bytes as they are, with their marks: { kind: "raw", address, size, cells }.
@@ -88,8 +93,12 @@ export function blockValue(traceMap, step, kept, index, memory) {
  * @returns {RawValue}
  */
 export function rawBytes(kept) {
-    return { kind: "raw", address: kept.address, size: kept.bytes.length,
-             cells: [...kept.bytes].map((byte, k) => ({ byte, ...marks(kept, k, 1) })) };
+    return {
+        kind: "raw",
+        address: kept.address,
+        size: kept.bytes.length,
+        cells: [...kept.bytes].map((byte, k) => ({ byte, ...marks(kept, k, 1) })),
+    };
 }
 
 // A byte's text: printable ASCII as itself, NUL as \0, others escaped.
@@ -98,11 +107,12 @@ export function rawBytes(kept) {
  * @returns {string}
  */
 export function byteText(byte) {
-    if (byte === 0)
-        return "\\0";
-    if (byte >= 0x20 && byte < 0x7f)
-        return String.fromCharCode(byte);
-    return /** @type {Record<number, string>} */ ({ 0x07: "\\a", 0x09: "\\t", 0x0a: "\\n", 0x0d: "\\r" })[byte] ?? `\\x${byte.toString(16).padStart(2, "0")}`;
+    if (byte === 0) return "\\0";
+    if (byte >= 0x20 && byte < 0x7f) return String.fromCharCode(byte);
+    return (
+        /** @type {Record<number, string>} */ ({ 0x07: "\\a", 0x09: "\\t", 0x0a: "\\n", 0x0d: "\\r" })[byte] ??
+        `\\x${byte.toString(16).padStart(2, "0")}`
+    );
 }
 
 // The length of the UTF-8 character at bytes[at], or 1 if none starts there.
@@ -113,12 +123,10 @@ export function byteText(byte) {
  */
 function characterLength(bytes, at, end) {
     const lead = bytes[at];
-    const size = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 1;
-    if (at + size > end)
-        return 1;
-    for (let k = 1; k < size; k++)
-        if ((bytes[at + k] & 0xc0) !== 0x80)
-            return 1;
+    const size =
+        lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 1;
+    if (at + size > end) return 1;
+    for (let k = 1; k < size; k++) if ((bytes[at + k] & 0xc0) !== 0x80) return 1;
     return size;
 }
 
@@ -133,10 +141,14 @@ function characterLength(bytes, at, end) {
  */
 function marks(kept, at, size) {
     let set = true;
-    for (let k = at; k < at + size; k++)
-        set &&= kept.written[k] === 1;
-    return { set, changed: touches(kept.diff, at, size), wrote: touches(kept.wrote, at, size),
-             address: kept.base + kept.lo + at, size };
+    for (let k = at; k < at + size; k++) set &&= kept.written[k] === 1;
+    return {
+        set,
+        changed: touches(kept.diff, at, size),
+        wrote: touches(kept.wrote, at, size),
+        address: kept.base + kept.lo + at,
+        size,
+    };
 }
 
 // The value of type `index` at byte `at` of `kept`.
@@ -158,36 +170,47 @@ export function valueAt(traceMap, step, kept, index, at, memory) {
         const element = traceMap.types[of];
         if (element.kind === "base" && element.size === 1 && /char/.test(element.encoding ?? ""))
             return charCells(kept, at, count);
-        return { kind: "array", address: kept.base + kept.lo + at, size: type.size, items: Array.from({ length: count },
-                                                  (_, i) => valueAt(traceMap, step, kept, of, at + i * element.size, memory)) };
+        return {
+            kind: "array",
+            address: kept.base + kept.lo + at,
+            size: type.size,
+            items: Array.from({ length: count }, (_, i) =>
+                valueAt(traceMap, step, kept, of, at + i * element.size, memory),
+            ),
+        };
     }
     if (type.kind === "struct") {
         const fields = type.fields ?? [];
-        return { kind: "struct", address: kept.base + kept.lo + at, size: type.size, fields: fields.map((field) => ({
-                     name: field.name, offset: field.offset, size: traceMap.types[typeIndex(field.type)].size,
-                     ...(field.bits === undefined ? {} : { bit: field.bit, bits: field.bits }),
-                     value: field.bits === undefined ? valueAt(traceMap, step, kept, typeIndex(field.type), at + field.offset, memory)
-                         : bitfieldValue(traceMap, kept, field, at + field.offset) })),
-                 ...(fields.some((field) => field.bits !== undefined) ? { spareBits: spareBits(traceMap, type) } : {}),
-                 padding: padding(traceMap, type).map((gap) => ({ ...gap, ...marks(kept, at + gap.offset, gap.size) })) };
+        return {
+            kind: "struct",
+            address: kept.base + kept.lo + at,
+            size: type.size,
+            fields: fields.map((field) => ({
+                name: field.name,
+                offset: field.offset,
+                size: traceMap.types[typeIndex(field.type)].size,
+                ...(field.bits === undefined ? {} : { bit: field.bit, bits: field.bits }),
+                value:
+                    field.bits === undefined
+                        ? valueAt(traceMap, step, kept, typeIndex(field.type), at + field.offset, memory)
+                        : bitfieldValue(traceMap, kept, field, at + field.offset),
+            })),
+            ...(fields.some((field) => field.bits !== undefined) ? { spareBits: spareBits(traceMap, type) } : {}),
+            padding: padding(traceMap, type).map((gap) => ({ ...gap, ...marks(kept, at + gap.offset, gap.size) })),
+        };
     }
     const mark = marks(kept, at, type.size);
     if (type.kind === "pointer") {
         const to = view.getUint32(at, true);
         return { kind: "pointer", ...mark, to, toType: type.to, ...pointerTarget(traceMap, step, to, type, memory) };
     }
-    if (type.encoding === "float")
-        return { kind: "float", ...mark, ...floatParts(view, at, type.size) };
+    if (type.encoding === "float") return { kind: "float", ...mark, ...floatParts(view, at, type.size) };
     /** @type {number | bigint} */
     let number;
-    if (type.size === 8)
-        number = type.encoding === "signed" ? view.getBigInt64(at, true) : view.getBigUint64(at, true);
-    else if (type.size === 4)
-        number = type.encoding === "signed" ? view.getInt32(at, true) : view.getUint32(at, true);
-    else if (type.size === 2)
-        number = type.encoding === "signed" ? view.getInt16(at, true) : view.getUint16(at, true);
-    else
-        number = type.encoding === "signed" || type.encoding === "signed_char" ? view.getInt8(at) : view.getUint8(at);
+    if (type.size === 8) number = type.encoding === "signed" ? view.getBigInt64(at, true) : view.getBigUint64(at, true);
+    else if (type.size === 4) number = type.encoding === "signed" ? view.getInt32(at, true) : view.getUint32(at, true);
+    else if (type.size === 2) number = type.encoding === "signed" ? view.getInt16(at, true) : view.getUint16(at, true);
+    else number = type.encoding === "signed" || type.encoding === "signed_char" ? view.getInt8(at) : view.getUint8(at);
     return { kind: "scalar", ...mark, text: numberText(type, number) };
 }
 
@@ -204,8 +227,7 @@ function numberText(type, number) {
         const named = type.enumerators.find(([, value]) => BigInt(value) === BigInt(number));
         return named ? `${named[0]} (${number})` : String(number);
     }
-    if (type.encoding === "bool")
-        return number ? "true" : "false";
+    if (type.encoding === "bool") return number ? "true" : "false";
     if (/char/.test(type.encoding ?? "")) {
         const byte = Number(number) & 0xff;
         const plain = /^((const|volatile) )*char$/.test(type.name ?? "char");
@@ -237,13 +259,21 @@ function bitfieldValue(traceMap, kept, bitfield, at) {
     const type = traceMap.types[typeIndex(field.type)];
     const [from, to] = bitfieldBytes(field);
     let word = 0n;
-    for (let k = to - 1; k >= from; k--)
-        word = (word << 8n) | BigInt(kept.bytes[at + k] ?? 0);
+    for (let k = to - 1; k >= from; k--) word = (word << 8n) | BigInt(kept.bytes[at + k] ?? 0);
     let number = (word >> BigInt(field.bit - from * 8)) & ((1n << BigInt(field.bits)) - 1n);
-    if ((type.encoding === "signed" || type.encoding === "signed_char") && field.bits > 0 && number >> BigInt(field.bits - 1))
+    if (
+        (type.encoding === "signed" || type.encoding === "signed_char") &&
+        field.bits > 0 &&
+        number >> BigInt(field.bits - 1)
+    )
         number -= 1n << BigInt(field.bits);
-    return { kind: "scalar", ...marks(kept, at + from, to - from), text: numberText(type, number),
-             bit: field.bit, bits: field.bits };
+    return {
+        kind: "scalar",
+        ...marks(kept, at + from, to - from),
+        text: numberText(type, number),
+        bit: field.bit,
+        bits: field.bits,
+    };
 }
 
 // The bits of the storage units of record type `type` that no bitfield uses, as
@@ -267,12 +297,10 @@ function spareBits(traceMap, type) {
     for (const [offset, { size, used }] of units) {
         let at = 0;
         for (const [from, to] of used.sort((a, b) => a[0] - b[0])) {
-            if (from > at)
-                spare.push({ offset, bit: at, bits: from - at });
+            if (from > at) spare.push({ offset, bit: at, bits: from - at });
             at = Math.max(at, to);
         }
-        if (at < size)
-            spare.push({ offset, bit: at, bits: size - at });
+        if (at < size) spare.push({ offset, bit: at, bits: size - at });
     }
     return spare;
 }
@@ -286,8 +314,7 @@ function spareBits(traceMap, type) {
  */
 function fieldSpan(traceMap, field) {
     const size = traceMap.types[typeIndex(field.type)].size;
-    if (field.bits === undefined)
-        return [field.offset, field.offset + size];
+    if (field.bits === undefined) return [field.offset, field.offset + size];
     return [field.offset, field.offset + Math.max(size, bitfieldBytes(asBitfield(field))[1])];
 }
 
@@ -302,13 +329,13 @@ function padding(traceMap, type) {
     /** @type {{ offset: number, size: number }[]} */
     const gaps = [];
     let end = 0;
-    for (const [from, to] of (type.fields ?? []).map((field) => fieldSpan(traceMap, field)).sort((a, b) => a[0] - b[0])) {
-        if (from > end)
-            gaps.push({ offset: end, size: from - end });
+    for (const [from, to] of (type.fields ?? [])
+        .map((field) => fieldSpan(traceMap, field))
+        .sort((a, b) => a[0] - b[0])) {
+        if (from > end) gaps.push({ offset: end, size: from - end });
         end = Math.max(end, to);
     }
-    if (type.size > end)
-        gaps.push({ offset: end, size: type.size - end });
+    if (type.size > end) gaps.push({ offset: end, size: type.size - end });
     return gaps;
 }
 
@@ -331,11 +358,10 @@ export function bytesOf(traceMap, v) {
         const t = traceMap.types[index];
         if (t.kind === "array") {
             const of = typeIndex(t.of);
-            for (let i = 0; i < (t.count ?? 0); i++)
-                walk(of, offset + i * traceMap.types[of].size, `${leaf}[${i}]`);
+            for (let i = 0; i < (t.count ?? 0); i++) walk(of, offset + i * traceMap.types[of].size, `${leaf}[${i}]`);
         } else if (t.kind === "struct") {
             const gaps = padding(traceMap, t).map((gap) => ({ ...gap, gap: /** @type {const} */ (true) }));
-            const shared = new Set();  // the bytes of bitfields already listed: fields share them
+            const shared = new Set(); // the bytes of bitfields already listed: fields share them
             /** @type {((Field & { gap?: false }) | { offset: number, size: number, gap: true })[]} */
             const parts = [...(t.fields ?? []), ...gaps];
             for (const part of parts.sort((a, b) => a.offset - b.offset)) {
@@ -344,15 +370,24 @@ export function bytesOf(traceMap, v) {
                     for (let k = from; k < to; k++)
                         if (!shared.has(k)) {
                             shared.add(k);
-                            bytes.push(byteAt(kept, at + offset + k, offset + k, { leaf: `${leaf}.${part.name}`,
-                                                                                   first: k === from, padding: false }));
+                            bytes.push(
+                                byteAt(kept, at + offset + k, offset + k, {
+                                    leaf: `${leaf}.${part.name}`,
+                                    first: k === from,
+                                    padding: false,
+                                }),
+                            );
                         }
-                } else if (!part.gap)
-                    walk(typeIndex(part.type), offset + part.offset, `${leaf}.${part.name}`);
+                } else if (!part.gap) walk(typeIndex(part.type), offset + part.offset, `${leaf}.${part.name}`);
                 else
                     for (let k = 0; k < part.size; k++)
-                        bytes.push(byteAt(kept, at + offset + part.offset + k, offset + part.offset + k,
-                                          { leaf, first: k === 0, padding: true }));
+                        bytes.push(
+                            byteAt(kept, at + offset + part.offset + k, offset + part.offset + k, {
+                                leaf,
+                                first: k === 0,
+                                padding: true,
+                            }),
+                        );
             }
         } else {
             for (let k = 0; k < t.size; k++)
@@ -376,8 +411,14 @@ export function bytesOf(traceMap, v) {
  * @returns {VariableByte}
  */
 function byteAt(kept, at, offset, what) {
-    return { offset, byte: kept.bytes[at], set: kept.written[at] === 1, changed: touches(kept.diff, at, 1),
-             wrote: touches(kept.wrote, at, 1), ...what };
+    return {
+        offset,
+        byte: kept.bytes[at],
+        set: kept.written[at] === 1,
+        changed: touches(kept.diff, at, 1),
+        wrote: touches(kept.wrote, at, 1),
+        ...what,
+    };
 }
 
 // A char buffer as cells: every byte a cell, a UTF-8 character one cell over its bytes,
@@ -397,8 +438,7 @@ export function charCells(kept, at, count) {
         const size = ended ? 1 : characterLength(kept.bytes, at + k, at + count);
         const text = size > 1 ? new TextDecoder().decode(kept.bytes.subarray(at + k, at + k + size)) : byteText(byte);
         cells.push({ index: k, text, nul: byte === 0 && !ended, after: ended, ...marks(kept, at + k, size) });
-        if (byte === 0)
-            ended = true;
+        if (byte === 0) ended = true;
         k += size;
     }
     return { kind: "bytes", address: kept.base + kept.lo + at, size: count, cells };
@@ -429,8 +469,15 @@ function floatParts(view, at, size) {
         }
     }
     const exponent = binary.slice(1, 1 + exponentBits);
-    return { value, text, exact: exactDecimal(value), sign: binary[0], exponent, mantissa: binary.slice(1 + exponentBits),
-             ...scale(parseInt(exponent, 2), exponentBits, mantissaBits) };
+    return {
+        value,
+        text,
+        exact: exactDecimal(value),
+        sign: binary[0],
+        exponent,
+        mantissa: binary.slice(1 + exponentBits),
+        ...scale(parseInt(exponent, 2), exponentBits, mantissaBits),
+    };
 }
 
 // What a float's exponent field `field` means: { power, subnormal, gap }, `power` the
@@ -444,8 +491,7 @@ function floatParts(view, at, size) {
  */
 function scale(field, exponentBits, mantissaBits) {
     const bias = 2 ** (exponentBits - 1) - 1;
-    if (field === 2 ** exponentBits - 1)
-        return { power: null, subnormal: false, gap: null };
+    if (field === 2 ** exponentBits - 1) return { power: null, subnormal: false, gap: null };
     const subnormal = field === 0;
     const power = subnormal ? 1 - bias : field - bias;
     return { power, subnormal, gap: power - mantissaBits };
@@ -457,8 +503,7 @@ function scale(field, exponentBits, mantissaBits) {
  * @returns {string}
  */
 export function exactDecimal(value) {
-    if (!Number.isFinite(value))
-        return String(value);
+    if (!Number.isFinite(value)) return String(value);
     const negative = value < 0 || Object.is(value, -0);
     let scaled = Math.abs(value);
     let shift = 0;
@@ -489,8 +534,7 @@ export function exactDecimal(value) {
  * @returns {PointerTarget}
  */
 function pointerTarget(traceMap, step, address, type, memory) {
-    if (address === 0)
-        return { text: "null" };
+    if (address === 0) return { text: "null" };
     const to = type.to === null || type.to === undefined ? null : traceMap.types[type.to];
     /** @type {(cells: string) => Target} */
     const reached = (cells) => ({ cells, address, size: to?.size || 1 });
@@ -498,29 +542,35 @@ function pointerTarget(traceMap, step, address, type, memory) {
         const frame = step.frames[i];
         const fn = traceMap.functions[frame.fn];
         for (const v of fn.vars) {
-            if (v.frame === undefined || v.type === null)
-                continue;
+            if (v.frame === undefined || v.type === null) continue;
             const start = frame.base + v.frame;
             const size = traceMap.types[v.type].size;
             if (address >= start && address < start + size)
-                return { text: `${fn.name}: ${v.name}${path(traceMap, v.type, address - start, to?.size ?? 0)}`,
-                         target: { ...reached(cellsId.frame(frame.base, v.name)), base: frame.base } };
+                return {
+                    text: `${fn.name}: ${v.name}${path(traceMap, v.type, address - start, to?.size ?? 0)}`,
+                    target: { ...reached(cellsId.frame(frame.base, v.name)), base: frame.base },
+                };
         }
     }
     for (const [i, global] of traceMap.globals.entries()) {
-        if (global.type === null)
-            continue;
+        if (global.type === null) continue;
         const size = traceMap.types[global.type].size;
         if (global.name && address >= global.address && address < global.address + size)
-            return { text: `${global.name}${path(traceMap, global.type, address - global.address, to?.size ?? 0)}`,
-                     ...(step.globals?.[i] ? { target: reached(cellsId.global(global.name)) } : {}) };
+            return {
+                text: `${global.name}${path(traceMap, global.type, address - global.address, to?.size ?? 0)}`,
+                ...(step.globals?.[i] ? { target: reached(cellsId.global(global.name)) } : {}),
+            };
     }
     const block = step.heap?.find((b) => address >= b.address && address < b.address + Math.max(b.size, 1));
     if (block)
-        return { text: `${block.freed ? "freed " : ""}block at 0x${block.address.toString(16)}` +
-                       (address > block.address ? ` +${address - block.address}` : ""),
-                 block: { address: block.address, offset: address - block.address, freed: Boolean(block.freed) },
-                 freed: Boolean(block.freed), target: reached(cellsId.block(block.address)) };
+        return {
+            text:
+                `${block.freed ? "freed " : ""}block at 0x${block.address.toString(16)}` +
+                (address > block.address ? ` +${address - block.address}` : ""),
+            block: { address: block.address, offset: address - block.address, freed: Boolean(block.freed) },
+            freed: Boolean(block.freed),
+            target: reached(cellsId.block(block.address)),
+        };
     // Only constant data never changes: any other bytes in memory now may be what a
     // later step wrote, not what this step's pointer reached.
     const constant = traceMap.constants?.find(([from, end]) => address >= from && address < end);
@@ -529,7 +579,11 @@ function pointerTarget(traceMap, step, address, type, memory) {
         const end = memory.subarray(0, limit).indexOf(0, address);
         if (end >= 0 && end - address <= 256) {
             const string = memory.slice(address, end);
-            return { text: `"${stringText(string).replace(/"/g, "\\\"")}"`, string, target: reached(cellsId.constant(address)) };
+            return {
+                text: `"${stringText(string).replace(/"/g, '\\"')}"`,
+                string,
+                target: reached(cellsId.constant(address)),
+            };
         }
     }
     return { text: `0x${address.toString(16)}`, nowhere: !constant };
@@ -562,8 +616,7 @@ function stringText(bytes) {
  */
 function path(traceMap, index, offset, size) {
     const type = traceMap.types[index];
-    if (offset === 0 && type.size <= size)
-        return "";
+    if (offset === 0 && type.size <= size) return "";
     if (type.kind === "array") {
         const of = typeIndex(type.of);
         const element = traceMap.types[of].size;

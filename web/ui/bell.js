@@ -12,10 +12,9 @@ export function bell(box) {
     let audio = null;
     let last = 0;
     return () => {
-        if (!box.checked || performance.now() - last < GAP_MS)
-            return;
+        if (!box.checked || performance.now() - last < GAP_MS) return;
         last = performance.now();
-        const context = audio ??= new AudioContext();
+        const context = (audio ??= new AudioContext());
         const tone = context.createOscillator();
         const gain = context.createGain();
         gain.gain.value = 0.1;

@@ -11,7 +11,7 @@ import { t } from "../i18n/language.js";
 /** @typedef {Awaited<ReturnType<typeof load>>} Kit */
 
 /** @type {Kit | null} */
-let kit = null;  // the editor's modules and what is made from them, loaded on first use
+let kit = null; // the editor's modules and what is made from them, loaded on first use
 
 // A module that the site copies from the package `name` (tools/copy_modules.mjs); its
 // types are the package's.
@@ -23,11 +23,21 @@ async function load() {
     /** @type {[typeof import("codemirror"), typeof import("@codemirror/lang-cpp"),
      *          typeof import("@codemirror/language"), typeof import("@lezer/highlight"),
      *          typeof import("@codemirror/state"), typeof import("@codemirror/view")]} */
-    const [{ EditorView, basicSetup }, { cpp }, { HighlightStyle, syntaxHighlighting }, { tags },
-           { Compartment, EditorState, StateEffect, StateField }, { Decoration, MatchDecorator, ViewPlugin }] =
-        await Promise.all([vendored("codemirror"), vendored("@codemirror/lang-cpp"),
-                           vendored("@codemirror/language"), vendored("@lezer/highlight"),
-                           vendored("@codemirror/state"), vendored("@codemirror/view")]);
+    const [
+        { EditorView, basicSetup },
+        { cpp },
+        { HighlightStyle, syntaxHighlighting },
+        { tags },
+        { Compartment, EditorState, StateEffect, StateField },
+        { Decoration, MatchDecorator, ViewPlugin },
+    ] = await Promise.all([
+        vendored("codemirror"),
+        vendored("@codemirror/lang-cpp"),
+        vendored("@codemirror/language"),
+        vendored("@lezer/highlight"),
+        vendored("@codemirror/state"),
+        vendored("@codemirror/view"),
+    ]);
     // The page's own colours for the tokens (style/editor.css), legible in light and dark.
     const highlight = HighlightStyle.define([
         { tag: [tags.keyword, tags.controlKeyword, tags.operatorKeyword, tags.modifier], class: "tok-keyword" },
@@ -46,9 +56,7 @@ async function load() {
         create: () => Decoration.none,
         update(lines, transaction) {
             lines = lines.map(transaction.changes);
-            for (const effect of transaction.effects)
-                if (effect.is(setMarks))
-                    lines = effect.value;
+            for (const effect of transaction.effects) if (effect.is(setMarks)) lines = effect.value;
             return lines;
         },
         provide: (field) => EditorView.decorations.from(field),
@@ -59,26 +67,52 @@ async function load() {
         regexp: /[\u1100-\u11ff\u3130-\u318f\uac00-\ud7a3](?:[^"\n]*[\u1100-\u11ff\u3130-\u318f\uac00-\ud7a3])?/gu,
         decoration: Decoration.mark({ attributes: { lang: "ko" } }),
     });
-    const koreanMarks = ViewPlugin.define((view) => ({
-        decorations: korean.createDeco(view),
-        update(update) {
-            this.decorations = korean.updateDeco(update, this.decorations);
-        },
-    }), { decorations: (plugin) => plugin.decorations });
-    return { EditorView, EditorState, Decoration, setMarks, language: new Compartment(),
-             extensions: [basicSetup, cpp(), syntaxHighlighting(highlight), marks, koreanMarks] };
+    const koreanMarks = ViewPlugin.define(
+        (view) => ({
+            decorations: korean.createDeco(view),
+            update(update) {
+                this.decorations = korean.updateDeco(update, this.decorations);
+            },
+        }),
+        { decorations: (plugin) => plugin.decorations },
+    );
+    return {
+        EditorView,
+        EditorState,
+        Decoration,
+        setMarks,
+        language: new Compartment(),
+        extensions: [basicSetup, cpp(), syntaxHighlighting(highlight), marks, koreanMarks],
+    };
 }
 
 // CodeMirror's own texts, by the phrase it asks for, and their keys in the catalogues.
 const PHRASES = {
-    "Find": "editor.find", "Replace": "editor.replace", "next": "editor.next", "previous": "editor.previous",
-    "all": "editor.all", "match case": "editor.matchCase", "regexp": "editor.regexp", "by word": "editor.byWord",
-    "replace": "editor.replaceOne", "replace all": "editor.replaceAll", "close": "editor.close",
-    "current match": "editor.currentMatch", "on line": "editor.onLine", "replaced match on line $": "editor.replacedOn",
-    "replaced $ matches": "editor.replacedCount", "Go to line": "editor.goToLine", "go": "editor.go",
-    "Fold line": "editor.fold", "Unfold line": "editor.unfold", "folded code": "editor.foldedCode",
-    "unfold": "editor.unfoldCode", "Folded lines": "editor.foldedLines", "Unfolded lines": "editor.unfoldedLines",
-    "Completions": "editor.completions", "Selection deleted": "editor.selectionDeleted",
+    Find: "editor.find",
+    Replace: "editor.replace",
+    next: "editor.next",
+    previous: "editor.previous",
+    all: "editor.all",
+    "match case": "editor.matchCase",
+    regexp: "editor.regexp",
+    "by word": "editor.byWord",
+    replace: "editor.replaceOne",
+    "replace all": "editor.replaceAll",
+    close: "editor.close",
+    "current match": "editor.currentMatch",
+    "on line": "editor.onLine",
+    "replaced match on line $": "editor.replacedOn",
+    "replaced $ matches": "editor.replacedCount",
+    "Go to line": "editor.goToLine",
+    go: "editor.go",
+    "Fold line": "editor.fold",
+    "Unfold line": "editor.unfold",
+    "folded code": "editor.foldedCode",
+    unfold: "editor.unfoldCode",
+    "Folded lines": "editor.foldedLines",
+    "Unfolded lines": "editor.unfoldedLines",
+    Completions: "editor.completions",
+    "Selection deleted": "editor.selectionDeleted",
     "Control character": "editor.controlCharacter",
 };
 
@@ -128,10 +162,8 @@ export async function createEditor(parent) {
         // Shows `state`, measured afresh if it is shown already (the editor may have been hidden).
         /** @param {EditorState} state */
         show(state) {
-            if (view.state === state)
-                view.requestMeasure();
-            else
-                view.setState(state);
+            if (view.state === state) view.requestMeasure();
+            else view.setState(state);
             speak();
         },
         // Marks line `next` (about to run) and line `made` (the last change) of the file
@@ -143,16 +175,19 @@ export async function createEditor(parent) {
         mark(next, made) {
             const doc = view.state.doc;
             /** @type {(number: number | null, name: string) => import("@codemirror/state").Range<import("@codemirror/view").Decoration>[]} */
-            const line = (number, name) => number !== null &&
-                number >= 1 && number <= doc.lines ? [Decoration.line({ class: name }).range(doc.line(number).from)] : [];
-            view.dispatch({ effects: setMarks.of(Decoration.set([...line(made, "made"), ...line(next, "next")], true)) });
+            const line = (number, name) =>
+                number !== null && number >= 1 && number <= doc.lines
+                    ? [Decoration.line({ class: name }).range(doc.line(number).from)]
+                    : [];
+            view.dispatch({
+                effects: setMarks.of(Decoration.set([...line(made, "made"), ...line(next, "next")], true)),
+            });
         },
         // Brings line `number` into view within the editor's box, as the source panel
         // does, without moving the page.
         /** @param {number} number */
         reveal(number) {
-            if (number < 1 || number > view.state.doc.lines)
-                return;
+            if (number < 1 || number > view.state.doc.lines) return;
             const from = view.state.doc.line(number).from;
             view.requestMeasure({
                 read: () => {

@@ -65,17 +65,18 @@ export class EditPanel {
         this.current = current;
         // What Reset forgets: the program's kept edits, or what the page puts in their place.
         /** @type {(name: string) => void} */
-        this.forget = (name) => { saveEdits(name, null); };
+        this.forget = (name) => {
+            saveEdits(name, null);
+        };
         this.compiler = new CompilerClient((done, total) => this.showLoading(done, total), problem);
         // The browser's promise integration lets an edited program wait as it is; without
         // it (or with &wait=asyncify in the address) binaryen's asyncify is run on it too.
-        this.promiseIntegration = hasPromiseIntegration() &&
-            new URLSearchParams(location.search).get("wait") !== "asyncify";
+        this.promiseIntegration =
+            hasPromiseIntegration() && new URLSearchParams(location.search).get("wait") !== "asyncify";
         parts.edit.addEventListener("click", () => this.showEditor(sourceView.setEditing(!sourceView.editing)));
         parts.reset.addEventListener("click", async () => {
             const program = current();
-            if (!program)
-                return;
+            if (!program) return;
             sourceView.edits = {};
             this.forget(program.name);
             this.showEdited();
@@ -84,16 +85,16 @@ export class EditPanel {
         });
         parts.share.addEventListener("click", async () => {
             const name = current()?.name;
-            if (!name)
-                return;
+            if (!name) return;
             const refused = shareProblem(sourceView.edits);
             if (refused) {
                 parts.shareLink.hidden = true;
                 problem(refused);
                 return;
             }
-            const link = `${location.origin}${location.pathname}?program=${name}` +
-                await shareFragment(name, sourceView.edits);
+            const link =
+                `${location.origin}${location.pathname}?program=${name}` +
+                (await shareFragment(name, sourceView.edits));
             parts.shareLink.value = link;
             parts.shareLink.hidden = false;
             parts.shareLink.select();
@@ -105,10 +106,12 @@ export class EditPanel {
     // field, a quoted part one word, as a shell takes them.
     /** @returns {string[]} */
     commandLine() {
-        if (!this.edited)  // the programs as they ship take no arguments
+        if (!this.edited)
+            // the programs as they ship take no arguments
             return [this.current()?.name ?? "program"];
-        const words = [...this.parts.args.value.matchAll(/"([^"]*)"|'([^']*)'|(\S+)/g)]
-            .map((word) => word[1] ?? word[2] ?? word[3]);
+        const words = [...this.parts.args.value.matchAll(/"([^"]*)"|'([^']*)'|(\S+)/g)].map(
+            (word) => word[1] ?? word[2] ?? word[3],
+        );
         return [this.current()?.name ?? "program", ...words];
     }
 
@@ -116,8 +119,7 @@ export class EditPanel {
     // as they ship take none, and their page keeps the room.
     showArgs() {
         const field = this.parts.args.closest("label");
-        if (field)
-            field.hidden = !this.sourceView.editing && !this.edited;
+        if (field) field.hidden = !this.sourceView.editing && !this.edited;
     }
 
     get edited() {
@@ -142,11 +144,13 @@ export class EditPanel {
      */
     showLoading(done, total = 0) {
         this.parts.loading.hidden = done === null;
-        if (done === null)
-            return;
+        if (done === null) return;
         this.parts.loadingBar.max = total;
         this.parts.loadingBar.value = Math.min(done, total);
-        say(this.parts.loadingText, "compiler.progress", { done: (done / 2 ** 20).toFixed(1), total: (total / 2 ** 20).toFixed(1) });
+        say(this.parts.loadingText, "compiler.progress", {
+            done: (done / 2 ** 20).toFixed(1),
+            total: (total / 2 ** 20).toFixed(1),
+        });
     }
 
     // Clang's messages, each "file:line:col:" a button that takes the editor there. They
@@ -154,8 +158,7 @@ export class EditPanel {
     /** @param {string} text */
     showDiagnostics(text) {
         const pre = this.parts.diagnostics.querySelector("pre");
-        if (!pre)
-            return;
+        if (!pre) return;
         pre.replaceChildren();
         this.parts.diagnostics.hidden = !text.trim();
         const program = this.current();
@@ -168,7 +171,8 @@ export class EditPanel {
                 jump.className = "diagnostic";
                 jump.textContent = at[0].trimEnd();
                 jump.addEventListener("click", () =>
-                    this.showEditor(this.sourceView.goTo(at[1], Number(at[2]), Number(at[3]))));
+                    this.showEditor(this.sourceView.goTo(at[1], Number(at[2]), Number(at[3]))),
+                );
                 pre.append(jump, `${line.slice(at[0].length - 1)}\n`);
             } else {
                 pre.append(`${line}\n`);
@@ -192,8 +196,7 @@ export class EditPanel {
         this.parts.edit.setAttribute("aria-pressed", String(on));
         say(this.parts.edit, on ? "edit.done" : "edit.edit");
         this.showArgs();
-        if (on)
-            this.compiler.start();  // the compiler comes while the person edits
+        if (on) this.compiler.start(); // the compiler comes while the person edits
     }
 
     // Compiles `program` as edited for `thisRun`, the trace build if `traced`:
@@ -212,16 +215,21 @@ export class EditPanel {
         try {
             /** @type {Record<string, string>} */
             const files = {};
-            for (const path of programFiles(program))
-                files[path] = await this.sourceView.text(path);
+            for (const path of programFiles(program)) files[path] = await this.sourceView.text(path);
             const hookSource = await (await fetchFile("compile/trace_hook.cpp")).text();
-            if (thisRun.stopped)  // stopped while the files were read, before the build began
+            if (thisRun.stopped)
+                // stopped while the files were read, before the build began
                 return { stopped: true };
-            built = await this.compiler.build({ name: program.name, folder: program.folder, files, hookSource,
-                                                asyncify: !this.promiseIntegration, kinds: [traced ? "trace" : "plain"] });
+            built = await this.compiler.build({
+                name: program.name,
+                folder: program.folder,
+                files,
+                hookSource,
+                asyncify: !this.promiseIntegration,
+                kinds: [traced ? "trace" : "plain"],
+            });
         } catch (error) {
-            if (error instanceof BuildStopped)
-                return { stopped: true };
+            if (error instanceof BuildStopped) return { stopped: true };
             // Clang recursing on a deeply nested source is the compiler's failure, not the program's.
             if (error instanceof RangeError || /Maximum call stack size exceeded/.test(String(error)))
                 throw new TextError(new Text("compiler.outOfStack"));
@@ -232,13 +240,10 @@ export class EditPanel {
         this.parts.language.hidden = !built.language;
         say(this.parts.note, built.note ?? null);
         this.parts.note.hidden = !built.note;
-        if (built.note)
-            this.parts.diagnostics.hidden = false;
-        if (thisRun.stopped)
-            return { stopped: true };
+        if (built.note) this.parts.diagnostics.hidden = false;
+        if (thisRun.stopped) return { stopped: true };
         const module = traced ? built.traceModule : built.plainModule;
-        if (!built.ok || !module)
-            return { uncompiled: true };
+        if (!built.ok || !module) return { uncompiled: true };
         return { module, map: built.map ?? null, memoryLimit: built.memoryLimit };
     }
 }

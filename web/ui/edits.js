@@ -3,14 +3,14 @@
 // URL's fragment.
 import { Text, TextError } from "../i18n/text.js";
 
-export const STORE = "fixed-data-console:edits:";  // + program name -> { path: text }
+export const STORE = "fixed-data-console:edits:"; // + program name -> { path: text }
 const SHARE = "#edit=";
 // A link's edit holds at most this much: a small link inflates to any size, and the
 // page must not freeze on one. A program has at most four files (its source, the
 // shared header, one header of its own), each of at most 256 KiB of text.
 export const SHARE_FILES = 4;
 export const SHARE_FILE_BYTES = 256 * 1024;
-export const SHARE_BYTES = SHARE_FILES * SHARE_FILE_BYTES * 2;  // the JSON, escapes included
+export const SHARE_BYTES = SHARE_FILES * SHARE_FILE_BYTES * 2; // the JSON, escapes included
 
 /** @typedef {Record<string, string>} Edits  a program's edited files' texts, by path */
 /** @typedef {{ program: string, files: Edits }} SharedEdit  what a link's fragment holds */
@@ -54,13 +54,11 @@ const SMALL_EDIT = 256 * 1024;
 export function saveEdits(name, files) {
     const json = files && Object.keys(files).length ? JSON.stringify(files) : null;
     try {
-        if (json)
-            localStorage.setItem(STORE + name, json);
-        else
-            localStorage.removeItem(STORE + name);
+        if (json) localStorage.setItem(STORE + name, json);
+        else localStorage.removeItem(STORE + name);
         return null;
     } catch {
-        localStorage.removeItem(STORE + name);  // an older, smaller edit would come back on reload
+        localStorage.removeItem(STORE + name); // an older, smaller edit would come back on reload
         return new Text((json?.length ?? 0) < SMALL_EDIT ? "problem.storageFull" : "problem.storage");
     }
 }
@@ -83,8 +81,7 @@ export function shareProblem(files) {
 /** @param {Uint8Array} bytes */
 function toBase64Url(bytes) {
     let text = "";
-    for (let i = 0; i < bytes.length; i += 0x8000)
-        text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
     return btoa(text).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
 }
 
@@ -113,8 +110,7 @@ export async function inflate(bytes, limit) {
     try {
         for (;;) {
             const { done, value } = await reader.read();
-            if (done)
-                break;
+            if (done) break;
             length += value.length;
             if (length > limit) {
                 reader.cancel().catch(() => {});
@@ -123,8 +119,7 @@ export async function inflate(bytes, limit) {
             parts.push(value);
         }
     } catch (error) {
-        if (error instanceof LinkError)
-            throw error;
+        if (error instanceof LinkError) throw error;
         throw new LinkError("link.cutShort");
     }
     const out = new Uint8Array(length);
@@ -165,8 +160,7 @@ export async function shareFragment(name, files) {
  * @returns {Promise<SharedEdit | null>}
  */
 export async function readFragment(hash, programs) {
-    if (!hash.startsWith(SHARE))
-        return null;
+    if (!hash.startsWith(SHARE)) return null;
     const json = await inflate(fromBase64Url(hash.slice(SHARE.length)), SHARE_BYTES);
     let shared;
     try {
@@ -175,15 +169,13 @@ export async function readFragment(hash, programs) {
         throw new LinkError("link.notOurs");
     }
     const paths = typeof shared?.program === "string" ? programs.get(shared.program) : undefined;
-    if (!paths)
-        throw new LinkError("link.notProgram");
+    if (!paths) throw new LinkError("link.notProgram");
     if (typeof shared.files !== "object" || shared.files === null || Array.isArray(shared.files))
         throw new LinkError("link.noFiles");
     for (const [path, text] of Object.entries(shared.files)) {
         if (!paths.includes(path))
             throw new LinkError("link.notFile", { path: JSON.stringify(path.slice(0, 80)), program: shared.program });
-        if (typeof text !== "string")
-            throw new LinkError("link.notText", { path });
+        if (typeof text !== "string") throw new LinkError("link.notText", { path });
         if (new TextEncoder().encode(text).length > SHARE_FILE_BYTES)
             throw new LinkError("link.fileTooLarge", { path, size: SHARE_FILE_BYTES / 1024 });
     }

@@ -13,7 +13,7 @@ import { currentLanguage, errorMessage, label, onLanguage, say, sayMessage } fro
 import { Text } from "../i18n/text.js";
 import { withKorean } from "./korean.js";
 
-const STORE = "fixed-data-console:exercise:";  // + exercise id -> { passed, files }
+const STORE = "fixed-data-console:exercise:"; // + exercise id -> { passed, files }
 const LINK = "#exercise=";
 
 /** @typedef {import("../run/site.js").Program} Program */
@@ -43,7 +43,10 @@ const LINK = "#exercise=";
 function loadProgress(id) {
     try {
         const saved = JSON.parse(localStorage.getItem(STORE + id) ?? "null");
-        return { passed: saved?.passed === true, files: saved?.files && typeof saved.files === "object" ? saved.files : {} };
+        return {
+            passed: saved?.passed === true,
+            files: saved?.files && typeof saved.files === "object" ? saved.files : {},
+        };
     } catch {
         return { passed: false, files: {} };
     }
@@ -58,8 +61,7 @@ function saveProgress(id, progress) {
     try {
         if (progress.passed || Object.keys(progress.files).length)
             localStorage.setItem(STORE + id, JSON.stringify(progress));
-        else
-            localStorage.removeItem(STORE + id);
+        else localStorage.removeItem(STORE + id);
         return true;
     } catch {
         return false;
@@ -75,8 +77,7 @@ function saveProgress(id, progress) {
  * @returns {Promise<Exercise | null>}
  */
 export async function readExerciseLink(hash, known) {
-    if (!hash.startsWith(LINK))
-        return null;
+    if (!hash.startsWith(LINK)) return null;
     const json = await inflate(fromBase64Url(hash.slice(LINK.length)), SHARE_BYTES);
     let shared;
     try {
@@ -86,19 +87,30 @@ export async function readExerciseLink(hash, known) {
     }
     const text = (/** @type {unknown} */ value) => typeof value === "string" && value.length <= SHARE_FILE_BYTES;
     const texts = (/** @type {any} */ value) => value && typeof value === "object" && Object.values(value).every(text);
-    if (typeof shared?.program !== "string" || !known(shared.program))
-        throw new LinkError("link.notProgram");
-    if (!texts(shared.title) || !texts(shared.task) || !Array.isArray(shared.cases) || !shared.cases.length ||
-        !shared.cases.every((/** @type {any} */ c) => text(c?.input) && text(c?.expected)))
+    if (typeof shared?.program !== "string" || !known(shared.program)) throw new LinkError("link.notProgram");
+    if (
+        !texts(shared.title) ||
+        !texts(shared.task) ||
+        !Array.isArray(shared.cases) ||
+        !shared.cases.length ||
+        !shared.cases.every((/** @type {any} */ c) => text(c?.input) && text(c?.expected))
+    )
         throw new LinkError("exercise.notExercise");
     return {
         id: `link/${typeof shared.id === "string" ? shared.id.slice(0, 200) : shared.program}`,
-        program: shared.program, file: String(shared.file ?? ""), title: shared.title, task: shared.task,
-        level: [1, 2, 3].includes(shared.level) ? shared.level : 1, origin: "link",
+        program: shared.program,
+        file: String(shared.file ?? ""),
+        title: shared.title,
+        task: shared.task,
+        level: [1, 2, 3].includes(shared.level) ? shared.level : 1,
+        origin: "link",
         cases: shared.cases.map((/** @type {any} */ c) => ({
-            input: c.input, expected: c.expected, hidden: c.hidden === true,
+            input: c.input,
+            expected: c.expected,
+            hidden: c.hidden === true,
             limit: typeof c.limit === "number" && c.limit > 0 && c.limit <= 60 ? c.limit : undefined,
-            status: Number.isInteger(c.status) ? c.status : undefined })),
+            status: Number.isInteger(c.status) ? c.status : undefined,
+        })),
     };
 }
 
@@ -135,8 +147,7 @@ function showVisible(pre, text, at) {
  */
 function make(tag, className) {
     const node = document.createElement(tag);
-    if (className)
-        node.className = className;
+    if (className) node.className = className;
     return node;
 }
 
@@ -152,7 +163,7 @@ export class ExercisesPanel {
         this.all = [];
         /** @type {Exercise | null} */
         this.opened = null;
-        this.checking = null;  // the Check going on: { stopped }
+        this.checking = null; // the Check going on: { stopped }
         root.replaceChildren();
         const title = say(make("h3"), "exercise.heading");
         title.id = "exercises-title";
@@ -195,37 +206,50 @@ export class ExercisesPanel {
         this.reset.addEventListener("click", () => this.resetSource());
         this.close.addEventListener("click", () => this.closeExercise(true));
         onLanguage(() => this.redraw());
-        this.loaded = fetchFile("exercises.json").then((response) => response.json()).then((json) => {
-            this.all = (json.exercises ?? []).map((/** @type {Exercise} */ exercise) => ({ ...exercise, origin: "site" }));
-        }).catch(() => {}).then(() => this.showFor(hooks.current()));
+        this.loaded = fetchFile("exercises.json")
+            .then((response) => response.json())
+            .then((json) => {
+                this.all = (json.exercises ?? []).map((/** @type {Exercise} */ exercise) => ({
+                    ...exercise,
+                    origin: "site",
+                }));
+            })
+            .catch(() => {})
+            .then(() => this.showFor(hooks.current()));
     }
 
     // The exercises of `program`, as a list of buttons; an exercise open of another
     // program is closed.
     /** @param {Program | null} program */
     showFor(program) {
-        if (this.opened && this.opened.program !== program?.name)
-            this.closeExercise(false);
+        if (this.opened && this.opened.program !== program?.name) this.closeExercise(false);
         const mine = this.all.filter((exercise) => exercise.program === program?.name);
         this.none.hidden = mine.length > 0;
-        this.list.replaceChildren(...mine.map((exercise) => {
-            const item = make("li");
-            const button = make("button", "exercise-open");
-            button.type = "button";
-            button.dataset.exercise = exercise.id;
-            const passed = loadProgress(exercise.id).passed;
-            const title = make("span", "exercise-title");
-            title.append(...withKorean(inLanguage(exercise.title)));
-            button.append(title, " ",
-                          say(make("span", "exercise-level"), "exercise.level", { level: exercise.level }), " ",
-                          say(make("span", passed ? "exercise-passed" : "exercise-unpassed"),
-                              passed ? "exercise.passed" : "exercise.notPassed"));
-            if (this.opened?.id === exercise.id)
-                button.setAttribute("aria-current", "true");
-            button.addEventListener("click", () => this.openExercise(exercise));
-            item.append(button);
-            return item;
-        }));
+        this.list.replaceChildren(
+            ...mine.map((exercise) => {
+                const item = make("li");
+                const button = make("button", "exercise-open");
+                button.type = "button";
+                button.dataset.exercise = exercise.id;
+                const passed = loadProgress(exercise.id).passed;
+                const title = make("span", "exercise-title");
+                title.append(...withKorean(inLanguage(exercise.title)));
+                button.append(
+                    title,
+                    " ",
+                    say(make("span", "exercise-level"), "exercise.level", { level: exercise.level }),
+                    " ",
+                    say(
+                        make("span", passed ? "exercise-passed" : "exercise-unpassed"),
+                        passed ? "exercise.passed" : "exercise.notPassed",
+                    ),
+                );
+                if (this.opened?.id === exercise.id) button.setAttribute("aria-current", "true");
+                button.addEventListener("click", () => this.openExercise(exercise));
+                item.append(button);
+                return item;
+            }),
+        );
     }
 
     // Whether an exercise is open: the source view's edits are then its source.
@@ -235,12 +259,10 @@ export class ExercisesPanel {
 
     // Keeps the open exercise's source as the learner left it; false if none is open.
     keep() {
-        if (!this.opened)
-            return false;
+        if (!this.opened) return false;
         const progress = loadProgress(this.opened.id);
         progress.files = { ...this.hooks.sourceView.edits };
-        if (!saveProgress(this.opened.id, progress))
-            say(this.status, "problem.storage");
+        if (!saveProgress(this.opened.id, progress)) say(this.status, "problem.storage");
         return true;
     }
 
@@ -249,11 +271,9 @@ export class ExercisesPanel {
     /** @param {Exercise} exercise */
     async openExercise(exercise) {
         const { sourceView, editPanel, current, choose, program: named } = this.hooks;
-        if (current()?.name !== exercise.program)
-            await choose(exercise.program);
+        if (current()?.name !== exercise.program) await choose(exercise.program);
         const program = named(exercise.program);
-        if (!program || current()?.name !== exercise.program)
-            return;
+        if (!program || current()?.name !== exercise.program) return;
         this.stopCheck();
         this.opened = exercise;
         this.task.hidden = false;
@@ -267,8 +287,7 @@ export class ExercisesPanel {
         editPanel.showDiagnostics("");
         await editPanel.showEditor(sourceView.setEditing(true));
         // The task is drawn once the editor holds the exercise's source.
-        if (this.opened === exercise)
-            this.redraw();
+        if (this.opened === exercise) this.redraw();
     }
 
     // Closes the open exercise; `back` puts the program's own edits back in the view.
@@ -280,15 +299,13 @@ export class ExercisesPanel {
         this.task.hidden = true;
         if (back && exercise) {
             const program = this.hooks.current();
-            if (program)
-                this.hooks.choose(program.name);
+            if (program) this.hooks.choose(program.name);
         }
     }
 
     // The open exercise's source as the program ships: the learner's own is forgotten.
     async resetSource() {
-        if (!this.opened)
-            return;
+        if (!this.opened) return;
         const { sourceView, editPanel } = this.hooks;
         sourceView.edits = {};
         this.keep();
@@ -299,8 +316,7 @@ export class ExercisesPanel {
 
     // The open exercise's title and task, in the page's language now.
     redraw() {
-        if (!this.opened)
-            return;
+        if (!this.opened) return;
         this.name.replaceChildren(...withKorean(inLanguage(this.opened.title)));
         this.text.replaceChildren(...withKorean(inLanguage(this.opened.task)));
         this.showFor(this.hooks.current());
@@ -319,8 +335,7 @@ export class ExercisesPanel {
     async runCheck() {
         const exercise = this.opened;
         const program = this.hooks.current();
-        if (!exercise || !program || this.checking)
-            return;
+        if (!exercise || !program || this.checking) return;
         const { sourceView, editPanel } = this.hooks;
         const thisCheck = { stopped: false };
         this.checking = thisCheck;
@@ -331,13 +346,17 @@ export class ExercisesPanel {
         try {
             /** @type {Record<string, string>} */
             const files = {};
-            for (const path of programFiles(program))
-                files[path] = await sourceView.text(path);
+            for (const path of programFiles(program)) files[path] = await sourceView.text(path);
             const hookSource = await (await fetchFile("compile/trace_hook.cpp")).text();
-            const built = await editPanel.compiler.build({ name: program.name, folder: program.folder, files, hookSource,
-                                                           asyncify: !editPanel.promiseIntegration, kinds: ["plain", "trace"] });
-            if (thisCheck.stopped)
-                return;
+            const built = await editPanel.compiler.build({
+                name: program.name,
+                folder: program.folder,
+                files,
+                hookSource,
+                asyncify: !editPanel.promiseIntegration,
+                kinds: ["plain", "trace"],
+            });
+            if (thisCheck.stopped) return;
             editPanel.showDiagnostics(built.diagnostics);
             if (!built.ok || !built.plainModule || !built.traceModule || !built.map) {
                 say(this.status, "exercise.uncompiled");
@@ -347,20 +366,23 @@ export class ExercisesPanel {
             say(this.status, "exercise.running", { number: 1, count: cases.length });
             this.table.hidden = false;
             say(this.caption, "exercise.running", { number: 1, count: cases.length });
-            const verdicts = await checkCases({ plain: built.plainModule, traced: built.traceModule, map: built.map }, cases,
-                                              () => new Worker(new URL("../run/check_worker.js", import.meta.url), { type: "module" }),
-                                              (index, verdict) => {
-                                                  if (thisCheck.stopped)
-                                                      return;
-                                                  this.rows.append(this.row(cases[index], index + 1, verdict));
-                                                  if (index + 1 < cases.length)
-                                                      say(this.status, "exercise.running", { number: index + 2, count: cases.length });
-                                              }, () => thisCheck.stopped);
-            if (thisCheck.stopped)
-                return;
+            const verdicts = await checkCases(
+                { plain: built.plainModule, traced: built.traceModule, map: built.map },
+                cases,
+                () => new Worker(new URL("../run/check_worker.js", import.meta.url), { type: "module" }),
+                (index, verdict) => {
+                    if (thisCheck.stopped) return;
+                    this.rows.append(this.row(cases[index], index + 1, verdict));
+                    if (index + 1 < cases.length)
+                        say(this.status, "exercise.running", { number: index + 2, count: cases.length });
+                },
+                () => thisCheck.stopped,
+            );
+            if (thisCheck.stopped) return;
             const passed = verdicts.filter((verdict) => verdict.passed).length;
             const all = passed === cases.length;
-            const summary = all ? new Text("exercise.allPassed", { count: cases.length })
+            const summary = all
+                ? new Text("exercise.allPassed", { count: cases.length })
                 : new Text("exercise.somePassed", { passed, count: cases.length });
             say(this.status, summary);
             say(this.caption, summary);
@@ -397,8 +419,7 @@ export class ExercisesPanel {
         const detail = make("td", "detail");
         if (!verdict.passed && !test.hidden) {
             const why = make("p", "why");
-            if (verdict.why)
-                say(why, verdict.why);
+            if (verdict.why) say(why, verdict.why);
             detail.append(why);
             const more = verdict.problems.slice(verdict.why?.key === "exercise.memoryError" ? 1 : 0);
             if (more.length) {
@@ -408,9 +429,11 @@ export class ExercisesPanel {
             }
             const sides = make("div", "sides");
             /** @type {[string, string, number][]} */
-            const shown = [["exercise.input", test.input, -1],
-                           ["exercise.expected", test.expected, verdict.difference],
-                           ["exercise.actual", verdict.output, verdict.difference]];
+            const shown = [
+                ["exercise.input", test.input, -1],
+                ["exercise.expected", test.expected, verdict.difference],
+                ["exercise.actual", verdict.output, verdict.difference],
+            ];
             for (const [key, text, at] of shown) {
                 const figure = make("figure");
                 const caption = say(make("figcaption"), key);
@@ -443,8 +466,7 @@ export class ExercisesPanel {
             problem(error instanceof LinkError ? errorMessage(error) : new Text("link.cutShort"));
             return;
         }
-        if (!exercise)
-            return;
+        if (!exercise) return;
         await this.loaded;
         const found = /** @type {Exercise} */ (exercise);
         this.all = [...this.all.filter((known) => known.id !== found.id), found];

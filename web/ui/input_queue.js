@@ -9,7 +9,7 @@
 import { LineEditor } from "./line_editor.js";
 
 const encoder = new TextEncoder();
-const CONTROLS = /[\x00-\x08\x0B-\x1F\x7F-\x9F]/g;  // what a paste may not bring in
+const CONTROLS = /[\x00-\x08\x0B-\x1F\x7F-\x9F]/g; // what a paste may not bring in
 
 /**
  * What the input asks of the screen and the page.
@@ -28,13 +28,13 @@ export class InputQueue {
     /** @param {InputScreen} screen */
     constructor(screen) {
         this.screen = screen;
-        this.line = new LineEditor();  // kept across runs, for its history
+        this.line = new LineEditor(); // kept across runs, for its history
         this.reset();
     }
 
     // Forgets typed input and a waiting read, for a new run.
     reset() {
-        this.active = true;    // a program runs and may read
+        this.active = true; // a program runs and may read
         this.line.clear();
         /** @type {(Uint8Array | null)[]} lines sent and not yet read, null for an end */
         this.chunks = [];
@@ -67,10 +67,8 @@ export class InputQueue {
             ArrowDown: () => line.recall(1),
             Insert: () => false,
         };
-        if (!Object.hasOwn(edits, name))
-            return false;
-        if (this.active && edits[name]())
-            this.screen.render();
+        if (!Object.hasOwn(edits, name)) return false;
+        if (this.active && edits[name]()) this.screen.render();
         return true;
     }
 
@@ -80,28 +78,27 @@ export class InputQueue {
      * @param {string} data
      */
     typed(data) {
-        if (!this.active || data.includes("\x1b"))
-            return;
+        if (!this.active || data.includes("\x1b")) return;
         let text = "";
         const flush = () => {
-            if (text)
-                this.insert(text);
+            if (text) this.insert(text);
             text = "";
         };
         for (const char of data) {
-            if (char === "\r" || char === "\n" || char === "\x7f" || char === "\b" ||
-                char === "\x03" || char === "\x04") {
+            if (
+                char === "\r" ||
+                char === "\n" ||
+                char === "\x7f" ||
+                char === "\b" ||
+                char === "\x03" ||
+                char === "\x04"
+            ) {
                 flush();
-                if (char === "\r" || char === "\n")
-                    this.enter("\n");
-                else if (char === "\x03")
-                    this.interrupt();
-                else if (char === "\x04")
-                    this.endOfInput();
-                else if (this.line.remove(-1))
-                    this.screen.render();
-                if (!this.active)
-                    return;
+                if (char === "\r" || char === "\n") this.enter("\n");
+                else if (char === "\x03") this.interrupt();
+                else if (char === "\x04") this.endOfInput();
+                else if (this.line.remove(-1)) this.screen.render();
+                if (!this.active) return;
             } else if (!/[\x00-\x1F\x80-\x9F]/.test(char)) {
                 text += char;
             }
@@ -115,8 +112,7 @@ export class InputQueue {
      * @param {string} data
      */
     paste(data) {
-        if (!this.active)
-            return;
+        if (!this.active) return;
         const text = data.replace(/\r\n?/g, "\n").replace(/\t/g, " ").replace(CONTROLS, "");
         const first = text.indexOf("\n");
         if (first < 0) {
@@ -132,8 +128,7 @@ export class InputQueue {
             this.screen.echo(middle);
             this.send(middle);
         }
-        if (cut)
-            this.screen.refused();
+        if (cut) this.screen.refused();
         this.insert(text.slice(last + 1));
     }
 
@@ -143,10 +138,8 @@ export class InputQueue {
      */
     insert(text) {
         const { changed, refused } = this.line.insert(text);
-        if (refused)
-            this.screen.refused();
-        if (changed)
-            this.screen.render();
+        if (refused) this.screen.refused();
+        if (changed) this.screen.render();
     }
 
     /**
@@ -165,18 +158,14 @@ export class InputQueue {
     enter(end) {
         this.line.end();
         this.screen.render();
-        if (end)
-            this.screen.finish("");
-        else
-            this.screen.release();
+        if (end) this.screen.finish("");
+        else this.screen.release();
         this.send(this.line.take() + end);
     }
 
     endOfInput() {
-        if (this.line.text === "")
-            this.push(null);
-        else
-            this.enter("");
+        if (this.line.text === "") this.push(null);
+        else this.enter("");
     }
 
     // Stops the program first, so that the mark comes after what it had shown.
@@ -209,8 +198,7 @@ export class InputQueue {
      *   if nothing was sent yet
      */
     readNow(limit) {
-        if (this.chunks.length === 0)
-            return null;
+        if (this.chunks.length === 0) return null;
         const chunk = this.chunks[0];
         if (chunk === null) {
             this.chunks.shift();
@@ -232,8 +220,7 @@ export class InputQueue {
      */
     read(limit) {
         const ready = this.readNow(limit);
-        if (ready !== null)
-            return Promise.resolve(ready);
+        if (ready !== null) return Promise.resolve(ready);
         this.screen.waiting();
         return new Promise((resolve) => {
             this.reader = { limit, resolve };

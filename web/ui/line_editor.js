@@ -5,11 +5,11 @@
 // for the terminal to draw it again.
 import { clusters } from "./line_layout.js";
 
-export const LINE_LIMIT = 4095;  // bytes in a line before its line feed, as on Linux
-export const HISTORY = 100;      // lines kept for ↑ and ↓
+export const LINE_LIMIT = 4095; // bytes in a line before its line feed, as on Linux
+export const HISTORY = 100; // lines kept for ↑ and ↓
 
 const encoder = new TextEncoder();
-const LONG_LINE = new RegExp(`[^\n]{${Math.floor(LINE_LIMIT / 3) + 1},}`, "g");  // may pass the limit
+const LONG_LINE = new RegExp(`[^\n]{${Math.floor(LINE_LIMIT / 3) + 1},}`, "g"); // may pass the limit
 
 // The longest start of `text` in whole characters whose UTF-8 takes at most `room` bytes.
 /**
@@ -18,17 +18,14 @@ const LONG_LINE = new RegExp(`[^\n]{${Math.floor(LINE_LIMIT / 3) + 1},}`, "g"); 
  * @returns {string}
  */
 function fitting(text, room) {
-    if (text.length * 3 <= room)
-        return text;
+    if (text.length * 3 <= room) return text;
     const { read } = encoder.encodeInto(text, new Uint8Array(room));
-    if (read === text.length)
-        return text;
+    if (read === text.length) return text;
     // The cut may split a character of several code points: leave that one out whole.
     const parts = clusters(text.slice(0, read + 16));
     let kept = 0;
     for (const part of parts) {
-        if (kept + part.length > read)
-            break;
+        if (kept + part.length > read) break;
         kept += part.length;
     }
     return text.slice(0, kept);
@@ -37,11 +34,11 @@ function fitting(text, room) {
 export class LineEditor {
     constructor() {
         /** @type {string[]} */
-        this.history = [];  // lines entered, oldest first
-        this.text = "";        // the line being typed
-        this.cursor = 0;       // where in `text` typing goes, at a character's boundary
+        this.history = []; // lines entered, oldest first
+        this.text = ""; // the line being typed
+        this.cursor = 0; // where in `text` typing goes, at a character's boundary
         /** @type {{ at: number, draft: string } | null} */
-        this.browsing = null;  // while ↑ and ↓ go through the history: where, and the line typed
+        this.browsing = null; // while ↑ and ↓ go through the history: where, and the line typed
     }
 
     // Starts a new, empty line; the history stays.
@@ -58,12 +55,10 @@ export class LineEditor {
      * @returns {{ changed: boolean, refused: boolean }}
      */
     insert(text) {
-        if (!text)
-            return { changed: false, refused: false };
+        if (!text) return { changed: false, refused: false };
         const kept = fitting(text, LINE_LIMIT - encoder.encode(this.text).length);
         const refused = kept.length < text.length;
-        if (!kept)
-            return { changed: false, refused };
+        if (!kept) return { changed: false, refused };
         this.text = this.text.slice(0, this.cursor) + kept + this.text.slice(this.cursor);
         this.cursor += kept.length;
         this.browsing = null;
@@ -74,8 +69,7 @@ export class LineEditor {
     /** @returns {number[]} */
     boundaries() {
         const at = [0];
-        for (const part of clusters(this.text))
-            at.push(at[at.length - 1] + part.length);
+        for (const part of clusters(this.text)) at.push(at[at.length - 1] + part.length);
         return at;
     }
 
@@ -122,8 +116,7 @@ export class LineEditor {
         const at = this.boundaries();
         const here = at.indexOf(this.cursor);
         const other = here + by;
-        if (other < 0 || other >= at.length)
-            return false;
+        if (other < 0 || other >= at.length) return false;
         const [from, to] = by < 0 ? [at[other], at[here]] : [at[here], at[other]];
         this.text = this.text.slice(0, from) + this.text.slice(to);
         this.cursor = from;
@@ -140,8 +133,7 @@ export class LineEditor {
     recall(by) {
         const browsing = this.browsing ?? { at: this.history.length, draft: this.text };
         const at = browsing.at + by;
-        if (at < 0 || at > this.history.length)
-            return false;
+        if (at < 0 || at > this.history.length) return false;
         browsing.at = at;
         this.text = at === this.history.length ? browsing.draft : this.history[at];
         this.cursor = this.text.length;
@@ -174,7 +166,12 @@ export class LineEditor {
         });
         // Only the end of a long paste can be among the lines kept.
         if (kept)
-            this.remember(kept.slice(-HISTORY * (LINE_LIMIT + 1)).split("\n").slice(-HISTORY - 1, -1));
+            this.remember(
+                kept
+                    .slice(-HISTORY * (LINE_LIMIT + 1))
+                    .split("\n")
+                    .slice(-HISTORY - 1, -1),
+            );
         return { text: kept, cut };
     }
 
@@ -183,10 +180,8 @@ export class LineEditor {
     /** @param {string[]} lines */
     remember(lines) {
         for (const line of lines) {
-            if (line && this.history[this.history.length - 1] !== line)
-                this.history.push(line);
+            if (line && this.history[this.history.length - 1] !== line) this.history.push(line);
         }
-        if (this.history.length > HISTORY * 2)
-            this.history.splice(0, this.history.length - HISTORY);
+        if (this.history.length > HISTORY * 2) this.history.splice(0, this.history.length - HISTORY);
     }
 }

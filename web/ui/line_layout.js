@@ -24,15 +24,21 @@ const ZERO_WIDTH = /[\p{Mn}\p{Me}\u1160-\u11FF\u200B-\u200F]/u;
  * @returns {number}
  */
 export function columns(char) {
-    if (ZERO_WIDTH.test(char))
-        return 0;
+    if (ZERO_WIDTH.test(char)) return 0;
     const code = char.codePointAt(0) ?? 0;
-    const wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0x303E) ||
-        (code >= 0x3041 && code <= 0x33FF) || (code >= 0x3400 && code <= 0x4DBF) ||
-        (code >= 0x4E00 && code <= 0x9FFF) || (code >= 0xA960 && code <= 0xA97F) ||
-        (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
-        (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFF60) ||
-        (code >= 0xFFE0 && code <= 0xFFE6) || (code >= 0x20000 && code <= 0x3FFFD);
+    const wide =
+        (code >= 0x1100 && code <= 0x115f) ||
+        (code >= 0x2e80 && code <= 0x303e) ||
+        (code >= 0x3041 && code <= 0x33ff) ||
+        (code >= 0x3400 && code <= 0x4dbf) ||
+        (code >= 0x4e00 && code <= 0x9fff) ||
+        (code >= 0xa960 && code <= 0xa97f) ||
+        (code >= 0xac00 && code <= 0xd7a3) ||
+        (code >= 0xf900 && code <= 0xfaff) ||
+        (code >= 0xfe30 && code <= 0xfe4f) ||
+        (code >= 0xff00 && code <= 0xff60) ||
+        (code >= 0xffe0 && code <= 0xffe6) ||
+        (code >= 0x20000 && code <= 0x3fffd);
     return wide ? 2 : 1;
 }
 
@@ -43,8 +49,7 @@ export function columns(char) {
  */
 export function clusterWidth(cluster) {
     let width = 0;
-    for (const char of cluster)
-        width += columns(char);
+    for (const char of cluster) width += columns(char);
     return width;
 }
 
@@ -95,12 +100,9 @@ export function layout(widths, start, cols) {
  */
 export function move(from, to) {
     let sequence = "";
-    if (to[0] < from[0])
-        sequence += `\x1b[${from[0] - to[0]}A`;
-    else if (to[0] > from[0])
-        sequence += `\x1b[${to[0] - from[0]}B`;
-    if (to[1] !== from[1])
-        sequence += to[1] ? `\r\x1b[${to[1]}C` : "\r";
+    if (to[0] < from[0]) sequence += `\x1b[${from[0] - to[0]}A`;
+    else if (to[0] > from[0]) sequence += `\x1b[${to[0] - from[0]}B`;
+    if (to[1] !== from[1]) sequence += to[1] ? `\r\x1b[${to[1]}C` : "\r";
     return sequence;
 }
 
@@ -112,8 +114,7 @@ export function move(from, to) {
  * @returns {Drawn}
  */
 export function erase(shown, cols) {
-    if (!shown?.parts.length)
-        return { sequence: "", shown };
+    if (!shown?.parts.length) return { sequence: "", shown };
     const at = layout(shown.parts.map(clusterWidth), shown.start, cols);
     return {
         sequence: move(at[shown.cursor], [0, shown.start]) + "\x1b[J",
@@ -136,8 +137,7 @@ export function draw(shown, text, cursor, cols, column) {
     const parts = clusters(text);
     let sequence = "";
     if (!shown) {
-        if (!parts.length)
-            return { sequence: "", shown: null };
+        if (!parts.length) return { sequence: "", shown: null };
         // At a full row's end, a blank and a carriage return take the cursor to the next
         // row first.
         let start = column;
@@ -151,26 +151,22 @@ export function draw(shown, text, cursor, cols, column) {
     const at = layout(widths, shown.start, cols);
     const before = layout(shown.parts.map(clusterWidth), shown.start, cols);
     let first = 0;
-    while (first < parts.length && first < shown.parts.length && parts[first] === shown.parts[first])
-        first++;
+    while (first < parts.length && first < shown.parts.length && parts[first] === shown.parts[first]) first++;
     let here = before[shown.cursor];
     let wrapped = shown.wrapped;
     if (first < shown.parts.length || first < parts.length) {
         sequence += move(here, at[first]);
-        if (first < shown.parts.length)
-            sequence += "\x1b[J";
+        if (first < shown.parts.length) sequence += "\x1b[J";
         sequence += parts.slice(first).join("");
         here = at[parts.length];
         // A line that ends at a row's last column leaves the cursor waiting there; a
         // blank and a carriage return take it to the next row, as the layout has it.
         const last = parts.length - 1;
         wrapped = last >= 0 && at[last][1] + widths[last] >= cols;
-        if (first < parts.length && wrapped)
-            sequence += " \r\x1b[K";
+        if (first < parts.length && wrapped) sequence += " \r\x1b[K";
     }
     let index = 0;
-    for (let offset = 0; index < parts.length && offset < cursor; index++)
-        offset += parts[index].length;
+    for (let offset = 0; index < parts.length && offset < cursor; index++) offset += parts[index].length;
     sequence += move(here, at[index]);
     return { sequence, shown: { parts, start: shown.start, cursor: index, wrapped } };
 }

@@ -56,12 +56,9 @@ import { t } from "../i18n/language.js";
  */
 export function element(tag, className, content) {
     const node = document.createElement(tag);
-    if (className)
-        node.className = className;
-    if (typeof content === "string")
-        node.textContent = content;
-    else if (content)
-        node.append(...content);
+    if (className) node.className = className;
+    if (typeof content === "string") node.textContent = content;
+    else if (content) node.append(...content);
     return node;
 }
 
@@ -71,8 +68,7 @@ export function element(tag, className, content) {
  * @returns {string}
  */
 export function text(label) {
-    if (Array.isArray(label))
-        return label.map(text).join("");
+    if (Array.isArray(label)) return label.map(text).join("");
     return isText(label) ? t(label) : String(label ?? "");
 }
 
@@ -96,8 +92,7 @@ const HANGUL = /[\u1100-\u11ff\u3130-\u318f\uac00-\ud7a3]/u;
  * @returns {N}
  */
 export function language(node, content) {
-    if (HANGUL.test(content))
-        node.lang = "ko";
+    if (HANGUL.test(content)) node.lang = "ko";
     return node;
 }
 
@@ -152,11 +147,17 @@ export function entry(item, term = element("code", "", text(item.term))) {
     }
     // An entry without a note or a strip has a value.
     const value = /** @type {Value} */ (item.value);
-    const content = item.fold ? disclosure(item.fold, () => draw(value))
-        : item.note ? element("span", "note", text(item.note))
-            : item.strip ? byteStrip(item.strip) : draw(value);
+    const content = item.fold
+        ? disclosure(item.fold, () => draw(value))
+        : item.note
+          ? element("span", "note", text(item.note))
+          : item.strip
+            ? byteStrip(item.strip)
+            : draw(value);
     const cells = element("dd", item.freed ? "freed" : "", [
-        element("span", "place", [element("span", "extent", text(item.extent)), ...controls]), content]);
+        element("span", "place", [element("span", "extent", text(item.extent)), ...controls]),
+        content,
+    ]);
     cells.id = item.cells;
     return [element("dt", "", [term]), cells];
 }
@@ -171,9 +172,11 @@ export function entry(item, term = element("code", "", text(item.term))) {
 function scalarCell(value, compact) {
     if (value.kind === "pointer") {
         // A pointer into a frame shown is a link to the cells it reaches.
-        const cell = element(value.target ? "a" : "span",
-                             `cell pointer${markClasses(value)}${value.freed ? " dangling" : ""}${value.nowhere ? " nowhere" : ""}`,
-                             text(value.label));
+        const cell = element(
+            value.target ? "a" : "span",
+            `cell pointer${markClasses(value)}${value.freed ? " dangling" : ""}${value.nowhere ? " nowhere" : ""}`,
+            text(value.label),
+        );
         if (value.target) {
             /** @type {HTMLAnchorElement} */ (cell).href = `#${value.target.cells}`;
             cell.dataset.to = String(value.target.address);
@@ -182,34 +185,41 @@ function scalarCell(value, compact) {
         cell.title = `0x${value.to.toString(16)}`;
         language(cell, value.text);
         const { stringBytes } = value;
-        if (!stringBytes)
-            return cell;
+        if (!stringBytes) return cell;
         // A string in constant data shows as its characters; its bytes on request.
-        return element("span", "string-pointer", [cell, disclosure(stringBytes, () => element("code", "hex", stringBytes.hex ?? ""))]);
+        return element("span", "string-pointer", [
+            cell,
+            disclosure(stringBytes, () => element("code", "hex", stringBytes.hex ?? "")),
+        ]);
     }
     const cell = element("span", `cell${markClasses(value)}`, value.text);
-    if (!value.set)
-        cell.title = t("memory.notSet");
-    if (value.kind !== "float")
-        return cell;
+    if (!value.set) cell.title = t("memory.notSet");
+    if (value.kind !== "float") return cell;
     if (compact) {
         cell.title = `${value.exact}\n${value.sign} ${value.exponent} ${value.mantissa}${value.set ? "" : `\n${t("memory.notSet")}`}`;
         return cell;
     }
     const { words } = value;
     const parts = element("dl", "float", [
-        element("dt", "", t("float.exact")), element("dd", "", value.exact),
-        element("dt", "", t("float.bits")), element("dd", "bits", [
-            element("span", "sign", value.sign), " ", element("span", "exponent", value.exponent), " ",
-            element("span", "mantissa", value.mantissa)]),
-        element("dt", "sign", t("float.sign")), element("dd", "", `${value.sign} (${value.sign === "1" ? "−" : "+"})`),
-        element("dt", "exponent", t("float.exponent")), element("dd", "", text(words.exponent)),
-        element("dt", "mantissa", t("float.significand")), element("dd", "", text(words.significand)),
+        element("dt", "", t("float.exact")),
+        element("dd", "", value.exact),
+        element("dt", "", t("float.bits")),
+        element("dd", "bits", [
+            element("span", "sign", value.sign),
+            " ",
+            element("span", "exponent", value.exponent),
+            " ",
+            element("span", "mantissa", value.mantissa),
+        ]),
+        element("dt", "sign", t("float.sign")),
+        element("dd", "", `${value.sign} (${value.sign === "1" ? "−" : "+"})`),
+        element("dt", "exponent", t("float.exponent")),
+        element("dd", "", text(words.exponent)),
+        element("dt", "mantissa", t("float.significand")),
+        element("dd", "", text(words.significand)),
     ]);
-    if (words.gap !== null)
-        parts.append(element("dt", "", t("float.gap")), element("dd", "gap", text(words.gap)));
-    if (words.drift)
-        parts.append(element("dt", "", words.drift.term), element("dd", "", words.drift.text));
+    if (words.gap !== null) parts.append(element("dt", "", t("float.gap")), element("dd", "gap", text(words.gap)));
+    if (words.drift) parts.append(element("dt", "", words.drift.term), element("dd", "", words.drift.text));
     return element("div", "float-value", [cell, parts]);
 }
 
@@ -229,17 +239,17 @@ function byteGrid(value, compact) {
     const { key, open, rest } = value.fold;
     const folded = compact && rest > 0 && !open;
     for (const cell of value.cells) {
-        if (folded && cell.after)
-            break;
-        const node = element("span", `cell${markClasses(cell)}${cell.nul ? " nul" : ""}${cell.after ? " after" : ""}`,
-                             cell.text);
-        if (cell.size > 1)
-            node.style.gridColumn = `span ${cell.size}`;
+        if (folded && cell.after) break;
+        const node = element(
+            "span",
+            `cell${markClasses(cell)}${cell.nul ? " nul" : ""}${cell.after ? " after" : ""}`,
+            cell.text,
+        );
+        if (cell.size > 1) node.style.gridColumn = `span ${cell.size}`;
         node.title = cell.set ? `[${cell.index}]` : t("memory.indexNotSet", { index: `[${cell.index}]` });
         grid.append(language(placed(node, cell), cell.text));
     }
-    if (!compact || !rest)
-        return grid;
+    if (!compact || !rest) return grid;
     const toggle = element("button", "cell after more", folded ? `+${rest}` : "−");
     toggle.type = "button";
     toggle.setAttribute("aria-expanded", String(!folded));
@@ -272,32 +282,47 @@ function draw(value, compact = false) {
  * @returns {HTMLElement}
  */
 function drawn(value, compact) {
-    if (isScalar(value))
-        return scalarCell(value, compact);
-    if (value.kind === "bytes")
-        return byteGrid(value, compact);
-    if (value.kind === "raw")
-        return rawStrip(value);
-    if (value.kind === "struct")
-        return recordTable([value]);
+    if (isScalar(value)) return scalarCell(value, compact);
+    if (value.kind === "bytes") return byteGrid(value, compact);
+    if (value.kind === "raw") return rawStrip(value);
+    if (value.kind === "struct") return recordTable([value]);
     const items = value.items;
-    if (items.length && items[0].kind === "struct")
-        return recordTable(/** @type {RecordValue[]} */ (items));
-    if (items.length && items[0].kind === "bytes") {  // a table of strings: a grid of rows
+    if (items.length && items[0].kind === "struct") return recordTable(/** @type {RecordValue[]} */ (items));
+    if (items.length && items[0].kind === "bytes") {
+        // a table of strings: a grid of rows
         const rows = element("div", "rows");
         items.forEach((row, i) => rows.append(element("div", "row", [element("span", "index", `[${i}]`), draw(row)])));
         return rows;
     }
-    if (items.length && items[0].kind === "array") {  // a matrix
+    if (items.length && items[0].kind === "array") {
+        // a matrix
         const table = element("table", "matrix");
-        /** @type {ArrayValue[]} */ (items).forEach((row, i) => table.append(placed(element("tr", "", [
-            element("th", "", `[${i}]`),
-            ...row.items.map((item) => placed(element("td", "", [draw(item, true)]), item))]), row)));
+        /** @type {ArrayValue[]} */ (items).forEach((row, i) =>
+            table.append(
+                placed(
+                    element("tr", "", [
+                        element("th", "", `[${i}]`),
+                        ...row.items.map((item) => placed(element("td", "", [draw(item, true)]), item)),
+                    ]),
+                    row,
+                ),
+            ),
+        );
         return table;
     }
     const table = element("table", "array");
-    table.append(element("tr", "", items.map((_, i) => element("th", "", `[${i}]`))),
-                 element("tr", "", items.map((item) => placed(element("td", "", [draw(item, true)]), item))));
+    table.append(
+        element(
+            "tr",
+            "",
+            items.map((_, i) => element("th", "", `[${i}]`)),
+        ),
+        element(
+            "tr",
+            "",
+            items.map((item) => placed(element("td", "", [draw(item, true)]), item)),
+        ),
+    );
     return table;
 }
 
@@ -316,19 +341,42 @@ function recordTable(records) {
         if (column.spare !== undefined)
             return element("th", "padding", [element("span", "offset", `+${column.offset}${column.bits}`)]);
         if (column.gap === undefined)
-            return element("th", "", [records[0].fields[/** @type {number} */ (column.field)].name, " ",
-                                      element("span", "offset", `+${column.offset}${column.bits ?? ""}`)]);
+            return element("th", "", [
+                records[0].fields[/** @type {number} */ (column.field)].name,
+                " ",
+                element("span", "offset", `+${column.offset}${column.bits ?? ""}`),
+            ]);
         const gap = records[0].padding[column.gap];
-        return element("th", "padding", [element("span", "visually-hidden", t("memory.paddingAt", { size: gap.size })),
-                                          element("span", "offset", `+${column.offset}`)]);
+        return element("th", "padding", [
+            element("span", "visually-hidden", t("memory.paddingAt", { size: gap.size })),
+            element("span", "offset", `+${column.offset}`),
+        ]);
     };
-    table.append(element("tr", "", [...(many ? [element("th", "", [element("span", "visually-hidden", t("memory.index"))])] : []),
-                                    ...columns.map(heading)]));
-    records.forEach((record, i) => table.append(placed(element("tr", "", [
-        ...(many ? [element("th", "", `[${i}]`)] : []),
-        ...columns.map((column) => column.spare !== undefined ? element("td", "padding", [element("span", "cell padding", "·")])
-            : column.gap === undefined ? element("td", "", [draw(record.fields[/** @type {number} */ (column.field)].value, true)])
-                : element("td", "padding", [paddingCells(record.padding[column.gap])]))]), record)));
+    table.append(
+        element("tr", "", [
+            ...(many ? [element("th", "", [element("span", "visually-hidden", t("memory.index"))])] : []),
+            ...columns.map(heading),
+        ]),
+    );
+    records.forEach((record, i) =>
+        table.append(
+            placed(
+                element("tr", "", [
+                    ...(many ? [element("th", "", `[${i}]`)] : []),
+                    ...columns.map((column) =>
+                        column.spare !== undefined
+                            ? element("td", "padding", [element("span", "cell padding", "·")])
+                            : column.gap === undefined
+                              ? element("td", "", [
+                                    draw(record.fields[/** @type {number} */ (column.field)].value, true),
+                                ])
+                              : element("td", "padding", [paddingCells(record.padding[column.gap])]),
+                    ),
+                ]),
+                record,
+            ),
+        ),
+    );
     return table;
 }
 
@@ -341,8 +389,7 @@ function paddingCells(gap) {
     const cells = element("span", "padding-bytes");
     cells.setAttribute("role", "img");
     cells.setAttribute("aria-label", t("memory.padding", { size: gap.size }));
-    for (let k = 0; k < gap.size; k++)
-        cells.append(element("span", "cell padding", "·"));
+    for (let k = 0; k < gap.size; k++) cells.append(element("span", "cell padding", "·"));
     cells.title = t("memory.paddingTitle", { size: gap.size });
     return placed(cells, gap);
 }
@@ -358,8 +405,7 @@ function byteStrip(strip) {
     box.setAttribute("role", "group");
     box.setAttribute("aria-label", text(strip.label));
     for (const group of strip.groups) {
-        if (group.row !== undefined)
-            box.append(element("span", "row-start", `[${group.row}]`));
+        if (group.row !== undefined) box.append(element("span", "row-start", `[${group.row}]`));
         const leaf = element("span", group.padding ? "leaf padding" : "leaf");
         leaf.setAttribute("role", "group");
         // A record's own padding has no path before the word.

@@ -29,24 +29,28 @@ export function storePanels({ globals, heap, leaks, constants }) {
     const panels = [];
     if (globals.length) {
         const list = element("dl", "vars");
-        for (const g of globals)
-            list.append(...entry(g));
+        for (const g of globals) list.append(...entry(g));
         panels.push(section("frame store", t("memory.globals"), t("memory.globalsLabel"), list));
     }
     if (heap.length) {
         const list = element("dl", "vars");
-        for (const block of heap)
-            list.append(...entry(block));
+        for (const block of heap) list.append(...entry(block));
         const box = section("frame store heap", t("memory.heap"), t("memory.heapLabel"), list);
         if (leaks.length)
-            box.append(element("p", "note", t("memory.neverFreed")), element("ul", "leaks", leaks.map((leak) => element("li", "", text(leak)))));
+            box.append(
+                element("p", "note", t("memory.neverFreed")),
+                element(
+                    "ul",
+                    "leaks",
+                    leaks.map((leak) => element("li", "", text(leak))),
+                ),
+            );
         panels.push(box);
     }
     if (constants.length) {
         const list = element("dl", "vars");
         // A string's text is the program's own, Korean whatever the page's language.
-        for (const c of constants)
-            list.append(...entry(c, language(element("code", "", text(c.term)), text(c.term))));
+        for (const c of constants) list.append(...entry(c, language(element("code", "", text(c.term)), text(c.term))));
         panels.push(section("frame store", t("memory.constants"), t("memory.constantsLabel"), list));
     }
     return panels;

@@ -26,16 +26,23 @@ import { section, storePanels } from "./memory_store.js";
  * @param {Fault} fault
  */
 function outline(box, fault) {
-    const nodes = [.../** @type {NodeListOf<HTMLElement>} */ (box.querySelectorAll("[data-address]"))].map((node) =>
-        ({ node, start: Number(node.dataset.address), size: Number(node.dataset.size) }));
+    const nodes = [.../** @type {NodeListOf<HTMLElement>} */ (box.querySelectorAll("[data-address]"))].map((node) => ({
+        node,
+        start: Number(node.dataset.address),
+        size: Number(node.dataset.size),
+    }));
     const reached = fault.object;
-    const object = reached && nodes.filter((n) => n.start === reached.start && n.size === reached.size)
-        .sort((a, b) => Number(b.node.contains(a.node)) - Number(a.node.contains(b.node)))[0];
+    const object =
+        reached &&
+        nodes
+            .filter((n) => n.start === reached.start && n.size === reached.size)
+            .sort((a, b) => Number(b.node.contains(a.node)) - Number(a.node.contains(b.node)))[0];
     const address = fault.address;
-    const holding = address === null ? null
-        : nodes.filter((n) => n.start <= address && address < n.start + n.size).sort((a, b) => a.size - b.size)[0];
-    for (const n of [object, holding])
-        n?.node.classList.add("faulty");
+    const holding =
+        address === null
+            ? null
+            : nodes.filter((n) => n.start <= address && address < n.start + n.size).sort((a, b) => a.size - b.size)[0];
+    for (const n of [object, holding]) n?.node.classList.add("faulty");
 }
 
 export class MemoryView {
@@ -64,8 +71,7 @@ export class MemoryView {
         const signal = this.ending.signal;
         // The arrows follow the cells when the view's width changes their places.
         this.resizes = new ResizeObserver(() => {
-            if (this.session?.shown)
-                drawArrows(parts.frames);
+            if (this.session?.shown) drawArrows(parts.frames);
         });
         this.resizes.observe(parts.frames);
         /** @type {string | null} the key of the bytes switch that Tab reaches */
@@ -75,51 +81,68 @@ export class MemoryView {
         parts.continue.addEventListener("click", () => this.session?.continue(), { signal });
         parts.over.addEventListener("click", () => this.session?.stepOver(), { signal });
         parts.out.addEventListener("click", () => this.session?.stepOut(), { signal });
-        parts.frames.addEventListener("click", (event) => {
-            // A disclosure, or a variable's bytes switch, kept as the person set it.
-            const clicked = /** @type {Element} */ (event.target);
-            const toggle = /** @type {HTMLButtonElement | null} */ (clicked.closest("button[data-toggle], button[data-bytes]"));
-            if (toggle) {
-                const [attribute, key] = toggle.dataset.toggle ? ["toggle", toggle.dataset.toggle]
-                    : ["bytes", /** @type {string} */ (toggle.dataset.bytes)];
-                if (attribute === "bytes")
-                    this.roving = key;
-                if (!this.opened.delete(key))
-                    this.opened.add(key);
-                this.show();
-                /** @type {HTMLButtonElement | null} */ (parts.frames.querySelector(`button[data-${attribute}="${key}"]`))?.focus();
-                return;
-            }
-            // A pointer's link brings what it reaches into view and outlines it, without
-            // a step in the browser's history.
-            const link = /** @type {HTMLAnchorElement | null} */ (clicked.closest("a.pointer"));
-            if (!link)
-                return;
-            event.preventDefault();
-            const target = linkTarget(link);
-            if (!target)
-                return;
-            for (const old of parts.frames.querySelectorAll(".pointed"))
-                old.classList.remove("pointed");
-            target.classList.add("pointed");
-            target.tabIndex = -1;
-            target.focus({ preventScroll: true });
-            target.scrollIntoView({ block: "nearest" });
-        }, { signal });
+        parts.frames.addEventListener(
+            "click",
+            (event) => {
+                // A disclosure, or a variable's bytes switch, kept as the person set it.
+                const clicked = /** @type {Element} */ (event.target);
+                const toggle = /** @type {HTMLButtonElement | null} */ (
+                    clicked.closest("button[data-toggle], button[data-bytes]")
+                );
+                if (toggle) {
+                    const [attribute, key] = toggle.dataset.toggle
+                        ? ["toggle", toggle.dataset.toggle]
+                        : ["bytes", /** @type {string} */ (toggle.dataset.bytes)];
+                    if (attribute === "bytes") this.roving = key;
+                    if (!this.opened.delete(key)) this.opened.add(key);
+                    this.show();
+                    /** @type {HTMLButtonElement | null} */ (
+                        parts.frames.querySelector(`button[data-${attribute}="${key}"]`)
+                    )?.focus();
+                    return;
+                }
+                // A pointer's link brings what it reaches into view and outlines it, without
+                // a step in the browser's history.
+                const link = /** @type {HTMLAnchorElement | null} */ (clicked.closest("a.pointer"));
+                if (!link) return;
+                event.preventDefault();
+                const target = linkTarget(link);
+                if (!target) return;
+                for (const old of parts.frames.querySelectorAll(".pointed")) old.classList.remove("pointed");
+                target.classList.add("pointed");
+                target.tabIndex = -1;
+                target.focus({ preventScroll: true });
+                target.scrollIntoView({ block: "nearest" });
+            },
+            { signal },
+        );
         // ↑ ↓ Home End move between the variables' bytes switches.
-        parts.frames.addEventListener("keydown", (event) => {
-            const from = /** @type {HTMLButtonElement | null | undefined} */ (/** @type {Element} */ (event.target).closest?.("button[data-bytes]"));
-            if (!from || !["ArrowDown", "ArrowUp", "Home", "End"].includes(event.key))
-                return;
-            event.preventDefault();
-            const switches = [.../** @type {NodeListOf<HTMLButtonElement>} */ (parts.frames.querySelectorAll("button[data-bytes]"))];
-            const at = switches.indexOf(from);
-            /** @type {Record<string, number>} */
-            const moves = { ArrowDown: Math.min(at + 1, switches.length - 1), ArrowUp: Math.max(at - 1, 0),
-                            Home: 0, End: switches.length - 1 };
-            this.roving = switches[moves[event.key]].dataset.bytes ?? null;
-            this.rove(this.roving)?.focus();  // `from` is one of them
-        }, { signal });
+        parts.frames.addEventListener(
+            "keydown",
+            (event) => {
+                const from = /** @type {HTMLButtonElement | null | undefined} */ (
+                    /** @type {Element} */ (event.target).closest?.("button[data-bytes]")
+                );
+                if (!from || !["ArrowDown", "ArrowUp", "Home", "End"].includes(event.key)) return;
+                event.preventDefault();
+                const switches = [
+                    .../** @type {NodeListOf<HTMLButtonElement>} */ (
+                        parts.frames.querySelectorAll("button[data-bytes]")
+                    ),
+                ];
+                const at = switches.indexOf(from);
+                /** @type {Record<string, number>} */
+                const moves = {
+                    ArrowDown: Math.min(at + 1, switches.length - 1),
+                    ArrowUp: Math.max(at - 1, 0),
+                    Home: 0,
+                    End: switches.length - 1,
+                };
+                this.roving = switches[moves[event.key]].dataset.bytes ?? null;
+                this.rove(this.roving)?.focus(); // `from` is one of them
+            },
+            { signal },
+        );
         this.idle("memory.choose");
     }
 
@@ -130,10 +153,11 @@ export class MemoryView {
      * @returns {HTMLElement|undefined}
      */
     rove(key) {
-        const switches = [.../** @type {NodeListOf<HTMLButtonElement>} */ (this.parts.frames.querySelectorAll("button[data-bytes]"))];
+        const switches = [
+            .../** @type {NodeListOf<HTMLButtonElement>} */ (this.parts.frames.querySelectorAll("button[data-bytes]")),
+        ];
         const chosen = switches.find((button) => button.dataset.bytes === key) ?? switches[0];
-        for (const button of switches)
-            button.tabIndex = button === chosen ? 0 : -1;
+        for (const button of switches) button.tabIndex = button === chosen ? 0 : -1;
         return chosen;
     }
 
@@ -164,16 +188,14 @@ export class MemoryView {
         this.buttons();
         let scheduled = false;
         return (what) => {
-            if (this.session !== session)
-                return;
+            if (this.session !== session) return;
             if (what !== "steps") {
                 this.show();
             } else if (!scheduled) {
                 scheduled = true;
                 this.frame(() => {
                     scheduled = false;
-                    if (this.session === session)
-                        this.show();
+                    if (this.session === session) this.show();
                 });
             }
         };
@@ -227,8 +249,7 @@ export class MemoryView {
     // Draws the step shown again, in the page's language now, and says it at once in
     // that language.
     redraw() {
-        if (this.session?.shown)
-            this.show(true);
+        if (this.session?.shown) this.show(true);
     }
 
     // Draws the step shown: its frames, where it is, and the source lines marked;
@@ -240,8 +261,7 @@ export class MemoryView {
         this.buttons();
         // A session with a step to show is a traced run's, which has its map.
         const traceMap = session?.map;
-        if (!session || !step || !traceMap)
-            return;
+        if (!session || !step || !traceMap) return;
         const change = session.mode === "change";
         const number = change ? step.change : step.number;
         const total = change ? session.changes : session.total;
@@ -249,49 +269,76 @@ export class MemoryView {
         const site = traceMap.sites[step.site];
         const made = step.from >= 0 ? traceMap.sites[step.from] : null;
         const file = (/** @type {{ file: number }} */ s) => traceMap.files[s.file].split("/").pop();
-        this.parts.where.textContent = session.waiting && step === session.newest && !session.ended
-            ? t("memory.waiting", { line: site.line, file: file(site) })
-            : made && step.changed
-                ? t("memory.nextChanged", { line: site.line, file: file(site), madeLine: made.line, madeFile: file(made) })
-                : t("memory.nextLine", { line: site.line, file: file(site) });
+        this.parts.where.textContent =
+            session.waiting && step === session.newest && !session.ended
+                ? t("memory.waiting", { line: site.line, file: file(site) })
+                : made && step.changed
+                  ? t("memory.nextChanged", {
+                        line: site.line,
+                        file: file(site),
+                        madeLine: made.line,
+                        madeFile: file(made),
+                    })
+                  : t("memory.nextLine", { line: site.line, file: file(site) });
         const stepping = session.stopping !== "live" || !session.following || session.ended;
         const found = session.faults.filter((fault) => fault.step === step.number).map((fault) => t(fault.sentence));
-        this.say([t("memory.said", { step: this.parts.step.textContent, where: this.parts.where.textContent }), ...found].join("; "),
-                 anew || stepping || found.length > 0);
+        this.say(
+            [
+                t("memory.said", { step: this.parts.step.textContent, where: this.parts.where.textContent }),
+                ...found,
+            ].join("; "),
+            anew || stepping || found.length > 0,
+        );
         // The run sends its bytes as it starts, before any step.
         const memory = /** @type {Uint8Array} */ (session.memory);
-        const model = describeStep(traceMap, step, memory,
-                                   // Blocks are never freed only once the run has ended, and only at
-                                   // its last step: at an earlier one they were simply live.
-                                   { opened: this.opened, drift: session.drift, ended: session.ended && step === session.newest });
-        this.parts.frames.replaceChildren(...model.frames.map((frame) => {
-            const box = section("frame", frame.name, text(frame.label));
-            const list = element("dl", "vars");
-            for (const v of frame.vars)
-                list.append(...entry(v));
-            if (!frame.vars.length)
-                list.append(element("dd", "empty", t("memory.noVars")));
-            box.append(list);
-            return box;
-        }), ...storePanels(model));
+        const model = describeStep(
+            traceMap,
+            step,
+            memory,
+            // Blocks are never freed only once the run has ended, and only at
+            // its last step: at an earlier one they were simply live.
+            { opened: this.opened, drift: session.drift, ended: session.ended && step === session.newest },
+        );
+        this.parts.frames.replaceChildren(
+            ...model.frames.map((frame) => {
+                const box = section("frame", frame.name, text(frame.label));
+                const list = element("dl", "vars");
+                for (const v of frame.vars) list.append(...entry(v));
+                if (!frame.vars.length) list.append(element("dd", "empty", t("memory.noVars")));
+                box.append(list);
+                return box;
+            }),
+            ...storePanels(model),
+        );
         // The memory errors found so far, above the frames, each with its step (a live
         // run goes on past a warning); those of the step shown marked, their bytes outlined.
         const faults = session.faults.filter((fault) => fault.step === step.number);
-        this.parts.frames.prepend(...session.faults.map((fault) =>
-            element("p", `fault${fault === session.stoppedBy ? " stopped" : ""}${faults.includes(fault) ? " here" : ""}`,
-                    t(fault === session.stoppedBy ? "memory.faultStopped" : "memory.faultWarning",
-                      { step: fault.step, sentence: fault.sentence }))));
-        for (const fault of faults)
-            outline(this.parts.frames, fault);
+        this.parts.frames.prepend(
+            ...session.faults.map((fault) =>
+                element(
+                    "p",
+                    `fault${fault === session.stoppedBy ? " stopped" : ""}${faults.includes(fault) ? " here" : ""}`,
+                    t(fault === session.stoppedBy ? "memory.faultStopped" : "memory.faultWarning", {
+                        step: fault.step,
+                        sentence: fault.sentence,
+                    }),
+                ),
+            ),
+        );
+        for (const fault of faults) outline(this.parts.frames, fault);
         this.rove(this.roving);
         // Drawn now, and again once whatever else this frame changes has been laid out.
         drawArrows(this.parts.frames);
         this.frame(() => {
-            if (this.session === session && session.shown === step)
-                drawArrows(this.parts.frames);
+            if (this.session === session && session.shown === step) drawArrows(this.parts.frames);
         });
         const follow = session.mode !== "live" || !session.following;
-        this.source.mark(traceMap.files[site.file], site.line, step.changed && made ? { file: traceMap.files[made.file], line: made.line } : null, follow);
+        this.source.mark(
+            traceMap.files[site.file],
+            site.line,
+            step.changed && made ? { file: traceMap.files[made.file], line: made.line } : null,
+            follow,
+        );
     }
 
     /**
@@ -313,8 +360,7 @@ export class MemoryView {
     dispose() {
         this.resizes.disconnect();
         this.ending.abort();
-        for (const id of this.waitingFrames)
-            cancelAnimationFrame(id);
+        for (const id of this.waitingFrames) cancelAnimationFrame(id);
         this.waitingFrames.clear();
         this.hush();
         this.session = null;

@@ -7,21 +7,21 @@
 // each; a BEL that ends an operating system command (ESC ] … BEL) is no alert, and goes
 // on. The terminal (ui/terminal.js) gives the queue its screen and hears of the alerts.
 
-export const IN_FLIGHT = 64 * 1024;     // bytes handed to the screen and not yet parsed
-export const PIECE = 16 * 1024;         // the most handed over at once
-export const HIGH_WATER = 256 * 1024;   // bytes queued: beyond this the program waits
+export const IN_FLIGHT = 64 * 1024; // bytes handed to the screen and not yet parsed
+export const PIECE = 16 * 1024; // the most handed over at once
+export const HIGH_WATER = 256 * 1024; // bytes queued: beyond this the program waits
 export const LOW_WATER = 64 * 1024;
-export const SLICE_MS = 25;             // the longest a program runs before the page gets a turn
+export const SLICE_MS = 25; // the longest a program runs before the page gets a turn
 const BEL = 7;
-const ESC = 0x1B;
+const ESC = 0x1b;
 // Where the program's output stands, as far as a BEL cares: in text or a control
 // sequence, after an ESC, in an operating system command, in another control string.
 const TEXT = 0;
 const ESCAPE = 1;
 const COMMAND = 2;
 const STRING = 3;
-const STRINGS_ESC = [0x50, 0x58, 0x5E, 0x5F];  // ESC P, X, ^ and _ start DCS, SOS, PM and APC
-const STRINGS_C1 = [0x90, 0x98, 0x9E, 0x9F];   // the same as C1 controls
+const STRINGS_ESC = [0x50, 0x58, 0x5e, 0x5f]; // ESC P, X, ^ and _ start DCS, SOS, PM and APC
+const STRINGS_C1 = [0x90, 0x98, 0x9e, 0x9f]; // the same as C1 controls
 
 /**
  * What the queue hands out: the program's bytes, text of the page's own (echoed lines),
@@ -70,7 +70,7 @@ export class AlertFilter {
         /** @type {number} where the output stands in an escape sequence: TEXT, ESCAPE, COMMAND or STRING */
         this.sequence = TEXT;
         /** @type {boolean} */
-        this.afterC2 = false;  // the output's last byte was C2, maybe the start of a C1 control
+        this.afterC2 = false; // the output's last byte was C2, maybe the start of a C1 control
     }
 
     /**
@@ -79,14 +79,12 @@ export class AlertFilter {
      * @returns {{ alerts: number, bytes: Uint8Array }}
      */
     take(bytes) {
-        if (this.sequence !== TEXT || this.afterC2 || bytes.indexOf(ESC) !== -1 || bytes.indexOf(0xC2) !== -1)
+        if (this.sequence !== TEXT || this.afterC2 || bytes.indexOf(ESC) !== -1 || bytes.indexOf(0xc2) !== -1)
             return this.sequenced(bytes);
         // Plain text, as most output is: every BEL alerts.
         let alerts = 0;
-        for (let i = bytes.indexOf(BEL); i !== -1; i = bytes.indexOf(BEL, i + 1))
-            alerts++;
-        if (alerts)
-            bytes = alerts === bytes.length ? bytes.subarray(0, 0) : bytes.filter((byte) => byte !== BEL);
+        for (let i = bytes.indexOf(BEL); i !== -1; i = bytes.indexOf(BEL, i + 1)) alerts++;
+        if (alerts) bytes = alerts === bytes.length ? bytes.subarray(0, 0) : bytes.filter((byte) => byte !== BEL);
         return { alerts, bytes };
     }
 
@@ -104,8 +102,8 @@ export class AlertFilter {
         let state = this.sequence;
         let afterC2 = this.afterC2;
         for (const byte of bytes) {
-            const c1 = afterC2 && byte >= 0x80 && byte < 0xA0;
-            afterC2 = byte === 0xC2;
+            const c1 = afterC2 && byte >= 0x80 && byte < 0xa0;
+            afterC2 = byte === 0xc2;
             if (byte === BEL) {
                 if (state === COMMAND) {
                     state = TEXT;
@@ -115,12 +113,13 @@ export class AlertFilter {
                 }
             } else if (byte === ESC) {
                 state = ESCAPE;
-            } else if (byte === 0x18 || byte === 0x1A) {  // CAN and SUB end any sequence
+            } else if (byte === 0x18 || byte === 0x1a) {
+                // CAN and SUB end any sequence
                 state = TEXT;
             } else if (c1) {
-                state = byte === 0x9D ? COMMAND : STRINGS_C1.includes(byte) ? STRING : TEXT;
-            } else if (state === ESCAPE && byte >= 0x20 && byte !== 0x7F) {
-                state = byte === 0x5D ? COMMAND : STRINGS_ESC.includes(byte) ? STRING : TEXT;
+                state = byte === 0x9d ? COMMAND : STRINGS_C1.includes(byte) ? STRING : TEXT;
+            } else if (state === ESCAPE && byte >= 0x20 && byte !== 0x7f) {
+                state = byte === 0x5d ? COMMAND : STRINGS_ESC.includes(byte) ? STRING : TEXT;
             }
             kept[length++] = byte;
         }
@@ -141,21 +140,21 @@ export class OutputQueue {
         this.filter = new AlertFilter();
         /** @type {Output[]} output not yet handed to the screen, in order */
         this.items = [];
-        this.queued = 0;        // the program's bytes in it
-        this.inFlight = 0;      // bytes handed to the screen and not yet parsed
-        this.generation = 0;    // counts stops: a write of an earlier run is not counted
+        this.queued = 0; // the program's bytes in it
+        this.inFlight = 0; // bytes handed to the screen and not yet parsed
+        this.generation = 0; // counts stops: a write of an earlier run is not counted
         /** @type {(() => void)[]} writes waiting for the queue to be short again */
         this.drained = [];
         this.alertFrame = 0;
-        this.alerts = 0;        // the run's alerts so far
-        this.sliceStart = 0;    // when the program's turn began
+        this.alerts = 0; // the run's alerts so far
+        this.sliceStart = 0; // when the program's turn began
         this.reset();
     }
 
     // A new run's output: no alerts yet, in text, with the page's turn just begun.
     reset() {
         this.alerts = 0;
-        this.clock.cancelFrame(this.alertFrame);  // an alert of the last run is not said in this one
+        this.clock.cancelFrame(this.alertFrame); // an alert of the last run is not said in this one
         this.alertFrame = 0;
         this.filter.reset();
         this.resumeSlice();
@@ -186,12 +185,10 @@ export class OutputQueue {
             /** @type {Uint8Array | string} */
             let out;
             if (typeof item === "function") {
-                if (this.inFlight > 0)
-                    return;  // it reads the cursor where the output before it leaves it
+                if (this.inFlight > 0) return; // it reads the cursor where the output before it leaves it
                 this.items.shift();
                 const written = item();
-                if (!written)
-                    continue;
+                if (!written) continue;
                 out = written;
             } else if (item.length > PIECE) {
                 this.items[0] = typeof item === "string" ? item.slice(PIECE) : item.subarray(PIECE);
@@ -206,10 +203,8 @@ export class OutputQueue {
             }
             this.hand(out);
         }
-        if (!this.items.length)
-            this.screen.idle();
-        if (this.drained.length && this.queued <= LOW_WATER)
-            this.release();
+        if (!this.items.length) this.screen.idle();
+        if (this.drained.length && this.queued <= LOW_WATER) this.release();
     }
 
     /**
@@ -217,14 +212,12 @@ export class OutputQueue {
      * @param {Uint8Array | string} item
      */
     hand(item) {
-        if (!item.length)
-            return;
+        if (!item.length) return;
         const size = item.length;
         this.inFlight += size;
         const generation = this.generation;
         this.screen.write(item, () => {
-            if (generation !== this.generation)
-                return;
+            if (generation !== this.generation) return;
             this.inFlight -= size;
             this.pump();
         });
@@ -251,8 +244,7 @@ export class OutputQueue {
         }
         if (this.queued > HIGH_WATER)
             return new Promise((resolve) => this.drained.push(() => resolve(undefined))).then(() => this.resumeSlice());
-        if (this.clock.now() - this.sliceStart > SLICE_MS)
-            return this.clock.turn().then(() => this.resumeSlice());
+        if (this.clock.now() - this.sliceStart > SLICE_MS) return this.clock.turn().then(() => this.resumeSlice());
         return undefined;
     }
 
@@ -265,8 +257,7 @@ export class OutputQueue {
     release() {
         const waiting = this.drained;
         this.drained = [];
-        for (const resolve of waiting)
-            resolve();
+        for (const resolve of waiting) resolve();
     }
 
     // Drops the output that the screen has not yet been given, at a stop; a write that

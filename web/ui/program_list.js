@@ -46,12 +46,9 @@ export function showPrograms(nav, subsystems, address, chosen) {
  */
 export function markPrograms(nav, name, address) {
     for (const link of nav.querySelectorAll("a[data-program]")) {
-        if (!(link instanceof HTMLAnchorElement) || link.dataset.program === undefined)
-            continue;
+        if (!(link instanceof HTMLAnchorElement) || link.dataset.program === undefined) continue;
         link.href = address(link.dataset.program);
-        if (link.dataset.program === name)
-            link.setAttribute("aria-current", "page");
-        else
-            link.removeAttribute("aria-current");
+        if (link.dataset.program === name) link.setAttribute("aria-current", "page");
+        else link.removeAttribute("aria-current");
     }
 }

@@ -47,9 +47,9 @@ export class SourceView {
         this.problem = problem;
         this.runTo = runTo;
         this.numbersOn = false; // the line numbers run to their line
-        this.editing = false;   // the editor is shown in place of the panel
+        this.editing = false; // the editor is shown in place of the panel
         /** @type {Editor | null} */
-        this.editor = null;     // the code editor, made on first use, for every file
+        this.editor = null; // the code editor, made on first use, for every file
         /** @type {Promise<Editor> | null} */
         this.editorMade = null; // its promise
         // The editor's state of each file opened in it, by path: kept while the person
@@ -57,12 +57,12 @@ export class SourceView {
         /** @type {Map<string, EditorFile>} */
         this.files = new Map();
         /** @type {EditorFile | null} */
-        this.inEditor = null;   // the entry of `files` that the editor shows
+        this.inEditor = null; // the entry of `files` that the editor shows
         /** @type {number | null} */
-        this.revealed = null;   // the line last brought into view in the editor
+        this.revealed = null; // the line last brought into view in the editor
         /** @type {string | null} */
-        this.program = null;    // the chosen program's name
-        this.edits = {};        // the chosen program's edits, { path: text }
+        this.program = null; // the chosen program's name
+        this.edits = {}; // the chosen program's edits, { path: text }
         // The file that the person chose last: the tab that Edit opens, whichever file
         // the memory view has followed the run into since.
         /** @type {string | null} */
@@ -75,8 +75,7 @@ export class SourceView {
             const tabs = this.tabs();
             const at = tabs.findIndex((tab) => tab === document.activeElement);
             const to = { ArrowLeft: at - 1, ArrowRight: at + 1, Home: 0, End: tabs.length - 1 }[event.key];
-            if (at < 0 || to === undefined)
-                return;
+            if (at < 0 || to === undefined) return;
             event.preventDefault();
             this.select(tabs[(to + tabs.length) % tabs.length], true);
         });
@@ -90,8 +89,7 @@ export class SourceView {
             const numbers = [...parts.code.querySelectorAll("button.number")].filter((n) => n instanceof HTMLElement);
             const at = numbers.findIndex((number) => number === document.activeElement);
             const to = { ArrowUp: at - 1, ArrowDown: at + 1, Home: 0, End: numbers.length - 1 }[event.key];
-            if (at < 0 || to === undefined || !numbers[to])
-                return;
+            if (at < 0 || to === undefined || !numbers[to]) return;
             event.preventDefault();
             this.rove(numbers[to]);
             numbers[to].focus();
@@ -102,17 +100,14 @@ export class SourceView {
     /** @param {Element | null} number */
     rove(number) {
         for (const other of this.parts.code.querySelectorAll("button.number[tabindex='0']"))
-            if (other instanceof HTMLElement)
-                other.tabIndex = -1;
-        if (number instanceof HTMLElement && this.numbersOn)
-            number.tabIndex = 0;
+            if (other instanceof HTMLElement) other.tabIndex = -1;
+        if (number instanceof HTMLElement && this.numbersOn) number.tabIndex = 0;
     }
 
     // Whether the line numbers run to their line from now on (`on`), or do nothing.
     /** @param {boolean} on */
     numbersAct(on) {
-        if (this.numbersOn === on)
-            return;
+        if (this.numbersOn === on) return;
         this.numbersOn = on;
         this.drawNumbers();
     }
@@ -137,8 +132,7 @@ export class SourceView {
     // Other edits put in place (a program's, a link's, none on Reset) start the editor's
     // files afresh from them.
     set edits(edits) {
-        if (JSON.stringify(edits) !== JSON.stringify(this.#edits))
-            this.files = new Map();
+        if (JSON.stringify(edits) !== JSON.stringify(this.#edits)) this.files = new Map();
         this.#edits = edits;
         this.markTabs();
     }
@@ -177,8 +171,7 @@ export class SourceView {
      * @returns {Promise<void>}
      */
     open(name, paths, edits) {
-        if (name !== this.program)
-            this.files = new Map();
+        if (name !== this.program) this.files = new Map();
         this.program = name;
         this.edits = edits;
         this.chosenPath = null;
@@ -222,14 +215,12 @@ export class SourceView {
      */
     async select(tab, focus, chosen = true) {
         const path = tab.dataset.path ?? "";
-        if (chosen)
-            this.chosenPath = path;
+        if (chosen) this.chosenPath = path;
         for (const other of this.tabs()) {
             other.setAttribute("aria-selected", String(other === tab));
             other.tabIndex = other === tab ? 0 : -1;
         }
-        if (focus)
-            tab.focus();
+        if (focus) tab.focus();
         const panel = this.parts.code;
         panel.setAttribute("aria-labelledby", tab.id);
         const code = document.createElement("code");
@@ -255,8 +246,7 @@ export class SourceView {
         panel.dataset.path = path;
         this.drawNumbers();
         this.marked.shown = null;
-        if (this.editing)
-            await this.openEditor(path);
+        if (this.editing) await this.openEditor(path);
         this.drawMarks();
     }
 
@@ -268,8 +258,7 @@ export class SourceView {
      */
     async show(path, chosen = true) {
         const tab = this.tabs().find((t) => t.dataset.path === path);
-        if (tab && tab !== this.selectedTab())
-            await this.select(tab, false, chosen);
+        if (tab && tab !== this.selectedTab()) await this.select(tab, false, chosen);
     }
 
     // Draws the file shown again, as edited now.
@@ -290,8 +279,7 @@ export class SourceView {
         this.marked.next = { file, line };
         this.marked.made = made;
         this.drawMarks();
-        if (follow)
-            this.show(file, false);  // marks the lines again once the file is shown
+        if (follow) this.show(file, false); // marks the lines again once the file is shown
     }
 
     clearMarks() {
@@ -302,15 +290,12 @@ export class SourceView {
     drawMarks() {
         const panel = this.parts.code;
         const marked = this.marked;
-        for (const old of panel.querySelectorAll(".line.next, .line.made"))
-            old.classList.remove("next", "made");
+        for (const old of panel.querySelectorAll(".line.next, .line.made")) old.classList.remove("next", "made");
         /** @type {(where: Place | null, name: string) => HTMLElement | null} */
         const mark = (where, name) => {
-            if (!where || where.file !== panel.dataset.path)
-                return null;
+            if (!where || where.file !== panel.dataset.path) return null;
             const line = panel.querySelector(`.line[data-line="${where.line}"]`);
-            if (!(line instanceof HTMLElement))
-                return null;
+            if (!(line instanceof HTMLElement)) return null;
             line.classList.add(name);
             return line;
         };
@@ -332,8 +317,7 @@ export class SourceView {
     // The marks of drawMarks() in the editor, on the file it shows.
     drawEditorMarks() {
         const entry = this.inEditor;
-        if (!this.editor || !entry)
-            return;
+        if (!this.editor || !entry) return;
         const line = (/** @type {Place | null} */ where) => (where?.file === entry.path ? where.line : null);
         const next = line(this.marked.next);
         const made = line(this.marked.made);
@@ -354,10 +338,9 @@ export class SourceView {
         this.parts.code.hidden = on;
         this.parts.editor.hidden = !on;
         if (on) {
-            this.revealed = null;  // the box was hidden: the line is brought into view again
+            this.revealed = null; // the box was hidden: the line is brought into view again
             // The editor opens on the file the person chose, not one the run was followed into.
-            if (this.chosenPath && this.shownPath !== this.chosenPath)
-                await this.show(this.chosenPath);
+            if (this.chosenPath && this.shownPath !== this.chosenPath) await this.show(this.chosenPath);
             else if (this.shownPath) {
                 await this.openEditor(this.shownPath);
                 this.drawMarks();
@@ -375,7 +358,9 @@ export class SourceView {
     // { path, line } of the editor's cursor while the person edits, else null.
     /** @returns {{ path: string, line: number } | null} */
     cursor() {
-        return this.editing && this.editor && this.inEditor ? { path: this.inEditor.path, line: this.editor.cursorLine() } : null;
+        return this.editing && this.editor && this.inEditor
+            ? { path: this.inEditor.path, line: this.editor.cursorLine() }
+            : null;
     }
 
     // Opens the editor on `path` at `line`, `column`.
@@ -385,8 +370,7 @@ export class SourceView {
      * @param {number} [column]
      */
     async goTo(path, line, column) {
-        if (!this.editing)
-            await this.setEditing(true);
+        if (!this.editing) await this.setEditing(true);
         await this.show(path);
         this.editor?.goTo(line, column);
     }
@@ -397,7 +381,7 @@ export class SourceView {
     async openEditor(path) {
         const files = this.files;
         this.editorMade ??= createEditor(this.parts.editor).catch((error) => {
-            this.editorMade = null;  // the next Edit tries again
+            this.editorMade = null; // the next Edit tries again
             throw error;
         });
         const editor = await this.editorMade;
@@ -406,8 +390,7 @@ export class SourceView {
             const [text, shipped] = await Promise.all([this.text(path), this.shippedText(path)]);
             entry = files.get(path) ?? this.addFile(files, editor, path, text, shipped);
         }
-        if (files !== this.files || path !== this.shownPath || !this.editing)
-            return;
+        if (files !== this.files || path !== this.shownPath || !this.editing) return;
         this.editor = editor;
         if (this.inEditor !== entry) {
             this.inEditor = entry;
@@ -430,12 +413,14 @@ export class SourceView {
         /** @type {EditorFile} */
         const entry = {
             path,
-            state: editor.state(text, () => t("source.editor", { path }), (/** @type {EditorState} */ state,
-                                                                           /** @type {boolean} */ docChanged) => {
-                entry.state = state;
-                if (docChanged && files === this.files)
-                    this.edited(path, state.doc.toString(), shipped);
-            }),
+            state: editor.state(
+                text,
+                () => t("source.editor", { path }),
+                (/** @type {EditorState} */ state, /** @type {boolean} */ docChanged) => {
+                    entry.state = state;
+                    if (docChanged && files === this.files) this.edited(path, state.doc.toString(), shipped);
+                },
+            ),
             marked: null,
         };
         files.set(path, entry);
@@ -449,10 +434,8 @@ export class SourceView {
      * @param {string} shipped
      */
     edited(path, text, shipped) {
-        if (text === shipped)
-            delete this.#edits[path];
-        else
-            this.#edits[path] = text;
+        if (text === shipped) delete this.#edits[path];
+        else this.#edits[path] = text;
         this.markTabs();
         this.changed(path, text);
     }

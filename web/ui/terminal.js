@@ -19,7 +19,7 @@ import { OutputQueue } from "./output_queue.js";
 import { TerminalLog } from "./terminal_log.js";
 import { Text } from "../i18n/text.js";
 
-const LOG_LINES = 200;           // lines the log keeps
+const LOG_LINES = 200; // lines the log keeps
 
 /**
  * What the terminal tells the page.
@@ -49,16 +49,16 @@ export class Terminal {
         this.events = events;
         /** @type {Set<() => void>} what waits in settled(), let go at a stop */
         this.settling = new Set();
-        this.fitFrame = 0;     // the frame that refits the terminal, or 0
-        this.growFrame = 0;    // the frame that gives the box its height, or 0
+        this.fitFrame = 0; // the frame that refits the terminal, or 0
+        this.growFrame = 0; // the frame that gives the box its height, or 0
         /** @type {ReturnType<typeof setTimeout> | undefined} ends the flash of an alert */
         this.flashTimer = undefined;
         // Ends at dispose() what the terminal listens to on elements that outlive it.
         this.ending = new AbortController();
         this.xterm = new XTerm({
-            convertEol: true,       // the programs end lines with a line feed alone
+            convertEol: true, // the programs end lines with a line feed alone
             cursorBlink: true,
-            scrollback: 2000,       // float_step writes without end; keep the last lines
+            scrollback: 2000, // float_step writes without end; keep the last lines
             fontFamily,
             fontSize: 15,
             theme: { background: "#000000", foreground: "#e8e8e8" },
@@ -100,7 +100,10 @@ export class Terminal {
         this.input = new InputQueue({
             render: () => this.render(),
             finish: (mark) => this.finish(mark),
-            release: () => this.output.enqueue(() => { this.drawn = null; }),
+            release: () =>
+                this.output.enqueue(() => {
+                    this.drawn = null;
+                }),
             echo: (text) => this.output.enqueue(text),
             log: (text) => this.log.add(text),
             refused: () => {
@@ -110,7 +113,9 @@ export class Terminal {
             interrupt: () => this.events.interrupt(),
             waiting: () => {
                 this.output.resumeSlice();
-                this.output.enqueue(() => { this.log.flush(); });  // the prompt is read out at once
+                this.output.enqueue(() => {
+                    this.log.flush();
+                }); // the prompt is read out at once
             },
         });
         this.reset();
@@ -118,11 +123,15 @@ export class Terminal {
         this.xterm.attachCustomKeyEventHandler((event) => this.key(event));
         this.xterm.onData((data) => this.input.typed(data));
         // Pastes are taken here, whole, before xterm.js would turn them into typing.
-        box.addEventListener("paste", (event) => {
-            event.preventDefault();
-            event.stopPropagation();
-            this.input.paste(event.clipboardData?.getData("text/plain") ?? "");
-        }, { capture: true, signal: this.ending.signal });
+        box.addEventListener(
+            "paste",
+            (event) => {
+                event.preventDefault();
+                event.stopPropagation();
+                this.input.paste(event.clipboardData?.getData("text/plain") ?? "");
+            },
+            { capture: true, signal: this.ending.signal },
+        );
     }
 
     /** The program's alerts in this run so far. */
@@ -134,8 +143,8 @@ export class Terminal {
     reset() {
         this.input.reset();
         this.output.reset();
-        this.drawn = null;     // the line as the screen shows it (see line_layout.js), or null
-        this.redraw = false;   // the line is to be drawn again after the output
+        this.drawn = null; // the line as the screen shows it (see line_layout.js), or null
+        this.redraw = false; // the line is to be drawn again after the output
     }
 
     /**
@@ -167,8 +176,7 @@ export class Terminal {
     // taken off the screen first, once the output before it is shown, and drawn afresh
     // after the rewrapped rows.
     refit() {
-        if (this.fitFrame)
-            return;
+        if (this.fitFrame) return;
         const proposed = this.fit.proposeDimensions()?.cols;
         if (proposed && proposed === this.xterm.cols) {
             this.fit.fit();
@@ -193,16 +201,14 @@ export class Terminal {
     // Gives the box, once a frame, the height of the rows written so far, as the style's
     // --content-height: the style keeps it between a least and a greatest height.
     grow() {
-        if (this.growFrame)
-            return;
+        if (this.growFrame) return;
         this.growFrame = requestAnimationFrame(() => {
             this.growFrame = 0;
             const buffer = this.xterm.buffer.active;
             const first = /** @type {HTMLElement | null} */ (this.box.querySelector(".xterm-rows > div"));
             const row = first?.offsetHeight;
-            if (!row)
-                return;
-            const lines = Math.min(buffer.baseY + buffer.cursorY + 1, 100);  // 100 rows are more than a box holds
+            if (!row) return;
+            const lines = Math.min(buffer.baseY + buffer.cursorY + 1, 100); // 100 rows are more than a box holds
             const style = getComputedStyle(this.box);
             const height = `${lines * row + parseFloat(style.paddingTop) + parseFloat(style.paddingBottom) + 1}px`;
             if (this.box.style.getPropertyValue("--content-height") !== height)
@@ -228,16 +234,11 @@ export class Terminal {
         const ctrl = (event.ctrlKey || event.metaKey) && !event.altKey;
         const name = event.key.length === 1 ? event.key.toLowerCase() : event.key;
         // Focus moves on, and the browser's own keys and clipboard work, as on any page.
-        if (name === "Tab" || /^F\d+$/.test(name))
-            return false;
-        if (ctrl && (name === "v" || (event.shiftKey && name === "c")))
-            return false;
-        if (event.shiftKey && name === "Insert")
-            return false;
-        if (ctrl && name === "c" && this.xterm.hasSelection())
-            return false;
-        if (event.type !== "keydown" || !plain || !this.input.edit(name))
-            return true;
+        if (name === "Tab" || /^F\d+$/.test(name)) return false;
+        if (ctrl && (name === "v" || (event.shiftKey && name === "c"))) return false;
+        if (event.shiftKey && name === "Insert") return false;
+        if (ctrl && name === "c" && this.xterm.hasSelection()) return false;
+        if (event.type !== "keydown" || !plain || !this.input.edit(name)) return true;
         event.preventDefault();
         return false;
     }
@@ -253,7 +254,11 @@ export class Terminal {
             return;
         }
         /** @type {RenderJob} */
-        const job = Object.assign(() => this.draw(job.text, job.cursor), { render: /** @type {const} */ (true), text, cursor });
+        const job = Object.assign(() => this.draw(job.text, job.cursor), {
+            render: /** @type {const} */ (true),
+            text,
+            cursor,
+        });
         this.output.enqueue(job);
     }
 
@@ -265,7 +270,7 @@ export class Terminal {
      * @returns {string}
      */
     draw(text, cursor) {
-        const column = this.xterm.buffer.active.cursorX;  // where a line not yet shown starts
+        const column = this.xterm.buffer.active.cursorX; // where a line not yet shown starts
         const { sequence, shown } = layout.draw(this.drawn, text, cursor, this.xterm.cols, column);
         this.drawn = shown;
         return sequence;
@@ -305,8 +310,7 @@ export class Terminal {
     discard() {
         this.input.cancel();
         this.output.discard();
-        for (const resolve of this.settling)
-            resolve();
+        for (const resolve of this.settling) resolve();
         this.settling.clear();
     }
 

@@ -1,8 +1,8 @@
 // The console's lines for screen readers, in an element with role log: complete lines,
 // then the line being written (a prompt, say), taken from what the screen shows a few
 // times a second, the last of them kept; the terminal's own rows are hidden from them.
-const LOG_BATCH = 50;            // new lines the log takes at once; a flood is cut
-const LOG_MS = 250;              // how often the log takes what came
+const LOG_BATCH = 50; // new lines the log takes at once; a flood is cut
+const LOG_MS = 250; // how often the log takes what came
 // What the log leaves out of the output: cursor moves, operating system commands, and
 // the other control characters but line feeds and tabs.
 const SHOWN_NOT = /\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)?|[\x00-\x08\x0B-\x1F\x7F]/g;
@@ -53,10 +53,8 @@ export class TerminalLog {
      */
     set(line, text) {
         line.textContent = text;
-        if (HANGUL.test(text))
-            line.lang = "ko";
-        else
-            line.removeAttribute("lang");
+        if (HANGUL.test(text)) line.lang = "ko";
+        else line.removeAttribute("lang");
     }
 
     /**
@@ -76,23 +74,19 @@ export class TerminalLog {
     flush() {
         clearTimeout(this.timer);
         this.timer = undefined;
-        if (!this.pending)
-            return;
+        if (!this.pending) return;
         const lines = this.pending.replace(SHOWN_NOT, "").split("\n");
         this.pending = "";
-        const rest = lines.pop() ?? "";  // split gives one at least
+        const rest = lines.pop() ?? ""; // split gives one at least
         if (lines.length) {
             const [ended, ...whole] = lines;
-            if (!this.cut)
-                this.set(this.last, this.last.textContent + ended);
-            for (const text of whole.slice(-LOG_BATCH))
-                this.line(text);
+            if (!this.cut) this.set(this.last, this.last.textContent + ended);
+            for (const text of whole.slice(-LOG_BATCH)) this.line(text);
             this.last = this.line(rest);
         } else {
             this.set(this.last, this.cut ? rest : this.last.textContent + rest);
         }
         this.cut = false;
-        while (this.element.childElementCount > this.kept)
-            this.element.firstElementChild?.remove();
+        while (this.element.childElementCount > this.kept) this.element.firstElementChild?.remove();
     }
 }

@@ -15,8 +15,7 @@ import { say } from "../i18n/language.js";
 export async function watchUpdates(line) {
     line.hidden = true;
     const container = navigator.serviceWorker;
-    if (!container)
-        return;
+    if (!container) return;
     /** @type {ServiceWorkerRegistration | undefined} */
     let registration;
     /** @type {WeakSet<object>} */
@@ -25,12 +24,10 @@ export async function watchUpdates(line) {
 
     // Offers `worker` once it has installed, if a worker of an older build serves the page.
     const follow = (/** @type {ServiceWorker | null} */ worker) => {
-        if (!worker || watched.has(worker))
-            return;
+        if (!worker || watched.has(worker)) return;
         watched.add(worker);
         const ready = () => {
-            if (worker.state === "installed" && container.controller)
-                offer();
+            if (worker.state === "installed" && container.controller) offer();
         };
         worker.addEventListener("statechange", ready);
         ready();
@@ -44,8 +41,7 @@ export async function watchUpdates(line) {
         say(button, "update.load");
         button.addEventListener("click", () => {
             const waiting = registration?.waiting;
-            if (!waiting)
-                return;
+            if (!waiting) return;
             reloading = true;
             button.disabled = true;
             say(button, "update.loading");
@@ -64,7 +60,8 @@ export async function watchUpdates(line) {
             return;
         }
         const registered = registration;
-        if (!registered)  // a browser that keeps no service workers here
+        if (!registered)
+            // a browser that keeps no service workers here
             return;
         if (!watched.has(registered)) {
             watched.add(registered);
@@ -75,13 +72,11 @@ export async function watchUpdates(line) {
     };
 
     container.addEventListener("controllerchange", () => {
-        if (reloading)
-            location.reload();
+        if (reloading) location.reload();
     });
     // A page left open for long hears of a new build when a person comes back to it.
     document.addEventListener("visibilitychange", () => {
-        if (document.visibilityState === "visible")
-            check();
+        if (document.visibilityState === "visible") check();
     });
     await check();
 }

@@ -24,7 +24,10 @@ export function check(name, body) {
     try {
         const result = body();
         if (result instanceof Promise)
-            return result.then(() => report(), (error) => report(error ?? new Error("rejected")));
+            return result.then(
+                () => report(),
+                (error) => report(error ?? new Error("rejected")),
+            );
         report();
     } catch (error) {
         report(error ?? new Error("thrown"));

@@ -13,9 +13,19 @@ const fault = { kind: "bounds", line: 14, sentence: { key: "check.fault", params
 
 check("firstDifference: the first index that differs, the shorter's end, or -1", () => {
     /** @type {[string, string, number][]} */
-    const pairs = [["abc", "abc", -1], ["abc", "abd", 2], ["ab", "abc", 2], ["abc\n", "abc", 3], ["", "", -1]];
+    const pairs = [
+        ["abc", "abc", -1],
+        ["abc", "abd", 2],
+        ["ab", "abc", 2],
+        ["abc\n", "abc", 3],
+        ["", "", -1],
+    ];
     for (const [actual, expected, at] of pairs)
-        assert.equal(firstDifference(actual, expected), at, `${JSON.stringify(actual)} against ${JSON.stringify(expected)}`);
+        assert.equal(
+            firstDifference(actual, expected),
+            at,
+            `${JSON.stringify(actual)} against ${JSON.stringify(expected)}`,
+        );
     assert.deepEqual(placeOf("one\ntwo\n", 5), { line: 2, column: 2 });
 });
 
@@ -27,7 +37,12 @@ check("verdict: each way a case fails is told, the first that applies", () => {
         ["the plain run out of time", null, null, "exercise.timeout"],
         ["the traced run out of time", ran({}), null, "exercise.timeout"],
         ["a crash", ran({ status: null, failure: { key: "fault.abort" } }), null, "exercise.crashed"],
-        ["a wrong output comes before a memory error", ran({ output: "no\n" }), ran({ faults: [fault] }), "exercise.wrongOutput"],
+        [
+            "a wrong output comes before a memory error",
+            ran({ output: "no\n" }),
+            ran({ faults: [fault] }),
+            "exercise.wrongOutput",
+        ],
         ["a wrong status", ran({ status: 3 }), ran({ status: 3 }), "exercise.wrongStatus"],
         ["the right output with a memory error", ran({}), ran({ faults: [fault] }), "exercise.memoryError"],
         ["the right output with a leak", ran({}), ran({ leaks: [{ ...fault, kind: "leak" }] }), "exercise.leaked"],
@@ -37,7 +52,11 @@ check("verdict: each way a case fails is told, the first that applies", () => {
         assert.equal(result.passed, key === null, name);
         assert.equal(result.why?.key ?? null, key, name);
     }
-    assert.equal(verdict({ ...test, status: 3 }, 1, ran({ status: 3 }), ran({ status: 3 })).passed, true, "the reference's own status");
+    assert.equal(
+        verdict({ ...test, status: 3 }, 1, ran({ status: 3 }), ran({ status: 3 })).passed,
+        true,
+        "the reference's own status",
+    );
 });
 
 // A stand-in for a case's worker: answers `result` unless it is to hang, and says
@@ -52,10 +71,11 @@ function fakeWorker(result) {
             if (result !== "hang")
                 queueMicrotask(() => heard.forEach((listener) => listener({ data: { type: "ran", result } })));
         },
-        terminate: () => { worker.ended = true; },
+        terminate: () => {
+            worker.ended = true;
+        },
         addEventListener: (/** @type {string} */ type, /** @type {(event: any) => void} */ listener) => {
-            if (type === "message")
-                heard.push(listener);
+            if (type === "message") heard.push(listener);
         },
     };
     return worker;
@@ -66,10 +86,18 @@ await check("runCase: a worker that never answers is ended at the limit; the nex
     assert.equal(await runCase(() => hung, /** @type {any} */ ({}), null, "", 0.05), null);
     assert.equal(hung.ended, true, "the hung worker ended");
     const workers = [fakeWorker("hang"), fakeWorker(ran({})), fakeWorker(ran({}))];
-    const verdicts = await checkCases(/** @type {any} */ ({ plain: {}, traced: {}, map: {} }),
-                                      [{ input: "", expected: "ok\n", limit: 0.05 }, { input: "", expected: "ok\n", limit: 0.05 }],
-                                      () => /** @type {any} */ (workers.shift()));
-    assert.deepEqual(verdicts.map((v) => v.why?.key ?? "passed"), ["exercise.timeout", "passed"]);
+    const verdicts = await checkCases(
+        /** @type {any} */ ({ plain: {}, traced: {}, map: {} }),
+        [
+            { input: "", expected: "ok\n", limit: 0.05 },
+            { input: "", expected: "ok\n", limit: 0.05 },
+        ],
+        () => /** @type {any} */ (workers.shift()),
+    );
+    assert.deepEqual(
+        verdicts.map((v) => v.why?.key ?? "passed"),
+        ["exercise.timeout", "passed"],
+    );
     assert.equal(workers.length, 0, "a worker for each run");
 });
 

@@ -10,8 +10,7 @@ import { check, finish } from "./check.mjs";
 
 // A label of the model as the English page shows it.
 function english(label) {
-    if (Array.isArray(label))
-        return label.map(english).join("");
+    if (Array.isArray(label)) return label.map(english).join("");
     return isText(label) ? format(CATALOGUES.en, label) : String(label);
 }
 
@@ -22,15 +21,38 @@ const traceMap = {
     types: [
         { kind: "base", name: "int", size: 4, encoding: "signed" },
         { kind: "base", name: "char", size: 1, encoding: "signed_char" },
-        { kind: "struct", name: "Rec", size: 8, fields: [{ name: "c", type: 1, offset: 0 }, { name: "n", type: 0, offset: 4 }] },
+        {
+            kind: "struct",
+            name: "Rec",
+            size: 8,
+            fields: [
+                { name: "c", type: 1, offset: 0 },
+                { name: "n", type: 0, offset: 4 },
+            ],
+        },
         { kind: "array", name: "int[3]", size: 12, of: 0, count: 3 },
         { kind: "pointer", name: "int*", size: 4, to: 0 },
     ],
-    functions: [{ name: "main", file: 0, low: 0, high: 100, base: { local: 0 }, vars: [
-        { name: "r", type: 2, param: false, frame: 0 }, { name: "a", type: 3, param: false, frame: 8 },
-        { name: "p", type: 4, param: false, frame: 20 }, { name: "h", type: 4, param: false, frame: 24 }] }],
+    functions: [
+        {
+            name: "main",
+            file: 0,
+            low: 0,
+            high: 100,
+            base: { local: 0 },
+            vars: [
+                { name: "r", type: 2, param: false, frame: 0 },
+                { name: "a", type: 3, param: false, frame: 8 },
+                { name: "p", type: 4, param: false, frame: 20 },
+                { name: "h", type: 4, param: false, frame: 24 },
+            ],
+        },
+    ],
     globals: [],
-    sites: [{ fn: 0, file: 0, line: 9, address: 40 }, { fn: 0, file: 0, line: 6, address: 20 }],
+    sites: [
+        { fn: 0, file: 0, line: 9, address: 40 },
+        { fn: 0, file: 0, line: 6, address: 20 },
+    ],
     constants: [],
     layout: null,
 };
@@ -47,14 +69,32 @@ function words(values) {
 }
 const frameBytes = words([0, 5, 1, 2, 3, BASE + 8 + 4, BLOCK]);
 frameBytes[0] = "x".charCodeAt(0);
-frameBytes.fill(0xaa, 1, 4);  // what the stack held before
+frameBytes.fill(0xaa, 1, 4); // what the stack held before
 const written = new Uint8Array(frameBytes.length).fill(1);
 written.fill(0, 1, 4);
 /** @type {import("../../../web/trace/types.js").Step} */
 const step = {
-    number: 3, change: 2, changed: true, site: 0, from: 1,
-    frames: [{ fn: 0, base: BASE, at: -1, held: null, lo: 0, bytes: frameBytes, written, diff: [20, 24], wrote: [20, 24] }],
-    heap: [{ address: BLOCK, base: BLOCK, lo: 0, size: 8, site: 1, bytes: words([42, 7]), written: new Uint8Array(8).fill(1), diff: null, wrote: null }],
+    number: 3,
+    change: 2,
+    changed: true,
+    site: 0,
+    from: 1,
+    frames: [
+        { fn: 0, base: BASE, at: -1, held: null, lo: 0, bytes: frameBytes, written, diff: [20, 24], wrote: [20, 24] },
+    ],
+    heap: [
+        {
+            address: BLOCK,
+            base: BLOCK,
+            lo: 0,
+            size: 8,
+            site: 1,
+            bytes: words([42, 7]),
+            written: new Uint8Array(8).fill(1),
+            diff: null,
+            wrote: null,
+        },
+    ],
     globals: [],
 };
 const memory = new Uint8Array(0x2000);
@@ -63,26 +103,50 @@ const model = describeStep(traceMap, step, memory);
 const vars = Object.fromEntries(model.frames[0].vars.map((v) => [english(v.term), v]));
 
 check("frames: each variable in scope with its type, extent and cells' id", () => {
-    assert.deepEqual(model.frames.map((frame) => [frame.name, english(frame.label)]), [["main", "main's frame"]]);
+    assert.deepEqual(
+        model.frames.map((frame) => [frame.name, english(frame.label)]),
+        [["main", "main's frame"]],
+    );
     assert.deepEqual(Object.keys(vars), ["Rec r", "int[3] a", "int* p", "int* h"]);
     assert.equal(english(vars["Rec r"].extent), "· 8 bytes at 0x3e8");
     assert.equal(vars["int[3] a"].cells, "cells-1000-a");
-    assert.deepEqual([vars["Rec r"].switch.key, vars["Rec r"].switch.open, english(vars["Rec r"].switch.label)],
-                     ["bytes-1000-r", false, "r as bytes"]);
+    assert.deepEqual(
+        [vars["Rec r"].switch.key, vars["Rec r"].switch.open, english(vars["Rec r"].switch.label)],
+        ["bytes-1000-r", false, "r as bytes"],
+    );
 });
 
 check("a record: its fields and its padding, in memory order, the padding not set", () => {
     const r = vars["Rec r"].value;
     assert.equal(r.kind, "struct");
-    assert.deepEqual(r.fields.map((field) => [field.name, field.value.text, field.value.set]), [["c", "'x'", true], ["n", "5", true]]);
-    assert.deepEqual(r.padding.map((gap) => [gap.offset, gap.size, gap.set, gap.address]), [[1, 3, false, BASE + 1]]);
-    assert.deepEqual(r.columns, [{ offset: 0, field: 0 }, { offset: 1, gap: 0 }, { offset: 4, field: 1 }]);
+    assert.deepEqual(
+        r.fields.map((field) => [field.name, field.value.text, field.value.set]),
+        [
+            ["c", "'x'", true],
+            ["n", "5", true],
+        ],
+    );
+    assert.deepEqual(
+        r.padding.map((gap) => [gap.offset, gap.size, gap.set, gap.address]),
+        [[1, 3, false, BASE + 1]],
+    );
+    assert.deepEqual(r.columns, [
+        { offset: 0, field: 0 },
+        { offset: 1, gap: 0 },
+        { offset: 4, field: 1 },
+    ]);
 });
 
 check("an array: its items, their places and marks", () => {
     const a = vars["int[3] a"].value;
-    assert.deepEqual(a.items.map((item) => [item.text, item.address, item.size, item.changed]),
-                     [["1", 1008, 4, false], ["2", 1012, 4, false], ["3", 1016, 4, false]]);
+    assert.deepEqual(
+        a.items.map((item) => [item.text, item.address, item.size, item.changed]),
+        [
+            ["1", 1008, 4, false],
+            ["2", 1012, 4, false],
+            ["3", 1016, 4, false],
+        ],
+    );
 });
 
 check("arrows' ends: a pointer into the array and one to the heap block, each with its target", () => {
@@ -101,7 +165,13 @@ check("the heap: a block typed by the pointer to its start, with where it was ma
     assert.deepEqual([english(block.term), block.cells, block.freed], ["int[2]", "block-4096", false]);
     assert.equal(english(block.extent), "· 8 bytes at 0x1000, from line 6 of demo.cpp");
     const blockValue = /** @type {{ items: { text: string, address: number }[] }} */ (block.value);
-    assert.deepEqual(blockValue.items.map((item) => [item.text, item.address]), [["42", BLOCK], ["7", BLOCK + 4]]);
+    assert.deepEqual(
+        blockValue.items.map((item) => [item.text, item.address]),
+        [
+            ["42", BLOCK],
+            ["7", BLOCK + 4],
+        ],
+    );
     assert.deepEqual([model.globals, model.constants, model.leaks], [[], [], []]);
     const ended = describeStep(traceMap, step, memory, { ended: true });
     assert.deepEqual(ended.leaks.map(english), ["8 bytes from line 6 of demo.cpp"]);
@@ -113,9 +183,18 @@ check("a variable as bytes: each leaf's bytes a group, the padding's named as th
     const strip = r.strip;
     assert.ok(strip, "r's strip");
     assert.equal(english(strip.label), "the 8 bytes of r, lowest address first");
-    assert.deepEqual(strip.groups.map((group) => [english(group.label).trim(), group.padding,
-                                                    group.cells.map((cell) => `${cell.text}${cell.set ? "" : "?"}`).join(" ")]),
-                     [["r.c", false, "78"], ["padding", true, "aa? aa? aa?"], ["r.n", false, "05 00 00 00"]]);
+    assert.deepEqual(
+        strip.groups.map((group) => [
+            english(group.label).trim(),
+            group.padding,
+            group.cells.map((cell) => `${cell.text}${cell.set ? "" : "?"}`).join(" "),
+        ]),
+        [
+            ["r.c", false, "78"],
+            ["padding", true, "aa? aa? aa?"],
+            ["r.n", false, "05 00 00 00"],
+        ],
+    );
 });
 
 finish();

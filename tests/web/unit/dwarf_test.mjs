@@ -4,7 +4,18 @@
 //
 // Usage: node dwarf_test.mjs
 import assert from "node:assert/strict";
-import { AT, FORM, TAG, debugSections, dieIndex, frameBase, lineTable, location, rangeList, units } from "../../../web/compile/dwarf.js";
+import {
+    AT,
+    FORM,
+    TAG,
+    debugSections,
+    dieIndex,
+    frameBase,
+    lineTable,
+    location,
+    rangeList,
+    units,
+} from "../../../web/compile/dwarf.js";
 import { sections } from "../../../web/compile/wasm_bytes.js";
 import { check, finish } from "./check.mjs";
 import { fixture } from "./trace_fixture.mjs";
@@ -31,8 +42,13 @@ function named(die, name) {
 function oneDie(forms, values, version = 4) {
     const abbrev = Uint8Array.from([1, TAG.compile_unit, 0, ...forms.flatMap((form, k) => [k + 1, form]), 0, 0, 0]);
     const rest = [version, 0, 0, 0, 0, 0, 4, 1, ...values];
-    return { info: Uint8Array.from([rest.length, 0, 0, 0, ...rest]), abbrev, lines: new Uint8Array(), strings: new Uint8Array(),
-             lists: null };
+    return {
+        info: Uint8Array.from([rest.length, 0, 0, 0, ...rest]),
+        abbrev,
+        lines: new Uint8Array(),
+        strings: new Uint8Array(),
+        lists: null,
+    };
 }
 
 check("a module without debug sections is not read", () => {
@@ -45,9 +61,23 @@ check("the units, the program's and the library's", () => {
     assert.equal(own.at.get(AT.name), "prog.cpp", "a strp name, from .debug_str");
     assert.equal(own.at.get(AT.comp_dir), "/src");
     assert.equal(own.at.get(AT.stmt_list), 0);
-    assert.deepEqual(own.children.map((die) => die.tag),
-                     [TAG.base_type, TAG.base_type, TAG.const_type, TAG.pointer_type, TAG.const_type, TAG.array_type,
-                      TAG.structure_type, TAG.typedef, TAG.variable, TAG.subprogram, TAG.subprogram, TAG.subprogram]);
+    assert.deepEqual(
+        own.children.map((die) => die.tag),
+        [
+            TAG.base_type,
+            TAG.base_type,
+            TAG.const_type,
+            TAG.pointer_type,
+            TAG.const_type,
+            TAG.array_type,
+            TAG.structure_type,
+            TAG.typedef,
+            TAG.variable,
+            TAG.subprogram,
+            TAG.subprogram,
+            TAG.subprogram,
+        ],
+    );
     assert.equal(library.at.get(AT.name), "/usr/lib/libc/string.c");
     assert.deepEqual(library.children, []);
     assert.ok(library.offset > own.offset);
@@ -88,9 +118,19 @@ check("a reference names the DIE at its offset", () => {
 });
 
 check("only DWARF 4, and only its forms", () => {
-    assert.deepEqual([...units(oneDie([FORM.data1, FORM.string], [7, 0x41, 0]))].map((u) => [...u.root.at]),
-                     [[[1, 7], [2, "A"]]]);
-    assert.throws(() => [...units(oneDie([FORM.data1], [7], 5))], /DWARF 5 is not read: build the trace module with -gdwarf-4/);
+    assert.deepEqual(
+        [...units(oneDie([FORM.data1, FORM.string], [7, 0x41, 0]))].map((u) => [...u.root.at]),
+        [
+            [
+                [1, 7],
+                [2, "A"],
+            ],
+        ],
+    );
+    assert.throws(
+        () => [...units(oneDie([FORM.data1], [7], 5))],
+        /DWARF 5 is not read: build the trace module with -gdwarf-4/,
+    );
     assert.throws(() => [...units(oneDie([0x1f], [7]))], /DWARF form 0x1f is not read/);
 });
 
@@ -99,11 +139,22 @@ check("the line table, row by row", () => {
     assert.deepEqual(files, [null, "/src/prog.cpp", "include/prog.hpp", "/usr/include/stdio.h"]);
     const P = "/src/prog.cpp";
     // address, file, line, stmt, prologueEnd, end
-    const expected = [[at.P0, P, 1, true, false, false], [at.P1, P, 2, true, true, false], [at.P2, P, 3, true, false, false],
-                      [at.P3, P, 9, false, false, false], [at.P3, "/usr/include/stdio.h", 20, true, false, false],
-                      [at.P4, P, 7, true, false, false], [at.P4, P, 4, true, false, false], [at.P5, P, 5, true, false, false],
-                      [at.P6, P, 0, true, false, false], [at.sumEnd, P, 0, true, false, true]];
-    assert.deepEqual(rows.map((r) => [r.address, r.file, r.line, r.stmt, r.prologueEnd, r.end]), expected);
+    const expected = [
+        [at.P0, P, 1, true, false, false],
+        [at.P1, P, 2, true, true, false],
+        [at.P2, P, 3, true, false, false],
+        [at.P3, P, 9, false, false, false],
+        [at.P3, "/usr/include/stdio.h", 20, true, false, false],
+        [at.P4, P, 7, true, false, false],
+        [at.P4, P, 4, true, false, false],
+        [at.P5, P, 5, true, false, false],
+        [at.P6, P, 0, true, false, false],
+        [at.sumEnd, P, 0, true, false, true],
+    ];
+    assert.deepEqual(
+        rows.map((r) => [r.address, r.file, r.line, r.stmt, r.prologueEnd, r.end]),
+        expected,
+    );
 });
 
 check("where a variable lives", () => {
@@ -113,20 +164,31 @@ check("where a variable lives", () => {
     const otherPlace = Uint8Array.from([1, 0, 0, 0, 9, 0, 0, 0, 3, 0, 0xed, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0]);
     const none = new Uint8Array(8);
     /** @type {[Uint8Array | number | undefined, Uint8Array | null, object | null][]} */
-    const cases = [[fbreg(12), null, { frame: 12 }], [fbreg(-20), null, { frame: -20 }],
-                   [Uint8Array.from([0x03, 0x10, 0x04, 0, 0]), null, { address: 1040 }],
-                   [Uint8Array.from([0x9c]), null, null], [undefined, lists, null],
-                   [0, null, null], [0, lists, { local: 0 }], [0, otherPlace, null], [0, none, null]];
-    for (const [block, lists_, expected] of cases)
-        assert.deepEqual(location(block, lists_), expected, `${block}`);
+    const cases = [
+        [fbreg(12), null, { frame: 12 }],
+        [fbreg(-20), null, { frame: -20 }],
+        [Uint8Array.from([0x03, 0x10, 0x04, 0, 0]), null, { address: 1040 }],
+        [Uint8Array.from([0x9c]), null, null],
+        [undefined, lists, null],
+        [0, null, null],
+        [0, lists, { local: 0 }],
+        [0, otherPlace, null],
+        [0, none, null],
+    ];
+    for (const [block, lists_, expected] of cases) assert.deepEqual(location(block, lists_), expected, `${block}`);
     assert.deepEqual(location(named(named(own, "sum"), "held").at.get(AT.location), lists), { local: 0 });
 });
 
 check("where a frame's base is", () => {
     /** @type {[number[] | undefined, object | null][]} */
-    const cases = [[[0xed, 0x00, 0x01], { local: 1 }], [[0xed, 0x01, 0x05], { global: 5 }],
-                   [[0xed, 0x03, 7, 0, 0, 0], { global: 7 }], [[0xed, 0x02, 0x00], null], [[0x91, 0x00], null],
-                   [undefined, null]];
+    const cases = [
+        [[0xed, 0x00, 0x01], { local: 1 }],
+        [[0xed, 0x01, 0x05], { global: 5 }],
+        [[0xed, 0x03, 7, 0, 0, 0], { global: 7 }],
+        [[0xed, 0x02, 0x00], null],
+        [[0x91, 0x00], null],
+        [undefined, null],
+    ];
     for (const [block, expected] of cases)
         assert.deepEqual(frameBase(block ? Uint8Array.from(block) : undefined), expected, `${block}`);
 });
@@ -135,7 +197,11 @@ check("a range list: its ranges from the unit's base, a new base, its end", () =
     const words = (...values) => new Uint8Array(new Uint32Array(values).buffer);
     // [0x10, 0x20) and [0x30, 0x34) from base 0x100, then base 0x1000 and [0x1004, 0x1008), the end; another list after it.
     const list = words(0x10, 0x20, 0x30, 0x34, 0xffffffff, 0x1000, 4, 8, 0, 0, 1, 2);
-    assert.deepEqual(rangeList(list, 0, 0x100), [[0x110, 0x120], [0x130, 0x134], [0x1004, 0x1008]]);
+    assert.deepEqual(rangeList(list, 0, 0x100), [
+        [0x110, 0x120],
+        [0x130, 0x134],
+        [0x1004, 0x1008],
+    ]);
     assert.deepEqual(rangeList(list, 40), [[1, 2]], "a list read from its own offset");
 });
 

@@ -20,15 +20,15 @@ function storage(room) {
             const before = items.get(key);
             items.set(key, value);
             if (used() > room) {
-                if (before === undefined)
-                    items.delete(key);
-                else
-                    items.set(key, before);
+                if (before === undefined) items.delete(key);
+                else items.set(key, before);
                 throw new DOMException("full", "QuotaExceededError");
             }
         },
         /** @param {string} key */
-        removeItem: (key) => { items.delete(key); },
+        removeItem: (key) => {
+            items.delete(key);
+        },
     };
 }
 
@@ -43,8 +43,7 @@ for (const [name, room, files, said] of /** @type {const} */ ([
     check(name, () => {
         const store = storage(room);
         Object.defineProperty(globalThis, "localStorage", { value: store, configurable: true });
-        if (said === "problem.storageFull")
-            store.setItem("another site's part", "y".repeat(room - 30));
+        if (said === "problem.storageFull") store.setItem("another site's part", "y".repeat(room - 30));
         assert.equal(saveEdits("point", files)?.key ?? null, said);
         assert.deepEqual(loadEdits("point"), said ? null : files);
     });

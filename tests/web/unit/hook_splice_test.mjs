@@ -12,7 +12,7 @@ import { fixture } from "./trace_fixture.mjs";
 
 const { bytes, at } = fixture();
 const list = sections(bytes);
-const HOOK = 1;  // after env.other
+const HOOK = 1; // after env.other
 const STACK_TOP = 65536;
 
 /** @typedef {import("../../../web/trace/types.js").Site} Site */
@@ -20,7 +20,12 @@ const STACK_TOP = 65536;
 
 // sum's statements, lines 2 to 5 of the fixture's program.
 /** @type {[string, number][]} */
-const LINES = [["P1", 2], ["P2", 3], ["P4", 4], ["P5", 5]];
+const LINES = [
+    ["P1", 2],
+    ["P2", 3],
+    ["P4", 4],
+    ["P5", 5],
+];
 /** @type {Site[]} */
 const SITES = LINES.map(([mark, line]) => ({ fn: 0, file: 0, line, address: at[mark] }));
 
@@ -31,10 +36,14 @@ const SITES = LINES.map(([mark, line]) => ({ fn: 0, file: 0, line, address: at[m
 function run(module) {
     /** @type {[number, number][]} */
     const calls = [];
-    const imports = { env: { memory: new WebAssembly.Memory({ initial: 1 }), other() {} },
-                      trace: { line: (value, site) => calls.push([value, site]) } };
+    const imports = {
+        env: { memory: new WebAssembly.Memory({ initial: 1 }), other() {} },
+        trace: { line: (value, site) => calls.push([value, site]) },
+    };
     const instance = new WebAssembly.Instance(new WebAssembly.Module(module), imports);
-    const exports = /** @type {{ sum(n: number): number, twice(n: number): number }} */ (/** @type {unknown} */ (instance.exports));
+    const exports = /** @type {{ sum(n: number): number, twice(n: number): number }} */ (
+        /** @type {unknown} */ (instance.exports)
+    );
     return { calls, exports };
 }
 
@@ -52,7 +61,10 @@ function mapOf(sites, functions) {
 // its frame is made, then each statement, the loop's test once a pass, each with `held`
 // before it if there is one.
 function expected(n, sites, base, held) {
-    const site = (line) => [...(held === undefined ? [] : [[held, -1]]), [base, sites.findIndex((s) => s.line === line)]];
+    const site = (line) => [
+        ...(held === undefined ? [] : [[held, -1]]),
+        [base, sites.findIndex((s) => s.line === line)],
+    ];
     const lines = [2, ...Array.from({ length: n }, () => [3, 4]).flat(), 3, 5];
     return [[STACK_TOP, -2], ...lines.flatMap(site)];
 }
@@ -64,7 +76,17 @@ check("each site's hook, with the frame's base and a held record's address", () 
         ["base in a local", SITES, { local: 1 }, [], STACK_TOP - 16, undefined],
         ["base in a global", SITES, { global: 0 }, [], STACK_TOP, undefined],
         ["no base", SITES, null, [], 0, undefined],
-        ["a record held in a local", SITES, { local: 1 }, [{ name: "n", frame: 12 }, { name: "r", local: 0 }], STACK_TOP - 16, 3],
+        [
+            "a record held in a local",
+            SITES,
+            { local: 1 },
+            [
+                { name: "n", frame: 12 },
+                { name: "r", local: 0 },
+            ],
+            STACK_TOP - 16,
+            3,
+        ],
         ["sites not in the order of their code", reversed, { local: 1 }, [], STACK_TOP - 16, undefined],
     ];
     for (const [name, sites, base, vars, value, held] of cases) {
@@ -79,8 +101,16 @@ check("each site's hook, with the frame's base and a held record's address", () 
 
 check("the debug sections dropped, the names kept", () => {
     const module = spliceHooks(bytes, list, mapOf(SITES, [{ base: { local: 1 }, vars: [] }]), HOOK);
-    assert.deepEqual(sections(module).filter((s) => s.id === 0).map((s) => s.name), ["name"]);
-    assert.deepEqual(sections(module).map((s) => s.id), list.map((s) => s.id).filter((id, k) => id || list[k].name === "name"));
+    assert.deepEqual(
+        sections(module)
+            .filter((s) => s.id === 0)
+            .map((s) => s.name),
+        ["name"],
+    );
+    assert.deepEqual(
+        sections(module).map((s) => s.id),
+        list.map((s) => s.id).filter((id, k) => id || list[k].name === "name"),
+    );
 });
 
 check("a module without sites runs as it did", () => {
@@ -90,8 +120,10 @@ check("a module without sites runs as it did", () => {
 
 check("a site before its function's code is refused", () => {
     const sites = [{ fn: 0, file: 0, line: 1, address: at.sum }];
-    assert.throws(() => spliceHooks(bytes, list, mapOf(sites, [{ base: null, vars: [] }]), HOOK),
-                  /site 0 \(line 1\) lies before its function's code/);
+    assert.throws(
+        () => spliceHooks(bytes, list, mapOf(sites, [{ base: null, vars: [] }]), HOOK),
+        /site 0 \(line 1\) lies before its function's code/,
+    );
 });
 
 finish();

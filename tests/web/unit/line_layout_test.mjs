@@ -35,30 +35,107 @@ check("widths: each text is one character of so many columns, as xterm.js gives 
 
 check("widths: code points that take no column alone", () => {
     for (const [what, char] of [
-        ["combining acute", "\u0301"], ["Hangul vowel jamo", "\u1161"], ["Hangul final jamo", "\u11AB"],
-        ["zero-width space", "\u200B"], ["zero-width joiner", ZWJ], ["right-to-left mark", "\u200F"],
+        ["combining acute", "\u0301"],
+        ["Hangul vowel jamo", "\u1161"],
+        ["Hangul final jamo", "\u11AB"],
+        ["zero-width space", "\u200B"],
+        ["zero-width joiner", ZWJ],
+        ["right-to-left mark", "\u200F"],
     ])
         assert.equal(columns(char), 0, what);
 });
 
 check("clusters: a line splits into its user-perceived characters", () => {
-    assert.deepEqual(clusters(`a가e\u0301${FAMILY}\u1112\u1161\u11ABb`),
-                     ["a", "가", "e\u0301", FAMILY, "\u1112\u1161\u11AB", "b"]);
+    assert.deepEqual(clusters(`a가e\u0301${FAMILY}\u1112\u1161\u11ABb`), [
+        "a",
+        "가",
+        "e\u0301",
+        FAMILY,
+        "\u1112\u1161\u11AB",
+        "b",
+    ]);
     assert.deepEqual(clusters(""), []);
 });
 
 check("layout: where each character starts on rows of a few columns, and the cursor after the last", () => {
     for (const [what, widths, start, cols, at] of /** @type {[string, number[], number, number, number[][]][]} */ ([
         ["nothing", [], 3, 5, [[0, 3]]],
-        ["within a row", [1, 1], 0, 5, [[0, 0], [0, 1], [0, 2]]],
-        ["from the middle of a row, across its end", [1, 1, 1], 3, 5, [[0, 3], [0, 4], [1, 0], [1, 1]]],
-        ["a row filled: the cursor waits on the next", [1, 1, 1, 1, 1], 0, 5,
-         [[0, 0], [0, 1], [0, 2], [0, 3], [0, 4], [1, 0]]],
-        ["a wide character at a row's last column goes to the next row", [1, 1, 1, 1, 2], 0, 5,
-         [[0, 0], [0, 1], [0, 2], [0, 3], [1, 0], [1, 2]]],
-        ["wide characters in an odd width", [2, 2, 2], 0, 5, [[0, 0], [0, 2], [1, 0], [1, 2]]],
-        ["wide characters filling rows of an even width", [2, 2, 2, 2], 0, 4,
-         [[0, 0], [0, 2], [1, 0], [1, 2], [2, 0]]],
+        [
+            "within a row",
+            [1, 1],
+            0,
+            5,
+            [
+                [0, 0],
+                [0, 1],
+                [0, 2],
+            ],
+        ],
+        [
+            "from the middle of a row, across its end",
+            [1, 1, 1],
+            3,
+            5,
+            [
+                [0, 3],
+                [0, 4],
+                [1, 0],
+                [1, 1],
+            ],
+        ],
+        [
+            "a row filled: the cursor waits on the next",
+            [1, 1, 1, 1, 1],
+            0,
+            5,
+            [
+                [0, 0],
+                [0, 1],
+                [0, 2],
+                [0, 3],
+                [0, 4],
+                [1, 0],
+            ],
+        ],
+        [
+            "a wide character at a row's last column goes to the next row",
+            [1, 1, 1, 1, 2],
+            0,
+            5,
+            [
+                [0, 0],
+                [0, 1],
+                [0, 2],
+                [0, 3],
+                [1, 0],
+                [1, 2],
+            ],
+        ],
+        [
+            "wide characters in an odd width",
+            [2, 2, 2],
+            0,
+            5,
+            [
+                [0, 0],
+                [0, 2],
+                [1, 0],
+                [1, 2],
+            ],
+        ],
+        [
+            "wide characters filling rows of an even width",
+            [2, 2, 2, 2],
+            0,
+            4,
+            [
+                [0, 0],
+                [0, 2],
+                [1, 0],
+                [1, 2],
+                [2, 0],
+            ],
+        ],
     ]))
         assert.deepEqual(layout(widths, start, cols), at, what);
 });
@@ -80,54 +157,104 @@ check("move: the escape sequence from one cell to another", () => {
 // offset in it, and the escape string expected.
 for (const [what, cols, column, steps] of /** @type {[string, number, number, [string, number, string][]][]} */ ([
     ["nothing typed draws nothing", 10, 3, [["", 0, ""]]],
-    ["typed after a prompt, then the cursor to the start and back", 10, 4, [
-        ["ab", 2, "ab"],
-        ["ab", 0, "\r\x1b[4C"],
-        ["ab", 2, "\r\x1b[6C"],
-    ]],
-    ["a line started where the output filled the row begins on the next", 10, 10, [
-        ["ab", 2, " \r\x1b[Kab"],
-        ["abc", 3, "c"],
-    ]],
-    ["an insertion in the middle of a wrapped line redraws from it, then puts the cursor back", 5, 2, [
-        ["abcdefgh", 8, "abcdefgh \r\x1b[K"],  // ends at the last column: the cursor goes on
-        ["abcdefgh", 4, "\x1b[1A\r\x1b[1C"],
-        ["abcdXefgh", 5, "\x1b[JXefgh\x1b[1A\r\x1b[2C"],
-    ]],
-    ["an insertion at the start of a wrapped line", 5, 0, [
-        ["abcdef", 0, "abcdef\x1b[1A\r"],
-        ["Xabcdef", 1, "\x1b[JXabcdef\x1b[1A\r\x1b[1C"],
-    ]],
-    ["a removal at the end of a line", 10, 0, [
-        ["abc", 3, "abc"],
-        ["ab", 2, "\r\x1b[2C\x1b[J"],
-        ["", 0, "\r\x1b[J"],
-    ]],
-    ["a removal at the end of a line that filled its row goes back up a row", 4, 0, [
-        ["abcd", 4, "abcd \r\x1b[K"],
-        ["abc", 3, "\x1b[1A\r\x1b[3C\x1b[J"],
-        ["abcd", 4, "d \r\x1b[K"],
-    ]],
-    ["a removal that leaves the line filling its row: the cursor is on the next row already", 4, 0, [
-        ["abcde", 5, "abcde"],
-        ["abcd", 4, "\r\x1b[J"],
-        ["abcde", 5, "e"],
-    ]],
-    ["a wide character that does not fit at a row's end is drawn on the next", 5, 0, [
-        ["abcd가", 5, "abcd가"],
-        ["abcd가", 0, "\x1b[1A\r"],
-        ["abcd가", 4, "\x1b[1B"],  // before 가, at the start of the second row
-        ["abcd", 4, "\x1b[1A\r\x1b[4C\x1b[J"],
-    ]],
-    ["a combining mark redraws the character it joins", 10, 0, [
-        ["e", 1, "e"],
-        ["e\u0301", 2, "\r\x1b[Je\u0301"],
-    ]],
-    ["a Korean line with its cursor inside, two columns a character", 6, 0, [
-        ["가나다라", 4, "가나다라"],
-        ["가나다라", 2, "\x1b[1A\r\x1b[4C"],
-        ["가나마다라", 3, "\x1b[J마다라\r"],  // 다 went on to the second row
-    ]],
+    [
+        "typed after a prompt, then the cursor to the start and back",
+        10,
+        4,
+        [
+            ["ab", 2, "ab"],
+            ["ab", 0, "\r\x1b[4C"],
+            ["ab", 2, "\r\x1b[6C"],
+        ],
+    ],
+    [
+        "a line started where the output filled the row begins on the next",
+        10,
+        10,
+        [
+            ["ab", 2, " \r\x1b[Kab"],
+            ["abc", 3, "c"],
+        ],
+    ],
+    [
+        "an insertion in the middle of a wrapped line redraws from it, then puts the cursor back",
+        5,
+        2,
+        [
+            ["abcdefgh", 8, "abcdefgh \r\x1b[K"], // ends at the last column: the cursor goes on
+            ["abcdefgh", 4, "\x1b[1A\r\x1b[1C"],
+            ["abcdXefgh", 5, "\x1b[JXefgh\x1b[1A\r\x1b[2C"],
+        ],
+    ],
+    [
+        "an insertion at the start of a wrapped line",
+        5,
+        0,
+        [
+            ["abcdef", 0, "abcdef\x1b[1A\r"],
+            ["Xabcdef", 1, "\x1b[JXabcdef\x1b[1A\r\x1b[1C"],
+        ],
+    ],
+    [
+        "a removal at the end of a line",
+        10,
+        0,
+        [
+            ["abc", 3, "abc"],
+            ["ab", 2, "\r\x1b[2C\x1b[J"],
+            ["", 0, "\r\x1b[J"],
+        ],
+    ],
+    [
+        "a removal at the end of a line that filled its row goes back up a row",
+        4,
+        0,
+        [
+            ["abcd", 4, "abcd \r\x1b[K"],
+            ["abc", 3, "\x1b[1A\r\x1b[3C\x1b[J"],
+            ["abcd", 4, "d \r\x1b[K"],
+        ],
+    ],
+    [
+        "a removal that leaves the line filling its row: the cursor is on the next row already",
+        4,
+        0,
+        [
+            ["abcde", 5, "abcde"],
+            ["abcd", 4, "\r\x1b[J"],
+            ["abcde", 5, "e"],
+        ],
+    ],
+    [
+        "a wide character that does not fit at a row's end is drawn on the next",
+        5,
+        0,
+        [
+            ["abcd가", 5, "abcd가"],
+            ["abcd가", 0, "\x1b[1A\r"],
+            ["abcd가", 4, "\x1b[1B"], // before 가, at the start of the second row
+            ["abcd", 4, "\x1b[1A\r\x1b[4C\x1b[J"],
+        ],
+    ],
+    [
+        "a combining mark redraws the character it joins",
+        10,
+        0,
+        [
+            ["e", 1, "e"],
+            ["e\u0301", 2, "\r\x1b[Je\u0301"],
+        ],
+    ],
+    [
+        "a Korean line with its cursor inside, two columns a character",
+        6,
+        0,
+        [
+            ["가나다라", 4, "가나다라"],
+            ["가나다라", 2, "\x1b[1A\r\x1b[4C"],
+            ["가나마다라", 3, "\x1b[J마다라\r"], // 다 went on to the second row
+        ],
+    ],
 ])) {
     check(`draw: ${what}`, () => {
         /** @type {ReturnType<typeof draw>["shown"]} */
@@ -148,7 +275,14 @@ check("draw: what it says the screen shows", () => {
 });
 
 check("erase: the line taken off from wherever the cursor is in it, back to where it starts", () => {
-    for (const [what, text, cursor, cols, column, sequence] of /** @type {[string, string, number, number, number, string][]} */ ([
+    for (const [
+        what,
+        text,
+        cursor,
+        cols,
+        column,
+        sequence,
+    ] of /** @type {[string, string, number, number, number, string][]} */ ([
         ["on one row, after a prompt", "abc", 1, 10, 4, "\r\x1b[4C\x1b[J"],
         ["over two rows, the cursor on the second", "abcdefgh", 4, 5, 2, "\x1b[1A\r\x1b[2C\x1b[J"],
         ["a line that filled its row", "abcd", 4, 4, 0, "\x1b[1A\x1b[J"],
@@ -156,8 +290,7 @@ check("erase: the line taken off from wherever the cursor is in it, back to wher
         const { shown } = draw(null, text, cursor, cols, column);
         const erased = erase(shown, cols);
         assert.equal(erased.sequence, sequence, what);
-        assert.deepEqual(erased.shown, { parts: [], start: column, cursor: 0, wrapped: false },
-                         `${what}: shown after`);
+        assert.deepEqual(erased.shown, { parts: [], start: column, cursor: 0, wrapped: false }, `${what}: shown after`);
         assert.ok(draw(erased.shown, text, cursor, cols, 0).sequence.startsWith(text), `${what}: drawn again whole`);
     }
     assert.deepEqual(erase(null, 5), { sequence: "", shown: null }, "a line not shown");

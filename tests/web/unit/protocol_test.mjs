@@ -14,12 +14,23 @@ const module = new WebAssembly.Module(new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0,
 /** @type {import("../../../web/trace/types.js").TraceMap} */
 const map = { files: [], functions: [], globals: [], types: [], sites: [], constants: [], layout: null };
 const step = { number: 1, change: 1, changed: true, site: 0, from: -1, frames: [], heap: [], globals: [] };
-const fault = { kind: "unset", sentence: { key: "check.fault", params: {} }, address: 8, size: 4, site: 0, object: null, step: 1 };
+const fault = {
+    kind: "unset",
+    sentence: { key: "check.fault", params: {} },
+    address: 8,
+    size: 4,
+    site: 0,
+    object: null,
+    step: 1,
+};
 
 /** @type {[table: Record<string, Function>, message: { type: string }, arrives: { type: string } & Record<string, unknown>][]} */
 const cases = [
-    [toRun, toRun.start({ module, map, mode: "line", memoryLimit: 16, drift: "x", goOn: true, args: ["a", "-v"] }),
-     { type: "start", module, map, mode: "line", memoryLimit: 16, drift: "x", goOn: true, args: ["a", "-v"] }],
+    [
+        toRun,
+        toRun.start({ module, map, mode: "line", memoryLimit: 16, drift: "x", goOn: true, args: ["a", "-v"] }),
+        { type: "start", module, map, mode: "line", memoryLimit: 16, drift: "x", goOn: true, args: ["a", "-v"] },
+    ],
     [toRun, toRun.input(bytes), { type: "input", bytes }],
     [toRun, toRun.credit(3), { type: "credit", bytes: 3 }],
     [toRun, toRun.mode("change"), { type: "mode", mode: "change" }],
@@ -30,21 +41,51 @@ const cases = [
     [fromRun, fromRun.read(16), { type: "read", limit: 16 }],
     [fromRun, fromRun.write(bytes), { type: "write", bytes }],
     [fromRun, fromRun.memory(bytes), { type: "memory", bytes }],
-    [fromRun, fromRun.steps({ steps: [step], newest: true, paused: false, total: 9, changes: 4 }),
-     { type: "steps", steps: [step], newest: true, paused: false, total: 9, changes: 4 }],
+    [
+        fromRun,
+        fromRun.steps({ steps: [step], newest: true, paused: false, total: 9, changes: 4 }),
+        { type: "steps", steps: [step], newest: true, paused: false, total: 9, changes: 4 },
+    ],
     [fromRun, fromRun.warning(fault), { type: "warning", fault }],
     [fromRun, fromRun.exit({ status: 3 }), { type: "exit", status: 3 }],
     [fromRun, fromRun.exit({ stopped: true }), { type: "exit", stopped: true }],
-    [fromRun, fromRun.failed("it ran out of stack", { file: "a.cpp", line: 4 }),
-     { type: "failed", where: { file: "a.cpp", line: 4 }, message: "it ran out of stack" }],
-    [fromRun, fromRun.failed(fault.sentence, null, fault), { type: "failed", where: null, message: fault.sentence, fault }],
+    [
+        fromRun,
+        fromRun.failed("it ran out of stack", { file: "a.cpp", line: 4 }),
+        { type: "failed", where: { file: "a.cpp", line: 4 }, message: "it ran out of stack" },
+    ],
+    [
+        fromRun,
+        fromRun.failed(fault.sentence, null, fault),
+        { type: "failed", where: null, message: fault.sentence, fault },
+    ],
     [toCompiler, toCompiler.load(), { type: "load" }],
-    [toCompiler, toCompiler.compile("a:1", { name: "a", folder: "f", files: { "f/a.cpp": "" }, asyncify: false, kinds: ["trace"] }),
-     { type: "compile", id: "a:1", name: "a", folder: "f", files: { "f/a.cpp": "" }, asyncify: false, kinds: ["trace"] }],
+    [
+        toCompiler,
+        toCompiler.compile("a:1", {
+            name: "a",
+            folder: "f",
+            files: { "f/a.cpp": "" },
+            asyncify: false,
+            kinds: ["trace"],
+        }),
+        {
+            type: "compile",
+            id: "a:1",
+            name: "a",
+            folder: "f",
+            files: { "f/a.cpp": "" },
+            asyncify: false,
+            kinds: ["trace"],
+        },
+    ],
     [fromCompiler, fromCompiler.progress(5, 10), { type: "progress", done: 5, total: 10 }],
     [fromCompiler, fromCompiler.loaded(), { type: "loaded" }],
-    [fromCompiler, fromCompiler.compiled({ id: "a:1", ok: false, diagnostics: "error", times: {}, memoryLimit: 1 }),
-     { type: "compiled", id: "a:1", ok: false, diagnostics: "error", times: {}, memoryLimit: 1 }],
+    [
+        fromCompiler,
+        fromCompiler.compiled({ id: "a:1", ok: false, diagnostics: "error", times: {}, memoryLimit: 1 }),
+        { type: "compiled", id: "a:1", ok: false, diagnostics: "error", times: {}, memoryLimit: 1 },
+    ],
     [fromCompiler, fromCompiler.failed("a:1", "no clang"), { type: "failed", id: "a:1", message: "no clang" }],
 ];
 
@@ -52,8 +93,9 @@ check("every message crosses to the handler of its name, its fields whole", () =
     for (const [table, message, expected] of cases) {
         /** @type {[string, unknown][]} */
         const heard = [];
-        const handlers = Object.fromEntries(Object.keys(table).map((name) =>
-            [name, (/** @type {unknown} */ data) => heard.push([name, data])]));
+        const handlers = Object.fromEntries(
+            Object.keys(table).map((name) => [name, (/** @type {unknown} */ data) => heard.push([name, data])]),
+        );
         receiver(table, handlers)(structuredClone(message));
         assert.deepEqual(heard, [[expected.type, expected]], expected.type);
     }
@@ -62,7 +104,10 @@ check("every message crosses to the handler of its name, its fields whole", () =
 check("every constructor's message names itself: a receiver finds each", () => {
     for (const table of [toRun, fromRun, toCompiler, fromCompiler])
         for (const name of Object.keys(table))
-            assert.ok(cases.some(([of, message]) => of === table && message.type === name), `a case of ${name}`);
+            assert.ok(
+                cases.some(([of, message]) => of === table && message.type === name),
+                `a case of ${name}`,
+            );
 });
 
 check("a handler for a message that does not exist is refused; an unhandled one is let pass", () => {

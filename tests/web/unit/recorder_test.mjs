@@ -15,19 +15,41 @@ const INT = 0;
 const map = {
     files: ["demo.cpp"],
     functions: [
-        { name: "main", file: 0, low: 0, high: 50, base: { local: 0 },
-          vars: [{ name: "a", type: INT, param: false, frame: 8 }, { name: "b", type: INT, param: false, frame: 12 }] },
-        { name: "f", file: 0, low: 50, high: 90, base: { local: 0 }, vars: [{ name: "x", type: INT, param: true, frame: 4 }] },
+        {
+            name: "main",
+            file: 0,
+            low: 0,
+            high: 50,
+            base: { local: 0 },
+            vars: [
+                { name: "a", type: INT, param: false, frame: 8 },
+                { name: "b", type: INT, param: false, frame: 12 },
+            ],
+        },
+        {
+            name: "f",
+            file: 0,
+            low: 50,
+            high: 90,
+            base: { local: 0 },
+            vars: [{ name: "x", type: INT, param: true, frame: 4 }],
+        },
     ],
     globals: [{ name: "g", type: INT, address: 64 }],
     types: [{ kind: "base", name: "int", size: 4, encoding: "signed" }],
-    sites: [{ fn: 0, file: 0, line: 3, address: 1 }, { fn: 0, file: 0, line: 4, address: 2 },
-            { fn: 1, file: 0, line: 9, address: 51 }],
+    sites: [
+        { fn: 0, file: 0, line: 3, address: 1 },
+        { fn: 0, file: 0, line: 4, address: 2 },
+        { fn: 1, file: 0, line: 9, address: 51 },
+    ],
     constants: [],
     layout: null,
 };
-const MAIN = 1000, F = 900, BLOCK = 5000;
-const GIVEN = 1, FREEING = 0;
+const MAIN = 1000,
+    F = 900,
+    BLOCK = 5000;
+const GIVEN = 1,
+    FREEING = 0;
 
 // A recorder attached to a memory of its own: { recorder, hooks, steps, store(address, value) }.
 function recording() {
@@ -77,23 +99,36 @@ check("frames: a call begins and returns; a frame no store reached is the same o
     const [first, stored, after, still] = steps;
     assert.equal(first.frames.length, 1);
     assert.equal(first.changed, true, "a call that begins counts as a change");
-    assert.deepEqual([stored.frames[0].wrote, stored.frames[0].diff, stored.changed], [[0, 4], [0, 4], true],
-                     "a's bytes, 8 from the base, are the frame's first (lo is 8)");
-    assert.equal(new DataView(stored.frames[0].bytes.buffer, stored.frames[0].bytes.byteOffset).getInt32(0, true), 0x01020304);
+    assert.deepEqual(
+        [stored.frames[0].wrote, stored.frames[0].diff, stored.changed],
+        [[0, 4], [0, 4], true],
+        "a's bytes, 8 from the base, are the frame's first (lo is 8)",
+    );
+    assert.equal(
+        new DataView(stored.frames[0].bytes.buffer, stored.frames[0].bytes.byteOffset).getInt32(0, true),
+        0x01020304,
+    );
     assert.deepEqual([after.changed, after.frames[0].diff], [false, null]);
     assert.equal(still.frames[0], after.frames[0], "unchanged, shared with the step before");
     assert.equal(still.frames, after.frames, "the frames' list too");
     assert.equal(still.change, 2, "the steps that changed memory");
 
-    store(F + 4, 3);  // the call stores its parameter
+    store(F + 4, 3); // the call stores its parameter
     hooks.line(F, -2);
     hooks.line(F, 2);
     const called = steps.at(-1);
-    assert.deepEqual(called.frames.map((frame) => frame.fn), [0, 1]);
+    assert.deepEqual(
+        called.frames.map((frame) => frame.fn),
+        [0, 1],
+    );
     assert.equal(called.frames[0].at, 1, "main called from the site that ran last");
     assert.equal(called.frames[1].written[0], 1, "a parameter is set");
     hooks.line(MAIN, 1);
-    assert.deepEqual(steps.at(-1).frames.map((frame) => frame.fn), [0], "f returned");
+    assert.deepEqual(
+        steps.at(-1).frames.map((frame) => frame.fn),
+        [0],
+        "f returned",
+    );
     assert.equal(steps.at(-1).from, 2);
 });
 
@@ -102,12 +137,24 @@ check("frames: a comparator that the C library calls back ends when it returns, 
     const calls = { ...map, functions: [map.functions[0], { ...map.functions[1], name: "cmp", leaf: true }] };
     const recorder = new Recorder(calls, { keep: 100 });
     const steps = [];
-    const hooks = recorder.hooks((step) => { steps.push(step); });
+    const hooks = recorder.hooks((step) => {
+        steps.push(step);
+    });
     hooks.attach(new WebAssembly.Memory({ initial: 1 }));
-    const names = () => steps.at(-1).frames.map((frame) => `${calls.functions[frame.fn].name}@${frame.base}`).join(" > ");
+    const names = () =>
+        steps
+            .at(-1)
+            .frames.map((frame) => `${calls.functions[frame.fn].name}@${frame.base}`)
+            .join(" > ");
     hooks.line(MAIN, 0);
     // [the stack's top where the call began, its frame's base] of each call of cmp.
-    for (const [top, base] of [[800, 784], [700, 684], [800, 784], [600, 584], [600, 584]]) {
+    for (const [top, base] of [
+        [800, 784],
+        [700, 684],
+        [800, 784],
+        [600, 584],
+        [600, 584],
+    ]) {
         hooks.line(top, -2);
         hooks.line(base, 2);
         assert.equal(names(), `main@${MAIN} > cmp@${base}`, `the call at ${base}`);
@@ -123,15 +170,20 @@ check("heap: a block given is kept with the site that allocated it; a freed one 
     store(BLOCK, 5);
     hooks.line(MAIN, 1);
     const [block] = steps.at(-1).heap;
-    assert.deepEqual([block.address, block.size, block.site, block.wrote, [...block.written]],
-                     [BLOCK, 8, 0, [0, 4], [1, 1, 1, 1, 0, 0, 0, 0]]);
+    assert.deepEqual(
+        [block.address, block.size, block.site, block.wrote, [...block.written]],
+        [BLOCK, 8, 0, [0, 4], [1, 1, 1, 1, 0, 0, 0, 0]],
+    );
     hooks.line(MAIN, 1);
     hooks.line(MAIN, 1);
     assert.equal(steps.at(-1).heap[0].wrote, null);
     assert.equal(steps.at(-1).heap[0], steps.at(-2).heap[0], "the same entry while no store reaches it");
     hooks.heap(FREEING, BLOCK, 0, 0);
     hooks.line(MAIN, 1);
-    assert.deepEqual(steps.at(-1).heap.map((entry) => [entry.address, entry.freed]), [[BLOCK, true]]);
+    assert.deepEqual(
+        steps.at(-1).heap.map((entry) => [entry.address, entry.freed]),
+        [[BLOCK, true]],
+    );
     assert.equal(steps.at(-1).changed, true, "a block taken back is a change");
     hooks.line(MAIN, 1);
     assert.deepEqual(steps.at(-1).heap, [], "then gone");

@@ -25,8 +25,7 @@ class FakeWorker extends EventTarget {
     }
     /** @param {{ type: string }} message */
     postMessage(message) {
-        if (!this.terminated)
-            this.heard.push(message);
+        if (!this.terminated) this.heard.push(message);
     }
     terminate() {
         this.terminated = true;
@@ -52,8 +51,17 @@ class FakeWorker extends EventTarget {
  * @returns {Step}
  */
 function step(number, changed = true, { site = 0, from = -1, depth = 0 } = {}) {
-    const frame = { base: 0, lo: 0, bytes: new Uint8Array(0), written: new Uint8Array(0), diff: null, wrote: null,
-                    fn: 0, at: -1, held: null };
+    const frame = {
+        base: 0,
+        lo: 0,
+        bytes: new Uint8Array(0),
+        written: new Uint8Array(0),
+        diff: null,
+        wrote: null,
+        fn: 0,
+        at: -1,
+        held: null,
+    };
     return { number, change: number, changed, site, from, frames: Array(depth).fill(frame), heap: [], globals: [] };
 }
 
@@ -66,8 +74,7 @@ function step(number, changed = true, { site = 0, from = -1, depth = 0 } = {}) {
  */
 function batch(from, to, fields = {}) {
     const steps = [];
-    for (let n = from; n <= to; n++)
-        steps.push(step(n));
+    for (let n = from; n <= to; n++) steps.push(step(n));
     return { type: "steps", steps, newest: false, paused: false, total: to, changes: to, ...fields };
 }
 
@@ -81,7 +88,12 @@ const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
  * @returns {TraceMap}
  */
 const mapOf = (files, sites) => ({
-    files, functions: [], globals: [], types: [], constants: [], layout: null,
+    files,
+    functions: [],
+    globals: [],
+    types: [],
+    constants: [],
+    layout: null,
     sites: sites.map((site, address) => ({ fn: 0, ...site, address })),
 });
 // The smallest module there is: its magic number and version.
@@ -97,15 +109,24 @@ function started(mode = "live", traced = true, map = mapOf([], [])) {
     const worker = new FakeWorker();
     /** @type {{ limit: number, resolve: (bytes: Uint8Array) => void }[]} */
     const reads = [];
-    const terminal = { written: /** @type {Uint8Array[]} */ ([]), reads, read(/** @type {number} */ limit) {
-        return new Promise((resolve) => this.reads.push({ limit, resolve }));
-    }, write(/** @type {Uint8Array} */ bytes) {
-        this.written.push(bytes);
-    } };
+    const terminal = {
+        written: /** @type {Uint8Array[]} */ ([]),
+        reads,
+        read(/** @type {number} */ limit) {
+            return new Promise((resolve) => this.reads.push({ limit, resolve }));
+        },
+        write(/** @type {Uint8Array} */ bytes) {
+            this.written.push(bytes);
+        },
+    };
     /** @type {string[]} */
     const changes = [];
-    const session = new RunSession(worker, terminal, { module, map: traced ? map : null, mode,
-                                                       memoryLimit: 1, drift: null }, (what) => changes.push(what));
+    const session = new RunSession(
+        worker,
+        terminal,
+        { module, map: traced ? map : null, mode, memoryLimit: 1, drift: null },
+        (what) => changes.push(what),
+    );
     return { session, worker, terminal, changes };
 }
 
@@ -143,7 +164,11 @@ await check("a live run's newest steps are shown; its steps kept stay without a 
     assert.equal(session.shown?.number, 3);
     worker.say({ type: "steps", steps: [step(900)], newest: true, paused: false, total: 900, changes: 900 });
     assert.equal(session.shown?.number, 900, "the newest shown");
-    assert.deepEqual(session.steps.map((s) => s.number), [1, 2, 3], "not kept: steps before it are missing");
+    assert.deepEqual(
+        session.steps.map((s) => s.number),
+        [1, 2, 3],
+        "not kept: steps before it are missing",
+    );
     // Steps 4 to 899 were let go by the worker: what comes next starts a run of steps of its own.
     worker.say(batch(950, 1000));
     assert.equal(session.steps[0].number, 950);
@@ -164,25 +189,34 @@ await check("Back while a live run's steps are still to come asks for them, and 
     assert.equal(session.following, false);
 });
 
-await check("a step mode: paused at a step, Back and Next go through those kept, Next at the newest lets the program go on", async () => {
-    const { session, worker, changes } = started("line");
-    worker.say(batch(1, 3, { paused: true }));
-    assert.ok(session.paused);
-    assert.equal(changes.at(-1), "shown", "a stop is drawn at once");
-    session.back();
-    assert.equal(session.shown?.number, 2);
-    session.next();
-    assert.equal(session.shown?.number, 3);
-    assert.ok(!worker.types().includes("resume"), "Next to a kept step does not run the program");
-    session.next();
-    assert.equal(worker.types().at(-1), "resume");
-    assert.ok(!session.paused);
-});
+await check(
+    "a step mode: paused at a step, Back and Next go through those kept, Next at the newest lets the program go on",
+    async () => {
+        const { session, worker, changes } = started("line");
+        worker.say(batch(1, 3, { paused: true }));
+        assert.ok(session.paused);
+        assert.equal(changes.at(-1), "shown", "a stop is drawn at once");
+        session.back();
+        assert.equal(session.shown?.number, 2);
+        session.next();
+        assert.equal(session.shown?.number, 3);
+        assert.ok(!worker.types().includes("resume"), "Next to a kept step does not run the program");
+        session.next();
+        assert.equal(worker.types().at(-1), "resume");
+        assert.ok(!session.paused);
+    },
+);
 
 await check("change mode: Back and the count go through the steps that changed memory", async () => {
     const { session, worker } = started("change");
-    worker.say({ type: "steps", steps: [step(1), step(2, false), step(3, false), step(4)], newest: false,
-                 paused: true, total: 4, changes: 2 });
+    worker.say({
+        type: "steps",
+        steps: [step(1), step(2, false), step(3, false), step(4)],
+        newest: false,
+        paused: true,
+        total: 4,
+        changes: 2,
+    });
     session.back();
     assert.equal(session.shown?.number, 1, "steps 2 and 3 changed nothing");
     assert.ok(!session.can.back);
@@ -213,8 +247,20 @@ await check("Stop of a traced run asks the worker to stop, keeps the steps it se
 
 // A program whose steps are [depth, line] pairs, in a.cpp: a map of its lines and the
 // batch of its steps `from` to `to` (numbered from 1).
-const PATH = [[1, 10], [1, 11], [2, 20], [3, 30], [3, 31], [2, 21], [1, 12], [1, 13]];
-const LINES = mapOf(["a.cpp"], PATH.map(([, line]) => ({ file: 0, line })));
+const PATH = [
+    [1, 10],
+    [1, 11],
+    [2, 20],
+    [3, 30],
+    [3, 31],
+    [2, 21],
+    [1, 12],
+    [1, 13],
+];
+const LINES = mapOf(
+    ["a.cpp"],
+    PATH.map(([, line]) => ({ file: 0, line })),
+);
 /**
  * Steps `from` to `to` of PATH, each paused.
  * @param {number} from
@@ -224,8 +270,7 @@ const LINES = mapOf(["a.cpp"], PATH.map(([, line]) => ({ file: 0, line })));
  */
 function walked(from, to, fields = {}) {
     const steps = [];
-    for (let n = from; n <= to; n++)
-        steps.push(step(n, true, { site: n - 1, from: n - 2, depth: PATH[n - 1][0] }));
+    for (let n = from; n <= to; n++) steps.push(step(n, true, { site: n - 1, from: n - 2, depth: PATH[n - 1][0] }));
     return { type: "steps", steps, newest: false, paused: true, total: to, changes: to, ...fields };
 }
 
@@ -234,7 +279,13 @@ await check("over, out and to a line: the target posted, the stop at it shown, B
     const cases = [
         { name: "over", at: 2, act: (s) => s.stepOver(), target: { depth: 1, below: false }, stop: 7 },
         { name: "out", at: 4, act: (s) => s.stepOut(), target: { depth: 3, below: true }, stop: 6 },
-        { name: "to a line", at: 1, act: (s) => s.runToLine("a.cpp", 31), target: { file: "a.cpp", line: 31 }, stop: 5 },
+        {
+            name: "to a line",
+            at: 1,
+            act: (s) => s.runToLine("a.cpp", 31),
+            target: { file: "a.cpp", line: 31 },
+            stop: 5,
+        },
     ];
     for (const { name, at, act, target, stop } of cases) {
         const { session, worker, changes } = started("line", true, LINES);
@@ -248,8 +299,7 @@ await check("over, out and to a line: the target posted, the stop at it shown, B
         assert.ok(session.can.over && session.can.next, `${name}: paused at the target`);
         session.back();
         assert.equal(session.shown?.number, stop - 1, `${name}: Back goes to the step before`);
-        for (let n = stop - 2; n >= 1; n--)
-            session.back();
+        for (let n = stop - 2; n >= 1; n--) session.back();
         assert.equal(session.shown?.number, 1, `${name}: Back goes through every step between`);
     }
 });
@@ -257,8 +307,7 @@ await check("over, out and to a line: the target posted, the stop at it shown, B
 await check("over, out and to a line go to a kept step at once, without running the program", () => {
     const { session, worker } = started("line", true, LINES);
     worker.say(walked(1, 8));
-    for (let i = 0; i < 5; i++)
-        session.back();
+    for (let i = 0; i < 5; i++) session.back();
     assert.equal(session.shown?.number, 3);
     const posted = worker.heard.length;
     session.stepOver();
@@ -275,8 +324,11 @@ await check("over, out and to a line go to a kept step at once, without running 
     assert.ok(session.following, "the newest kept: the view follows again");
     assert.equal(worker.heard.length, posted, "nothing posted");
     session.runToLine("a.cpp", 10);
-    assert.deepEqual(worker.heard.at(-1), { type: "resume", target: { file: "a.cpp", line: 10 } },
-                     "a line not kept after the shown step: the program runs on to it");
+    assert.deepEqual(
+        worker.heard.at(-1),
+        { type: "resume", target: { file: "a.cpp", line: 10 } },
+        "a line not kept after the shown step: the program runs on to it",
+    );
 });
 
 await check("over, out and to a line: only at a paused step of a running program; out not from main", () => {

@@ -17,8 +17,11 @@ const map = {
     functions: [],
     globals: [],
     types: [],
-    sites: [{ fn: 0, file: 0, line: 5, address: 1 }, { fn: 0, file: 0, line: 9, address: 2 },
-            { fn: 1, file: 1, line: 5, address: 3 }],
+    sites: [
+        { fn: 0, file: 0, line: 5, address: 1 },
+        { fn: 0, file: 0, line: 9, address: 2 },
+        { fn: 1, file: 1, line: 5, address: 3 },
+    ],
     constants: [],
     layout: null,
 };
@@ -30,15 +33,30 @@ const map = {
  * @returns {Step}
  */
 const step = (site, depth, changed) => ({
-    number: 1, change: changed ? 1 : 0, changed, site, from: -1, heap: [], globals: [],
+    number: 1,
+    change: changed ? 1 : 0,
+    changed,
+    site,
+    from: -1,
+    heap: [],
+    globals: [],
     frames: Array.from({ length: depth }, () => ({
-        base: 0, lo: 0, bytes: new Uint8Array(0), written: new Uint8Array(0), diff: null, wrote: null,
-        fn: 0, at: -1, held: null,
+        base: 0,
+        lo: 0,
+        bytes: new Uint8Array(0),
+        written: new Uint8Array(0),
+        diff: null,
+        wrote: null,
+        fn: 0,
+        at: -1,
+        held: null,
     })),
 });
 
-const over = { depth: 2, below: false }, out = { depth: 2, below: true };
-const line9 = { file: "a.cpp", line: 9 }, line5b = { file: "b.hpp", line: 5 };
+const over = { depth: 2, below: false },
+    out = { depth: 2, below: true };
+const line9 = { file: "a.cpp", line: 9 },
+    line5b = { file: "b.hpp", line: 5 };
 
 /** @type {[what: string, mode: Mode, target: Target | null, step: Step, stops: boolean][]} */
 const cases = [
@@ -54,21 +72,30 @@ const cases = [
     ["step out stops in the caller", "live", out, step(0, 1, false), true],
     ["a run to a line stops at that line of that file", "line", line9, step(1, 3, false), true],
     ["a run to a line runs past another line", "line", line9, step(0, 1, true), false],
-    ["a run to a line runs past the same line of another file", "change", { file: "b.hpp", line: 9 }, step(1, 1, true), false],
+    [
+        "a run to a line runs past the same line of another file",
+        "change",
+        { file: "b.hpp", line: 9 },
+        step(1, 1, true),
+        false,
+    ],
     ["a run to a line in a header", "live", line5b, step(2, 2, false), true],
     ["a target rules over the mode: off", "off", line5b, step(2, 2, false), true],
 ];
 
 check("stopsAt: each mode and each target", () => {
-    for (const [what, mode, target, at, stops] of cases)
-        assert.equal(stopsAt(map, { mode, target }, at), stops, what);
+    for (const [what, mode, target, at, stops] of cases) assert.equal(stopsAt(map, { mode, target }, at), stops, what);
     assert.equal(stopsAt(map, { mode: "line" }, step(0, 1, false)), true, "without a target");
 });
 
 check("shownIn: change mode goes through the changes, every other mode through every step", () => {
     for (const [mode, changed, shown] of /** @type {[Mode, boolean, boolean][]} */ ([
-        ["change", true, true], ["change", false, false], ["line", false, true], ["live", false, true],
-        ["off", false, true]]))
+        ["change", true, true],
+        ["change", false, false],
+        ["line", false, true],
+        ["live", false, true],
+        ["off", false, true],
+    ]))
         assert.equal(shownIn(mode, step(0, 1, changed)), shown, `${mode}, changed ${changed}`);
 });
 

@@ -15,29 +15,30 @@ import { check, finish } from "./check.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 const named = process.argv.indexOf("--site");
-const site = [named > 0 ? process.argv[named + 1] : null, path.resolve("../web"), path.join(root, "build/wasm/web")]
-    .find((folder) => folder && existsSync(path.join(folder, "programs")));
-if (!site)
-    throw new Error("no built site: pass --site DIR");
+const site = [
+    named > 0 ? process.argv[named + 1] : null,
+    path.resolve("../web"),
+    path.join(root, "build/wasm/web"),
+].find((folder) => folder && existsSync(path.join(folder, "programs")));
+if (!site) throw new Error("no built site: pass --site DIR");
 const programs = path.join(site, "programs");
 
 // The names that FORMAT.md writes as code, and those that types.js types.
 const format = readFileSync(path.join(root, "web/trace/FORMAT.md"), "utf8");
-const inFormat = new Set([...format.matchAll(/`([^`]+)`|```[^]*?```/g)].flatMap(([span]) => span.match(/[A-Za-z_]\w*/g) ?? []));
+const inFormat = new Set(
+    [...format.matchAll(/`([^`]+)`|```[^]*?```/g)].flatMap(([span]) => span.match(/[A-Za-z_]\w*/g) ?? []),
+);
 const types = readFileSync(path.join(root, "web/trace/types.js"), "utf8");
 const inTypes = new Set([...types.matchAll(/@property \{[^}]*\} \[?(\w+)|[{,] (\w+)\??:/g)].map((m) => m[1] ?? m[2]));
 
 // Every key of `value` at any depth, each with the path of the first place it was met.
 function keys(value, where, found = new Map()) {
-    if (ArrayBuffer.isView(value))
-        return found;
+    if (ArrayBuffer.isView(value)) return found;
     if (Array.isArray(value)) {
-        for (const item of value)
-            keys(item, `${where}[]`, found);
+        for (const item of value) keys(item, `${where}[]`, found);
     } else if (value && typeof value === "object") {
         for (const [key, item] of Object.entries(value)) {
-            if (!found.has(key))
-                found.set(key, `${where}.${key}`);
+            if (!found.has(key)) found.set(key, `${where}.${key}`);
             keys(item, `${where}.${key}`, found);
         }
     }
@@ -46,11 +47,17 @@ function keys(value, where, found = new Map()) {
 
 // The keys that FORMAT.md or types.js leaves out, as "path" strings.
 function unwritten(found) {
-    return [...found].filter(([key]) => !inFormat.has(key) || !inTypes.has(key))
-        .map(([key, where]) => `${where}${inFormat.has(key) ? "" : " (FORMAT.md)"}${inTypes.has(key) ? "" : " (types.js)"}`);
+    return [...found]
+        .filter(([key]) => !inFormat.has(key) || !inTypes.has(key))
+        .map(
+            ([key, where]) =>
+                `${where}${inFormat.has(key) ? "" : " (FORMAT.md)"}${inTypes.has(key) ? "" : " (types.js)"}`,
+        );
 }
 
-const maps = readdirSync(programs).filter((file) => file.endsWith(".map.json")).sort();
+const maps = readdirSync(programs)
+    .filter((file) => file.endsWith(".map.json"))
+    .sort();
 
 check("every key of the shipped programs' maps is written down", () => {
     assert.ok(maps.length > 0, `no maps in ${programs}`);
@@ -69,10 +76,16 @@ await check("every key of a traced run's steps is written down", async () => {
     const trace = recorder.hooks((step) => {
         keys(step, "step", found);
     });
-    await runProgram(await WebAssembly.compile(readFileSync(file)), {
-        read: async () => new TextEncoder().encode("3\nKim 170\nLee 160\nPark 180\n"),
-        readNow: () => null, write: () => undefined, stopped: () => recorder.total > 20000,
-    }, trace);
+    await runProgram(
+        await WebAssembly.compile(readFileSync(file)),
+        {
+            read: async () => new TextEncoder().encode("3\nKim 170\nLee 160\nPark 180\n"),
+            readNow: () => null,
+            write: () => undefined,
+            stopped: () => recorder.total > 20000,
+        },
+        trace,
+    );
     assert.ok(found.has("frames") && recorder.total > 10, `${recorder.total} steps`);
     assert.deepEqual(unwritten(found), []);
 });

@@ -21,8 +21,10 @@ check("the map, and a module that reports each line as it runs", () => {
         const list = sections(bytes);
         assert.deepEqual(map, traceMap(bytes, list, debugSections(bytes, list), ownFile));
         const lines = [];
-        const imports = { env: { memory: new WebAssembly.Memory({ initial: 1 }), other() {} },
-                          trace: { line: (_, site) => site >= 0 && lines.push(map.sites[site].line) } };
+        const imports = {
+            env: { memory: new WebAssembly.Memory({ initial: 1 }), other() {} },
+            trace: { line: (_, site) => site >= 0 && lines.push(map.sites[site].line) },
+        };
         const { exports } = new WebAssembly.Instance(new WebAssembly.Module(module), imports);
         const sum = /** @type {(n: number) => number} */ (exports.sum);
         assert.equal(sum(2), 2);
@@ -33,11 +35,12 @@ check("the map, and a module that reports each line as it runs", () => {
 
 check("a module that cannot be traced, and why", () => {
     /** @type {[Uint8Array, RegExp][]} */
-    const cases = [[fixture({ debug: false }).bytes, /no debug information: compile it with -g and link it at -O0/],
-                   [fixture({ hook: false }).bytes, /does not import trace.line: link the trace hook with it/],
-                   [Uint8Array.from([1, 2, 3, 4]), /not a WebAssembly module/]];
-    for (const [input, message] of cases)
-        assert.throws(() => traceModule(input, ownFile), message);
+    const cases = [
+        [fixture({ debug: false }).bytes, /no debug information: compile it with -g and link it at -O0/],
+        [fixture({ hook: false }).bytes, /does not import trace.line: link the trace hook with it/],
+        [Uint8Array.from([1, 2, 3, 4]), /not a WebAssembly module/],
+    ];
+    for (const [input, message] of cases) assert.throws(() => traceModule(input, ownFile), message);
 });
 
 finish();
