@@ -1,6 +1,6 @@
-// Reads DWARF 4 from a module's debug sections: its compile units as trees of DIEs,
-// their line tables, and where a variable or a frame lives. The numbers of DWARF's
-// tags, attributes, forms and operations that the trace build reads are all here.
+// Reads DWARF 4's compile units from a module's debug sections, as trees of DIEs.
+// The numbers of DWARF's tags, attributes and forms are here; its line tables are read
+// by dwarf_lines.js and where things live by dwarf_places.js, both exported from here.
 // Its addresses are offsets into the Code section's contents.
 
 import { Reader, customSection } from "./wasm_bytes.js";
@@ -17,13 +17,12 @@ import { Reader, customSection } from "./wasm_bytes.js";
  * @typedef {{ info: Uint8Array, abbrev: Uint8Array, lines: Uint8Array, strings: Uint8Array,
  *             lists: Uint8Array | null, ranges?: Uint8Array | null }} DebugSections
  */
-/**
- * A row of a line table, the file named by its path.
- * @typedef {{ address: number, file: string | null, line: number, stmt: boolean,
- *             prologueEnd: boolean, end: boolean }} LineRow
- */
-/** @typedef {{ frame?: number, address?: number, local?: number }} Location  one of the three */
-/** @typedef {import("../trace/types.js").FrameBase} FrameBase */
+/** @typedef {import("./dwarf_lines.js").LineRow} LineRow */
+/** @typedef {import("./dwarf_places.js").Location} Location */
+/** @typedef {import("./dwarf_places.js").FrameBase} FrameBase */
+
+export { lineTable } from "./dwarf_lines.js";
+export { OP, frameBase, location, rangeList } from "./dwarf_places.js";
 
 /** The tags (DW_TAG_*) that are read. */
 export const TAG = {
@@ -110,23 +109,6 @@ export const FORM = {
 
 /** The base types' encodings (DW_ATE_*). */
 export const ATE = { boolean: 0x02, float: 0x04, signed: 0x05, signed_char: 0x06, unsigned: 0x07, unsigned_char: 0x08 };
-
-/** The operations of location expressions (DW_OP_*) that are read. */
-export const OP = { addr: 0x03, fbreg: 0x91, WASM_location: 0xed };
-
-// The line program's standard (DW_LNS_*) and extended (DW_LNE_*) opcodes.
-const LNS = {
-    copy: 1,
-    advance_pc: 2,
-    advance_line: 3,
-    set_file: 4,
-    set_column: 5,
-    negate_stmt: 6,
-    const_add_pc: 8,
-    fixed_advance_pc: 9,
-    set_prologue_end: 10,
-};
-const LNE = { end_sequence: 1, set_address: 2 };
 
 /**
  * The debug sections of a module built with -g.
@@ -295,174 +277,4 @@ export function dieIndex(root) {
     };
     walk(root);
     return dies;
-}
-
-/**
- * The line table at `offset` of .debug_line: its file names by number (null first,
- * a relative name joined to its directory, the unit's own being `compDir`), and its
- * rows with file names for numbers, each sequence's end among them.
- * @param {Uint8Array} bytes
- * @param {number} offset
- * @param {string} compDir
- * @returns {{ files: (string | null)[], rows: LineRow[] }}
- */
-export function lineTable(bytes, offset, compDir) {
-    const r = new Reader(bytes, offset);
-    const end = offset + 4 + r.u32();
-    const version = r.u16();
-    if (version !== 4) throw new Error(`DWARF ${version} line tables are not read`);
-    const headerLength = r.u32();
-    const programStart = r.at + headerLength;
-    const minLength = r.u8();
-    r.u8(); // operations a bundle, 1
-    const defaultStmt = r.u8() !== 0;
-    const lineBase = (r.u8() << 24) >> 24;
-    const lineRange = r.u8();
-    const opcodeBase = r.u8();
-    const argumentCounts = [0];
-    for (let i = 1; i < opcodeBase; i++) argumentCounts.push(r.u8());
-    const directories = [compDir];
-    for (let dir = r.cstring(); dir; dir = r.cstring()) directories.push(dir);
-    /** @type {(string | null)[]} */
-    const files = [null];
-    for (let name = r.cstring(); name; name = r.cstring()) {
-        const dir = directories[r.uleb()];
-        r.uleb();
-        r.uleb();
-        files.push(name.startsWith("/") ? name : `${dir}/${name}`);
-    }
-    r.at = programStart;
-    /** @type {LineRow[]} */
-    const rows = [];
-    const start = () => ({ address: 0, file: 1, line: 1, stmt: defaultStmt, prologueEnd: false });
-    let state = start();
-    const reset = () => {
-        state = start();
-    };
-    const emit = (/** @type {boolean} */ endSequence) => {
-        rows.push({ ...state, file: files[state.file], end: endSequence });
-        state.prologueEnd = false;
-    };
-    while (r.at < end) {
-        const op = r.u8();
-        if (op >= opcodeBase) {
-            const adjusted = op - opcodeBase;
-            state.address += Math.floor(adjusted / lineRange) * minLength;
-            state.line += lineBase + (adjusted % lineRange);
-            emit(false);
-        } else if (op === 0) {
-            const length = r.uleb();
-            const next = r.at + length;
-            const sub = r.u8();
-            if (sub === LNE.end_sequence) {
-                emit(true);
-                reset();
-            } else if (sub === LNE.set_address) {
-                state.address = r.u32();
-            }
-            r.at = next;
-        } else if (op === LNS.copy) {
-            emit(false);
-        } else if (op === LNS.advance_pc) {
-            state.address += r.uleb() * minLength;
-        } else if (op === LNS.advance_line) {
-            state.line += r.sleb();
-        } else if (op === LNS.set_file) {
-            state.file = r.uleb();
-        } else if (op === LNS.set_column) {
-            r.uleb();
-        } else if (op === LNS.negate_stmt) {
-            state.stmt = !state.stmt;
-        } else if (op === LNS.const_add_pc) {
-            state.address += Math.floor((255 - opcodeBase) / lineRange) * minLength;
-        } else if (op === LNS.fixed_advance_pc) {
-            state.address += r.u16();
-        } else if (op === LNS.set_prologue_end) {
-            state.prologueEnd = true;
-        } else {
-            for (let i = 0; i < argumentCounts[op]; i++) r.uleb();
-        }
-    }
-    return { files, rows };
-}
-
-/**
- * Where a variable lives, from its location attribute: { frame: offset } for
- * DW_OP_fbreg, { address } for DW_OP_addr, { local: N } for an object whose address a
- * wasm local holds (a record returned through a hidden pointer); `lists` is
- * .debug_loc, where a location that changes is listed. Null for any other place.
- * @param {Uint8Array | number | undefined} block
- * @param {Uint8Array | null} [lists]
- * @returns {Location | null}
- */
-export function location(block, lists) {
-    if (typeof block === "number" && lists) return listedLocation(lists, block);
-    if (!(block instanceof Uint8Array)) return null;
-    const r = new Reader(block);
-    const op = r.u8();
-    if (op === OP.fbreg) return { frame: r.sleb() };
-    if (op === OP.addr) return { address: r.u32() };
-    return null;
-}
-
-// The first location of the list at `offset` in .debug_loc, if it is an address in a
-// wasm local (DW_OP_WASM_location 0 N): the local holds it wherever the object is named.
-/**
- * @param {Uint8Array} lists
- * @param {number} offset
- * @returns {Location | null}
- */
-function listedLocation(lists, offset) {
-    const r = new Reader(lists, offset);
-    for (;;) {
-        const start = r.u32(),
-            end = r.u32();
-        if (start === 0 && end === 0) return null;
-        if (start === 0xffffffff) continue; // a new base address
-        const expression = r.take(r.u16());
-        const e = new Reader(expression);
-        if (e.u8() !== OP.WASM_location || e.uleb() !== 0) return null;
-        const local = e.uleb();
-        return e.at === expression.length ? { local } : null;
-    }
-}
-
-/**
- * The frame base, from DW_OP_WASM_location: { local: N } or { global: N }; null for
- * any other.
- * @param {Uint8Array | undefined} block
- * @returns {FrameBase | null}
- */
-export function frameBase(block) {
-    if (!(block instanceof Uint8Array) || block[0] !== OP.WASM_location) return null;
-    const r = new Reader(block, 1);
-    const kind = r.uleb();
-    if (kind === 0) return { local: r.uleb() };
-    if (kind === 1) return { global: r.uleb() };
-    if (kind === 3) return { global: r.u32() };
-    return null;
-}
-
-/**
- * The code ranges [[from, to), ...] of the range list at `offset` of .debug_ranges,
- * `base` the unit's base address: a block whose code lies in pieces (a variable of an
- * `if` inside a loop) is described by one.
- * @param {Uint8Array} ranges
- * @param {number} offset
- * @param {number} base
- * @returns {[number, number][]}
- */
-export function rangeList(ranges, offset, base = 0) {
-    const r = new Reader(ranges, offset);
-    /** @type {[number, number][]} */
-    const found = [];
-    while (r.at + 8 <= ranges.length) {
-        const start = r.u32(),
-            end = r.u32();
-        if (start === 0 && end === 0) break;
-        if (start === 0xffffffff)
-            base = end; // a new base address
-        else if (end > start) found.push([base + start, base + end]);
-    }
-    return found;
 }
