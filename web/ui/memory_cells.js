@@ -1,8 +1,11 @@
 // An object of the memory view drawn from describe.js's model: its term, place and
 // controls, and its value as cells (scalars, pointers, floats, char buffers, arrays,
 // matrices, records with their padding, raw blocks) or as its bytes in hex.
-import { isText } from "../i18n/text.js";
 import { t } from "../i18n/language.js";
+import { byteStrip, rawStrip } from "./memory_bytes.js";
+import { disclosure, element, language, markClasses, placed, text } from "./memory_nodes.js";
+
+export { element, language, text };
 
 /** @typedef {import("../trace/describe.js").Label} Label */
 /** @typedef {import("../trace/describe.js").Entry} Entry */
@@ -45,86 +48,6 @@ import { t } from "../i18n/language.js";
  * @typedef {ScalarValue | PointerValue | FloatValue | BufferValue | RawValue | RecordValue
  *           | ArrayValue} Value
  */
-
-/**
- * A new element: tag.class, with text or children.
- * @template {keyof HTMLElementTagNameMap} K
- * @param {K} tag
- * @param {string} [className]
- * @param {string | (Node|string)[]} [content]
- * @returns {HTMLElementTagNameMap[K]}
- */
-export function element(tag, className, content) {
-    const node = document.createElement(tag);
-    if (className) node.className = className;
-    if (typeof content === "string") node.textContent = content;
-    else if (content) node.append(...content);
-    return node;
-}
-
-/**
- * A label of the model as a string in the page's language.
- * @param {Label} label
- * @returns {string}
- */
-export function text(label) {
-    if (Array.isArray(label)) return label.map(text).join("");
-    return isText(label) ? t(label) : String(label ?? "");
-}
-
-/**
- * The classes that a value's cell takes from its marks: a store of the value already
- * there is drawn more quietly than a change.
- * @param {Marks} value
- * @returns {string}
- */
-function markClasses(value) {
-    return `${value.set ? "" : " unset"}${value.changed ? " changed" : value.wrote ? " wrote" : ""}`;
-}
-
-const HANGUL = /[\u1100-\u11ff\u3130-\u318f\uac00-\ud7a3]/u;
-
-/**
- * Marks `node` as Korean if `content` has Hangul, so that a screen reader reads it so.
- * @template {HTMLElement} N
- * @param {N} node
- * @param {string} content
- * @returns {N}
- */
-export function language(node, content) {
-    if (HANGUL.test(content)) node.lang = "ko";
-    return node;
-}
-
-/**
- * Tags `node` with where its object lies in memory, for the links of pointers to it.
- * @template {HTMLElement} N
- * @param {N} node
- * @param {Place} value
- * @returns {N}
- */
-function placed(node, value) {
-    if (value.address !== undefined) {
-        node.dataset.address = String(value.address);
-        node.dataset.size = String(value.size ?? 1);
-    }
-    return node;
-}
-
-/**
- * A button that opens and closes `content()` under `label`, kept open across steps by
- * its key (the view keeps what the person opened).
- * @param {Switch & { label: Label }} fold
- * @param {() => HTMLElement} content
- * @returns {HTMLElement}
- */
-function disclosure({ key, open, label }, content) {
-    const button = element("button", "disclose", text(label));
-    button.type = "button";
-    button.dataset.toggle = key;
-    button.setAttribute("aria-expanded", String(open));
-    return element("span", "disclosure", [button, ...(open ? [content()] : [])]);
-}
 
 /**
  * An entry of the model as a term and its description: `term` (its code, unless
@@ -392,47 +315,4 @@ function paddingCells(gap) {
     for (let k = 0; k < gap.size; k++) cells.append(element("span", "cell padding", "·"));
     cells.title = t("memory.paddingTitle", { size: gap.size });
     return placed(cells, gap);
-}
-
-/**
- * A variable as its bytes in memory order, in hex: one strip, each scalar's or char's
- * bytes together, padding marked, and each matrix row's start marked with its index.
- * @param {ByteStrip} strip
- * @returns {HTMLElement}
- */
-function byteStrip(strip) {
-    const box = element("div", "byte-strip");
-    box.setAttribute("role", "group");
-    box.setAttribute("aria-label", text(strip.label));
-    for (const group of strip.groups) {
-        if (group.row !== undefined) box.append(element("span", "row-start", `[${group.row}]`));
-        const leaf = element("span", group.padding ? "leaf padding" : "leaf");
-        leaf.setAttribute("role", "group");
-        // A record's own padding has no path before the word.
-        leaf.setAttribute("aria-label", text(group.label).trim());
-        for (const b of group.cells) {
-            const cell = element("span", `cell byte${markClasses(b)}${group.padding ? " padding" : ""}`, b.text);
-            cell.title = b.set ? `+${b.offset}` : t("memory.offsetNotSet", { offset: `+${b.offset}` });
-            leaf.append(cell);
-        }
-        box.append(leaf);
-    }
-    return box;
-}
-
-/**
- * A heap block that no pointer types, as its bytes in hex, 16 to a row.
- * @param {RawValue} value
- * @returns {HTMLElement}
- */
-function rawStrip(value) {
-    const strip = element("div", "byte-strip raw");
-    strip.setAttribute("role", "group");
-    strip.setAttribute("aria-label", text(value.label));
-    value.cells.forEach((b, k) => {
-        const cell = element("span", `cell byte${markClasses(b)}`, b.byte.toString(16).padStart(2, "0"));
-        cell.title = b.set ? `+${k}` : t("memory.offsetNotSet", { offset: `+${k}` });
-        strip.append(placed(cell, b));
-    });
-    return strip;
 }
