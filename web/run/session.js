@@ -13,9 +13,10 @@
 // or the person goes back, it sends every step that it has not. No DOM: the memory view
 // draws what a session holds, and the tests drive one under Node with a fake worker.
 import { KEEP, keepLatest } from "../trace/recorder.js";
-import { Text, isText } from "../i18n/text.js";
+import { Text } from "../i18n/text.js";
 import { CREDIT, fromRun, receiver, toRun } from "./protocol.js";
 import { MODES, shownIn, stopsAt } from "./stops.js";
+import { RunFailed } from "./run_failed.js";
 
 /** @typedef {import("../trace/types.js").Step} Step */
 /** @typedef {import("./stops.js").Target} Target */
@@ -24,24 +25,8 @@ import { MODES, shownIn, stopsAt } from "./stops.js";
 /** @typedef {import("./protocol.js").ToRun} ToRun */
 /** @typedef {{ status: number, stopped?: undefined } | { stopped: true, status?: undefined }} RunEnd */
 
-export { CREDIT, MODES };
+export { CREDIT, MODES, RunFailed };
 const STOP_GRACE_MS = 100; // a traced run ends by itself this soon after Stop, its steps sent
-
-// What ended a run that failed: the message (a Text, `text`, if the page's catalogues
-// say it; the engine's own words if not), and the { file, line } of its last step.
-export class RunFailed extends Error {
-    /**
-     * @param {import("./protocol.js").TextLike | string} message
-     * @param {{ file: string, line: number } | null} where
-     * @param {import("../trace/types.js").Fault | null} [fault]
-     */
-    constructor(message, where, fault = null) {
-        super(String(isText(message) ? new Text(message.key, message.params) : message));
-        if (isText(message)) this.text = message;
-        this.where = where;
-        this.fault = fault; // the memory error that stopped it (checks.js), if one did
-    }
-}
 
 export class RunSession {
     // `worker`: a run worker not yet started; `terminal`: { read(limit) (a promise of
