@@ -15,10 +15,15 @@ import { markPrograms, showPrograms } from "./ui/program_list.js";
 import { bell } from "./ui/bell.js";
 import { fetchFile, programMap, programModule, shippedText } from "./run/site.js";
 import { SourceView } from "./ui/source_view.js";
-import { LinkError, STORE, loadEdits, readFragment, saveEdits } from "./ui/edits.js";
+import { STORE, loadEdits, saveEdits } from "./ui/edits.js";
 import { EditPanel, programFiles } from "./ui/edit_panel.js";
 import { watchUpdates } from "./ui/updates.js";
 import { ExercisesPanel } from "./ui/exercises.js";
+import { element } from "./ui/page_element.js";
+import { memoryNote, problem, setStatus, showAlerts, statusLine } from "./ui/page_status.js";
+import { stepKeys } from "./ui/step_keys.js";
+import { runWorker, startSpare } from "./run/spare_worker.js";
+import { openLink } from "./ui/open_link.js";
 
 /** @typedef {import("./run/site.js").Program} Program */
 /** @typedef {import("./run/stops.js").Mode} Mode */
@@ -29,30 +34,14 @@ import { ExercisesPanel } from "./ui/exercises.js";
  */
 /** @typedef {import("./ui/edit_panel.js").Built} Built */
 
-// The page's element `id`, which index.html has, as the kind of element it is.
-/**
- * @template {HTMLElement} T
- * @param {string} id
- * @param {{ new (): T }} kind
- * @returns {T}
- */
-function element(id, kind) {
-    const found = document.getElementById(id);
-    if (!(found instanceof kind)) throw new Error(`the page has no ${kind.name} #${id}`);
-    return found;
-}
-
 const FONT = "Console Mono"; // the site's own font, with Hangul (style/base.css)
 
 startLanguage();
 
 const runButton = element("run", HTMLButtonElement);
 const stopButton = element("stop", HTMLButtonElement);
-const statusLine = element("status", HTMLElement);
 const noteLine = element("note", HTMLElement);
-const alertsLine = element("alerts", HTMLElement);
 const soundBox = element("sound", HTMLInputElement);
-const problemLine = element("problem", HTMLElement);
 const narrow = matchMedia("(max-width: 48rem)");
 const programList = element("programs", HTMLElement);
 
@@ -79,22 +68,9 @@ function modeNamed(name) {
     return MODES.find((known) => known === name);
 }
 
-// What went wrong, in one sentence a person can act on: a Text, or an engine's own words.
-/** @param {Message | null} message */
-function problem(message) {
-    sayMessage(problemLine, message);
-    problemLine.hidden = !message;
-}
-
 addEventListener("unhandledrejection", (event) => problem(errorMessage(event.reason)));
 
 const beep = bell(soundBox);
-
-/** @param {number} count */
-function showAlerts(count) {
-    say(alertsLine, count ? "console.alerts" : null, { count });
-    alertsLine.dataset.count = String(count);
-}
 
 // The font must be there before the terminal measures its cells.
 await document.fonts.load(`15px "${FONT}"`, "가…").catch(() => []);
@@ -176,34 +152,7 @@ modeBox.addEventListener("change", () => {
         memoryNote(new Text(mode === "off" ? "memory.plainNext" : "memory.tracedNext"));
 });
 
-// Alt+N, Alt+B, Alt+C, Alt+O and Alt+U step wherever the focus is, the terminal included;
-// Alt+L in the editor runs to the line of its cursor.
-addEventListener(
-    "keydown",
-    (event) => {
-        if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
-        const cursor = event.key.toLowerCase() === "l" ? sourceView.cursor() : null;
-        if (cursor) {
-            event.preventDefault();
-            event.stopPropagation();
-            if (memoryView.session?.can?.line) memoryView.session.runToLine(cursor.path, cursor.line);
-            return;
-        }
-        const button = { n: "next", b: "back", c: "continue", o: "over", u: "out" }[event.key.toLowerCase()];
-        if (!button) return;
-        event.preventDefault();
-        event.stopPropagation();
-        const control = element(button, HTMLButtonElement);
-        if (!control.disabled) control.click();
-    },
-    true,
-);
-
-// The note under the memory view's controls: a Text, or none.
-/** @param {import("./i18n/text.js").TextLike | string | null} text */
-function memoryNote(text) {
-    say(element("memory-note", HTMLElement), text);
-}
+stepKeys(sourceView, () => memoryView.session);
 
 // Chooses program `name` and starts it; `shared`, the edit that a link holds, is shown
 // instead of the program's own edits, and waits for Run.
@@ -294,19 +243,6 @@ async function start() {
     })();
 }
 
-// The status line: its text (a catalogue key with its parameters), and its state for
-// tests and styles.
-/**
- * @param {string} state
- * @param {string} key
- * @param {import("./i18n/text.js").Params} params
- */
-function setStatus(state, key, params) {
-    say(statusLine, key, params);
-    statusLine.dataset.state = state;
-    delete statusLine.dataset.status;
-}
-
 // The program as it ships, the trace build if `traced`.
 /**
  * @param {Program} program
@@ -355,19 +291,7 @@ function runModule(thisRun, built, traced, drift) {
     return session.done();
 }
 
-// A run worker, started before it is wanted: a worker's start and the loading of its
-// modules take tens of milliseconds that the first prompt would otherwise wait for.
-/** @type {Worker | null} */
-let spareWorker = null;
-function runWorker() {
-    const worker = spareWorker ?? new Worker("run/run_worker.js", { type: "module" });
-    spareWorker = null;
-    setTimeout(() => {
-        spareWorker ??= new Worker("run/run_worker.js", { type: "module" });
-    }, 1000);
-    return worker;
-}
-spareWorker = new Worker("run/run_worker.js", { type: "module" });
+startSpare();
 
 const MODE_OFF = new Text("memory.off");
 // The memory a shipped program may grow to: WebAssembly's own limit for a 32-bit module.
@@ -438,24 +362,9 @@ addEventListener("popstate", () => {
     if (name) choose(name);
 });
 
-// Opens the edit that the address's fragment holds, if any, or else the program it
-// names; what is wrong with a link's edit is said, and stays said.
-async function openLink() {
-    const files = new Map([...programs.values()].map((program) => [program.name, programFiles(program)]));
-    /** @type {import("./i18n/text.js").Message | null} */
-    let wrong = null;
-    const shared = await readFragment(location.hash, files).catch((error) => {
-        wrong = error instanceof LinkError ? errorMessage(error) : new Text("link.cutShort");
-        return null;
-    });
-    const wanted = shared?.program ?? new URLSearchParams(location.search).get("program");
-    if (wanted) await choose(wanted, shared);
-    if (wrong) problem(wrong);
-}
-
 // A link to an edit opened in a tab already on the page changes only its fragment.
 addEventListener("hashchange", () => {
-    if (location.hash.startsWith("#edit=")) openLink();
+    if (location.hash.startsWith("#edit=")) openLink(programs, choose);
     else if (location.hash.startsWith("#exercise=")) exercises.openLink(location.hash, problem);
 });
 
@@ -478,7 +387,7 @@ try {
         if (current?.name !== name) history.pushState(null, "", address(name));
         choose(name);
     });
-    await openLink();
+    await openLink(programs, choose);
     await exercises.openLink(location.hash, problem);
 } catch (error) {
     problem(errorMessage(error));
