@@ -7,12 +7,12 @@
 // the arrow keys, Home and End move among them.
 import { createEditor } from "./code_editor.js";
 import { errorMessage, label, t } from "../i18n/language.js";
-import { withKorean } from "./korean.js";
+import { appendLines, drawNumbers, markLines, numberKey } from "./source_lines.js";
 
 /** @typedef {import("./edits.js").Edits} Edits */
 /** @typedef {import("@codemirror/state").EditorState} EditorState */
 /** @typedef {Awaited<ReturnType<typeof createEditor>>} Editor */
-/** @typedef {{ file: string, line: number }} Place  a line of a program's file */
+/** @typedef {import("./source_lines.js").Place} Place */
 /**
  * The editor's state of a file: its path, its state, and the marks it was last drawn with.
  * @typedef {{ path: string, state: EditorState, marked: string | null }} EditorFile
@@ -84,24 +84,7 @@ export class SourceView {
             if (number instanceof HTMLElement && this.numbersOn && parts.code.dataset.path)
                 this.runTo(parts.code.dataset.path, Number(number.dataset.n));
         });
-        parts.code.addEventListener("keydown", (event) => {
-            /** @type {HTMLElement[]} */
-            const numbers = [...parts.code.querySelectorAll("button.number")].filter((n) => n instanceof HTMLElement);
-            const at = numbers.findIndex((number) => number === document.activeElement);
-            const to = { ArrowUp: at - 1, ArrowDown: at + 1, Home: 0, End: numbers.length - 1 }[event.key];
-            if (at < 0 || to === undefined || !numbers[to]) return;
-            event.preventDefault();
-            this.rove(numbers[to]);
-            numbers[to].focus();
-        });
-    }
-
-    // Makes `number` the line number in the Tab order, if the numbers act.
-    /** @param {Element | null} number */
-    rove(number) {
-        for (const other of this.parts.code.querySelectorAll("button.number[tabindex='0']"))
-            if (other instanceof HTMLElement) other.tabIndex = -1;
-        if (number instanceof HTMLElement && this.numbersOn) number.tabIndex = 0;
+        parts.code.addEventListener("keydown", (event) => numberKey(parts.code, event, this.numbersOn));
     }
 
     // Whether the line numbers run to their line from now on (`on`), or do nothing.
@@ -112,14 +95,8 @@ export class SourceView {
         this.drawNumbers();
     }
 
-    // The line numbers as numbersAct() left them: disabled for a screen reader while
-    // they do nothing, and out of the Tab order.
     drawNumbers() {
-        const code = this.parts.code;
-        code.classList.toggle("numbers-act", this.numbersOn);
-        for (const number of code.querySelectorAll("button.number"))
-            number.setAttribute("aria-disabled", String(!this.numbersOn));
-        this.rove(code.querySelector(".line.next button.number") ?? code.querySelector("button.number"));
+        drawNumbers(this.parts.code, this.numbersOn);
     }
 
     /** @type {Edits} */
@@ -225,20 +202,7 @@ export class SourceView {
         panel.setAttribute("aria-labelledby", tab.id);
         const code = document.createElement("code");
         try {
-            (await this.text(path)).split("\n").forEach((text, index) => {
-                const line = document.createElement("span");
-                line.className = "line";
-                line.dataset.line = String(index + 1);
-                // Its digits are drawn by the style sheet, so that the panel's text stays the file's.
-                const number = document.createElement("button");
-                number.type = "button";
-                number.className = "number";
-                number.tabIndex = -1;
-                number.dataset.n = String(index + 1);
-                label(number, "aria-label", "source.runTo", { line: index + 1 });
-                line.append(number, ...withKorean(text));
-                code.append(line);
-            });
+            appendLines(code, await this.text(path));
         } catch (error) {
             this.problem(errorMessage(error));
         }
@@ -288,29 +252,7 @@ export class SourceView {
     }
 
     drawMarks() {
-        const panel = this.parts.code;
-        const marked = this.marked;
-        for (const old of panel.querySelectorAll(".line.next, .line.made")) old.classList.remove("next", "made");
-        /** @type {(where: Place | null, name: string) => HTMLElement | null} */
-        const mark = (where, name) => {
-            if (!where || where.file !== panel.dataset.path) return null;
-            const line = panel.querySelector(`.line[data-line="${where.line}"]`);
-            if (!(line instanceof HTMLElement)) return null;
-            line.classList.add(name);
-            return line;
-        };
-        mark(marked.made, "made");
-        const next = mark(marked.next, "next");
-        // Tab comes to the number of the line about to run, unless the person is among the numbers.
-        if (next && this.numbersOn && !panel.contains(document.activeElement))
-            this.rove(next.querySelector("button.number"));
-        // Brought into view within the panel only, without moving the page.
-        if (next && marked.shown !== next) {
-            marked.shown = next;
-            const top = next.offsetTop - panel.offsetTop;
-            if (top < panel.scrollTop || top > panel.scrollTop + panel.clientHeight - next.offsetHeight)
-                panel.scrollTop = Math.max(0, top - panel.clientHeight / 3);
-        }
+        markLines(this.parts.code, this.marked, this.numbersOn);
         this.drawEditorMarks();
     }
 
