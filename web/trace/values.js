@@ -1,11 +1,14 @@
-// The values of a step of a traced run, read from the bytes its frames, globals and heap
-// blocks kept, by their types in the trace map: scalars, floats with their parts,
-// pointers with what they reach, char buffers as characters, arrays and records with
-// their padding, and a variable's bytes in memory order. Plain JavaScript without the
-// DOM or the page's language: describe.js makes what the memory view shows of them.
-// `kept` is always bytes kept as a frame's are (FORMAT.md): a frame, a held record, a
-// global or a heap block.
+// The values of a step of a traced run, read by their types in the trace map from the bytes that it kept.
+// Scalars, floats (values_float.js), pointers with what they reach, char buffers as characters, arrays and
+// records; a variable's bytes in memory order are values_layout.js's. Plain JavaScript without the DOM or the
+// page's language: describe.js makes what the memory view shows of them. `kept` is always bytes kept as a
+// frame's are (FORMAT.md): a frame, a held record, a global or a heap block.
 import { touches } from "./recorder.js";
+import { asBitfield, bitfieldBytes, padding, spareBits, typeIndex } from "./values_layout.js";
+import { floatParts } from "./values_float.js";
+
+export { bytesOf } from "./values_layout.js";
+export { exactDecimal } from "./values_float.js";
 
 /** @typedef {import("./types.js").TraceMap} TraceMap */
 /** @typedef {import("./types.js").Step} Step */
@@ -36,11 +39,6 @@ import { touches } from "./recorder.js";
 /** @typedef {{ kept: Kept, at: number, type: number }} Place where a variable's bytes lie */
 /** @typedef {{ offset: number, byte: number, set: boolean, changed: boolean, wrote: boolean, leaf: string,
  *               first: boolean, padding: boolean, row?: number }} VariableByte */
-
-// A type's index where the map says that there is one (an array's element, a field's
-// or a pointer's type): the map writes null only for void, which no value is made of.
-/** @param {number | null | undefined} index */
-const typeIndex = (index) => /** @type {number} */ (index);
 
 // The ids of the cells that pointers link to: a frame's variable, a global, a heap
 // block and a string in constant data.
@@ -236,15 +234,6 @@ function numberText(type, number) {
     return String(number);
 }
 
-// The bytes [from, to) of a record that bitfield `field` takes, from its storage unit's start.
-/**
- * @param {Field & { bit: number, bits: number }} field
- * @returns {[number, number]}
- */
-function bitfieldBytes(field) {
-    return [Math.floor(field.bit / 8), Math.ceil((field.bit + field.bits) / 8)];
-}
-
 // A bitfield's own value, read from its bits of the storage unit at `at` of `kept`
 // (sign-extended where its type is signed), marked by the bytes that hold its bits.
 /**
@@ -276,151 +265,6 @@ function bitfieldValue(traceMap, kept, bitfield, at) {
     };
 }
 
-// The bits of the storage units of record type `type` that no bitfield uses, as
-// [{ offset, bit, bits }]: `bit` counted from the unit's byte `offset`, least significant first.
-/**
- * @param {TraceMap} traceMap
- * @param {MapType} type
- * @returns {SpareBits[]}
- */
-function spareBits(traceMap, type) {
-    /** @type {Map<number, { size: number, used: [number, number][] }>} */
-    const units = new Map();
-    for (const field of (type.fields ?? []).filter((f) => f.bits !== undefined).map(asBitfield)) {
-        const size = traceMap.types[typeIndex(field.type)].size * 8;
-        const used = units.get(field.offset) ?? { size, used: [] };
-        used.used.push([field.bit, field.bit + field.bits]);
-        units.set(field.offset, used);
-    }
-    /** @type {SpareBits[]} */
-    const spare = [];
-    for (const [offset, { size, used }] of units) {
-        let at = 0;
-        for (const [from, to] of used.sort((a, b) => a[0] - b[0])) {
-            if (from > at) spare.push({ offset, bit: at, bits: from - at });
-            at = Math.max(at, to);
-        }
-        if (at < size) spare.push({ offset, bit: at, bits: size - at });
-    }
-    return spare;
-}
-
-// The bytes of a field from its record's start: [from, to); a bitfield's are its whole
-// storage unit, whose spare bits are no padding.
-/**
- * @param {TraceMap} traceMap
- * @param {Field} field
- * @returns {[number, number]}
- */
-function fieldSpan(traceMap, field) {
-    const size = traceMap.types[typeIndex(field.type)].size;
-    if (field.bits === undefined) return [field.offset, field.offset + size];
-    return [field.offset, field.offset + Math.max(size, bitfieldBytes(asBitfield(field))[1])];
-}
-
-// The bytes of record type `type` that no field covers, as [{ offset, size }] in order:
-// those between fields and those after the last, up to the record's size.
-/**
- * @param {TraceMap} traceMap
- * @param {MapType} type
- * @returns {{ offset: number, size: number }[]}
- */
-function padding(traceMap, type) {
-    /** @type {{ offset: number, size: number }[]} */
-    const gaps = [];
-    let end = 0;
-    for (const [from, to] of (type.fields ?? [])
-        .map((field) => fieldSpan(traceMap, field))
-        .sort((a, b) => a[0] - b[0])) {
-        if (from > end) gaps.push({ offset: end, size: from - end });
-        end = Math.max(end, to);
-    }
-    if (type.size > end) gaps.push({ offset: end, size: type.size - end });
-    return gaps;
-}
-
-// The bytes of variable `v` (from describe) in memory order: [{ offset, byte, set,
-// changed, wrote, leaf, first, padding, row }], `leaf` the path of the scalar or the
-// char that holds the byte ("[1][2]", ".height"), or of the record whose padding it is,
-// `first` whether the byte begins it, `padding` whether no field covers it, `row` the
-// index of the matrix row that it begins.
-/**
- * @param {TraceMap} traceMap
- * @param {{ place: Place }} v
- * @returns {VariableByte[]}
- */
-export function bytesOf(traceMap, v) {
-    const { kept, at, type } = v.place;
-    /** @type {VariableByte[]} */
-    const bytes = [];
-    /** @type {(index: number, offset: number, leaf: string) => void} */
-    const walk = (index, offset, leaf) => {
-        const t = traceMap.types[index];
-        if (t.kind === "array") {
-            const of = typeIndex(t.of);
-            for (let i = 0; i < (t.count ?? 0); i++) walk(of, offset + i * traceMap.types[of].size, `${leaf}[${i}]`);
-        } else if (t.kind === "struct") {
-            const gaps = padding(traceMap, t).map((gap) => ({ ...gap, gap: /** @type {const} */ (true) }));
-            const shared = new Set(); // the bytes of bitfields already listed: fields share them
-            /** @type {((Field & { gap?: false }) | { offset: number, size: number, gap: true })[]} */
-            const parts = [...(t.fields ?? []), ...gaps];
-            for (const part of parts.sort((a, b) => a.offset - b.offset)) {
-                if (!part.gap && part.bits !== undefined) {
-                    const [from, to] = fieldSpan(traceMap, part);
-                    for (let k = from; k < to; k++)
-                        if (!shared.has(k)) {
-                            shared.add(k);
-                            bytes.push(
-                                byteAt(kept, at + offset + k, offset + k, {
-                                    leaf: `${leaf}.${part.name}`,
-                                    first: k === from,
-                                    padding: false,
-                                }),
-                            );
-                        }
-                } else if (!part.gap) walk(typeIndex(part.type), offset + part.offset, `${leaf}.${part.name}`);
-                else
-                    for (let k = 0; k < part.size; k++)
-                        bytes.push(
-                            byteAt(kept, at + offset + part.offset + k, offset + part.offset + k, {
-                                leaf,
-                                first: k === 0,
-                                padding: true,
-                            }),
-                        );
-            }
-        } else {
-            for (let k = 0; k < t.size; k++)
-                bytes.push(byteAt(kept, at + offset + k, offset + k, { leaf, first: k === 0, padding: false }));
-        }
-    };
-    walk(type, 0, "");
-    // A matrix's rows are its outer elements: each begins at a multiple of their size.
-    const outer = traceMap.types[type];
-    const inner = outer.kind === "array" ? traceMap.types[typeIndex(outer.of)] : null;
-    const row = inner?.kind === "array" ? inner.size : 0;
-    return row ? bytes.map((b) => (b.offset % row === 0 ? { ...b, row: b.offset / row } : b)) : bytes;
-}
-
-// Byte `at` of `kept`, `offset` into its variable, with its marks.
-/**
- * @param {Kept} kept
- * @param {number} at
- * @param {number} offset
- * @param {{ leaf: string, first: boolean, padding: boolean }} what
- * @returns {VariableByte}
- */
-function byteAt(kept, at, offset, what) {
-    return {
-        offset,
-        byte: kept.bytes[at],
-        set: kept.written[at] === 1,
-        changed: touches(kept.diff, at, 1),
-        wrote: touches(kept.wrote, at, 1),
-        ...what,
-    };
-}
-
 // A char buffer as cells: every byte a cell, a UTF-8 character one cell over its bytes,
 // the first NUL marked and the bytes after it marked as left behind.
 /**
@@ -442,80 +286,6 @@ export function charCells(kept, at, count) {
         k += size;
     }
     return { kind: "bytes", address: kept.base + kept.lo + at, size: count, cells };
-}
-
-// A float or double: its shortest text that reads back as itself, its exact decimal
-// value, its sign, exponent and mantissa bits, and what its exponent means (scale).
-/**
- * @param {DataView} view
- * @param {number} at
- * @param {number} size
- * @returns {FloatParts}
- */
-function floatParts(view, at, size) {
-    const single = size === 4;
-    const value = single ? view.getFloat32(at, true) : view.getFloat64(at, true);
-    const bits = single ? BigInt(view.getUint32(at, true)) : view.getBigUint64(at, true);
-    const [exponentBits, mantissaBits] = single ? [8, 23] : [11, 52];
-    const binary = bits.toString(2).padStart(1 + exponentBits + mantissaBits, "0");
-    let text = String(value);
-    if (single && Number.isFinite(value)) {
-        for (let digits = 1; digits <= 9; digits++) {
-            const candidate = Number(value.toPrecision(digits));
-            if (Math.fround(candidate) === value) {
-                text = String(candidate);
-                break;
-            }
-        }
-    }
-    const exponent = binary.slice(1, 1 + exponentBits);
-    return {
-        value,
-        text,
-        exact: exactDecimal(value),
-        sign: binary[0],
-        exponent,
-        mantissa: binary.slice(1 + exponentBits),
-        ...scale(parseInt(exponent, 2), exponentBits, mantissaBits),
-    };
-}
-
-// What a float's exponent field `field` means: { power, subnormal, gap }, `power` the
-// power of two that scales the significand and `gap` the power of two between
-// neighbouring floats at that scale (one ulp); null for infinity and NaN.
-/**
- * @param {number} field
- * @param {number} exponentBits
- * @param {number} mantissaBits
- * @returns {{ power: number | null, subnormal: boolean, gap: number | null }}
- */
-function scale(field, exponentBits, mantissaBits) {
-    const bias = 2 ** (exponentBits - 1) - 1;
-    if (field === 2 ** exponentBits - 1) return { power: null, subnormal: false, gap: null };
-    const subnormal = field === 0;
-    const power = subnormal ? 1 - bias : field - bias;
-    return { power, subnormal, gap: power - mantissaBits };
-}
-
-// The exact decimal value of a finite double: every binary fraction ends in decimal.
-/**
- * @param {number} value
- * @returns {string}
- */
-export function exactDecimal(value) {
-    if (!Number.isFinite(value)) return String(value);
-    const negative = value < 0 || Object.is(value, -0);
-    let scaled = Math.abs(value);
-    let shift = 0;
-    while (!Number.isInteger(scaled)) {
-        scaled *= 2;
-        shift++;
-    }
-    // |value| = scaled / 2^shift = scaled * 5^shift / 10^shift
-    const digits = (BigInt(scaled) * 5n ** BigInt(shift)).toString().padStart(shift + 1, "0");
-    const whole = digits.slice(0, digits.length - shift);
-    const fraction = digits.slice(digits.length - shift);
-    return `${negative ? "-" : ""}${whole}${fraction ? `.${fraction}` : ""}`;
 }
 
 // Where a pointer leads, as { text, target, string, freed, nowhere }: a variable of a
@@ -628,13 +398,4 @@ function path(traceMap, index, offset, size) {
         return field ? `.${field.name}${path(traceMap, typeIndex(field.type), offset - field.offset, size)}` : "";
     }
     return "";
-}
-
-// A field that the map gives bits, as one: `bit` and `bits` come together (FORMAT.md).
-/**
- * @param {Field} field
- * @returns {Field & { bit: number, bits: number }}
- */
-function asBitfield(field) {
-    return /** @type {Field & { bit: number, bits: number }} */ (field);
 }
