@@ -5,7 +5,7 @@
 // be checked.
 // Usage: node make_exercises.mjs MODULES OUT.json, where MODULES/<program>/<NN-name>.wasm
 // is each exercise's reference, built as the site's programs are.
-import { writeFileSync } from "node:fs";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { availableParallelism } from "node:os";
 import path from "node:path";
 import process from "node:process";
@@ -50,4 +50,7 @@ const site = exercises.map((exercise) => ({
     id: exercise.id, program: exercise.program, file: exercise.file, title: exercise.title, task: exercise.task,
     level: exercise.level, origin: "site", cases: exercise.cases,
 }));
+// The site's folder may not be there yet: a parallel build of another generator makes
+// it when it first copies a file into it, which need not come before this.
+mkdirSync(path.dirname(out), { recursive: true });
 writeFileSync(out, JSON.stringify({ exercises: site }, null, 1) + "\n");
