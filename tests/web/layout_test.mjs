@@ -86,6 +86,27 @@ const pastFrames = (page) =>
         }),
     );
 
+// The words of the memory view's table headers that are split over two lines, as a
+// header that breaks anywhere puts "heigh" above "t"; a name's underscores part its words.
+const brokenHeaders = (page) =>
+    page.evaluate(() =>
+        [...document.querySelectorAll("#frames th")].flatMap((th) => {
+            const words = [];
+            const walker = document.createTreeWalker(th, NodeFilter.SHOW_TEXT);
+            for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+                if (node.parentElement?.closest(".visually-hidden")) continue;
+                for (const word of (node.textContent ?? "").matchAll(/[^\s_]+/g)) {
+                    const range = document.createRange();
+                    range.setStart(node, word.index);
+                    range.setEnd(node, word.index + word[0].length);
+                    const lines = new Set([...range.getClientRects()].map((box) => Math.round(box.top)));
+                    if (lines.size > 1) words.push(word[0]);
+                }
+            }
+            return words;
+        }),
+    );
+
 // The controls shown that are smaller than 24 × 24 px.
 const smallControls = (page) =>
     page.evaluate(() =>
@@ -202,6 +223,7 @@ try {
                     same(await smallControls(page), [], "controls under 24 px (height_sort)");
                     same(await violations(page), [], "axe-core's violations (height_sort)");
                     same(await pastFrames(page), [], "past a frame's right edge (height_sort)");
+                    same(await brokenHeaders(page), [], "table headers split mid-word (height_sort)");
 
                     await open(page, base, "word_copy");
                     await answer(page, "복사할 문자열 : ", "");
@@ -235,6 +257,7 @@ try {
                         /x − \d+\/100/.test(await page.locator("#frames").innerText()),
                     );
                     same(await pastFrames(page), [], "past a frame's right edge (float_step)");
+                    same(await brokenHeaders(page), [], "table headers split mid-word (float_step)");
                     same(await violations(page), [], "axe-core's violations (float_step)");
                     await page.screenshot({
                         path: path.join(options.out, `layout_${name.replace(" ", "_")}.png`),

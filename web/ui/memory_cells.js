@@ -249,6 +249,16 @@ function drawn(value, compact) {
     return table;
 }
 
+// `name` with a chance to wrap after each underscore, where its words meet: a header
+// narrower than a long field's name breaks there, never inside a word.
+/**
+ * @param {string} name
+ * @returns {(string | HTMLElement)[]}
+ */
+function breakable(name) {
+    return name.split(/(?<=_)/).flatMap((part, i) => (i ? [document.createElement("wbr"), part] : [part]));
+}
+
 /**
  * Records as rows, with a column for each field headed by its offset, and a column of
  * padding cells for each run of bytes that no field covers, where it lies.
@@ -265,7 +275,7 @@ function recordTable(records) {
             return element("th", "padding", [element("span", "offset", `+${column.offset}${column.bits}`)]);
         if (column.gap === undefined)
             return element("th", "", [
-                records[0].fields[/** @type {number} */ (column.field)].name,
+                ...breakable(records[0].fields[/** @type {number} */ (column.field)].name),
                 " ",
                 element("span", "offset", `+${column.offset}${column.bits ?? ""}`),
             ]);
