@@ -347,6 +347,12 @@ addEventListener("storage", (event) => {
         problem(new Text("problem.editedElsewhere", { name: current.name }));
 });
 
+// A page that goes for good (not into the browser's back-forward cache) ends the
+// compiler's worker at once rather than when the browser gets to it.
+addEventListener("pagehide", (event) => {
+    if (!event.persisted) editPanel.dispose();
+});
+
 runButton.addEventListener("click", () => start());
 stopButton.addEventListener("click", () => stopRun());
 

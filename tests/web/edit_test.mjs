@@ -365,6 +365,68 @@ try {
                 `Run to first output of a new edit ${timings.runToOutput} ms`,
         );
     });
+    // The page keeps its edit panel while it is open; dispose() is for a caller that takes
+    // one away. One made beside the page's own, on controls of its own, hears their
+    // clicks until it is disposed of, and none after.
+    await check("edit: a panel disposed of no longer hears its Edit, Reset and Share", async () => {
+        await openEditor("chain_assign", "&mode=off");
+        const heard = await editor.evaluate(async () => {
+            const { EditPanel } = await import(new URL("ui/edit_panel.js", location.href).href);
+            /** @type {(tag: string) => HTMLElement} */
+            const make = (tag) => document.body.appendChild(document.createElement(tag));
+            const parts = {
+                edit: make("button"),
+                reset: make("button"),
+                share: make("button"),
+                shareLink: make("input"),
+                edited: make("span"),
+                diagnostics: make("div"),
+                loading: make("div"),
+                loadingBar: make("progress"),
+                loadingText: make("span"),
+                args: make("input"),
+                language: make("span"),
+                note: make("p"),
+            };
+            const heard = { edit: 0, reset: 0, share: 0 };
+            // A source view that counts what the panel asks of it, and never edits, so
+            // that no compiler is fetched.
+            const sourceView = {
+                editing: false,
+                edits: { "x/x.cpp": "int main() {}" },
+                setEditing: async () => void heard.edit++,
+                redraw: async () => void heard.reset++,
+            };
+            const program = { name: "x", folder: "x", shows: "" };
+            const panel = new EditPanel(
+                parts,
+                sourceView,
+                () => program,
+                () => {},
+            );
+            const clickAll = async () => {
+                for (const name of ["edit", "share", "reset"]) parts[name].click(); // Reset disables Share
+                // the link is made in a stream: a moment, even on a busy machine
+                for (let i = 0; i < 20 && !(/** @type {HTMLInputElement} */ (parts.shareLink).value); i++)
+                    await new Promise((resolve) => setTimeout(resolve, 50));
+                heard.share = Number(/** @type {HTMLInputElement} */ (parts.shareLink).value !== "");
+                return { ...heard };
+            };
+            const before = await clickAll();
+            panel.dispose();
+            /** @type {HTMLInputElement} */ (parts.shareLink).value = "";
+            /** @type {HTMLButtonElement} */ (parts.share).disabled = false;
+            heard.edit = heard.reset = 0;
+            const after = await clickAll();
+            for (const part of Object.values(parts)) part.remove();
+            return { before, after };
+        });
+        same(
+            heard,
+            { before: { edit: 1, reset: 1, share: 1 }, after: { edit: 0, reset: 0, share: 0 } },
+            "clicks heard",
+        );
+    });
     await editing.close();
 
     await check("the page raised no errors", async () => same(errors, [], "page errors"));

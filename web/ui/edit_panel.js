@@ -63,6 +63,7 @@ export class EditPanel {
         this.parts = parts;
         this.sourceView = sourceView;
         this.current = current;
+        this.problem = problem;
         // What Reset forgets: the program's kept edits, or what the page puts in their place.
         /** @type {(name: string) => void} */
         this.forget = (name) => {
@@ -73,33 +74,54 @@ export class EditPanel {
         // it (or with &wait=asyncify in the address) binaryen's asyncify is run on it too.
         this.promiseIntegration =
             hasPromiseIntegration() && new URLSearchParams(location.search).get("wait") !== "asyncify";
-        parts.edit.addEventListener("click", () => this.showEditor(sourceView.setEditing(!sourceView.editing)));
-        parts.reset.addEventListener("click", async () => {
-            const program = current();
-            if (!program) return;
-            sourceView.edits = {};
-            this.forget(program.name);
-            this.showEdited();
-            this.showDiagnostics("");
-            await sourceView.redraw();
+        // Ends at dispose() what the panel listens to on the page's controls.
+        this.ending = new AbortController();
+        const signal = this.ending.signal;
+        parts.edit.addEventListener("click", () => this.showEditor(sourceView.setEditing(!sourceView.editing)), {
+            signal,
         });
-        parts.share.addEventListener("click", async () => {
-            const name = current()?.name;
-            if (!name) return;
-            const refused = shareProblem(sourceView.edits);
-            if (refused) {
-                parts.shareLink.hidden = true;
-                problem(refused);
-                return;
-            }
-            const link =
-                `${location.origin}${location.pathname}?program=${name}` +
-                (await shareFragment(name, sourceView.edits));
-            parts.shareLink.value = link;
-            parts.shareLink.hidden = false;
-            parts.shareLink.select();
-            await navigator.clipboard?.writeText(link).catch(() => {});
-        });
+        parts.reset.addEventListener("click", () => this.reset(), { signal });
+        parts.share.addEventListener("click", () => this.share(), { signal });
+    }
+
+    // Reset: the chosen program as it ships, its kept edits forgotten.
+    async reset() {
+        const program = this.current();
+        if (!program) return;
+        this.sourceView.edits = {};
+        this.forget(program.name);
+        this.showEdited();
+        this.showDiagnostics("");
+        await this.sourceView.redraw();
+    }
+
+    // Share: a link that holds the chosen program's edits, selected and copied; an edit
+    // too large for a link is refused at once.
+    async share() {
+        const name = this.current()?.name;
+        if (!name) return;
+        const { shareLink } = this.parts;
+        const refused = shareProblem(this.sourceView.edits);
+        if (refused) {
+            shareLink.hidden = true;
+            this.problem(refused);
+            return;
+        }
+        const link =
+            `${location.origin}${location.pathname}?program=${name}` +
+            (await shareFragment(name, this.sourceView.edits));
+        shareLink.value = link;
+        shareLink.hidden = false;
+        shareLink.select();
+        await navigator.clipboard?.writeText(link).catch(() => {});
+    }
+
+    // Ends what the panel started: its listeners on the page's controls and the
+    // compiler's worker, with any build waiting on it. A caller that takes the panel off
+    // the page for good calls it once; nothing is called on the panel after.
+    dispose() {
+        this.ending.abort();
+        this.compiler.dispose();
     }
 
     // The chosen program's command line: its name, then the words of the arguments'
@@ -170,8 +192,10 @@ export class EditPanel {
                 jump.type = "button";
                 jump.className = "diagnostic";
                 jump.textContent = at[0].trimEnd();
-                jump.addEventListener("click", () =>
-                    this.showEditor(this.sourceView.goTo(at[1], Number(at[2]), Number(at[3]))),
+                jump.addEventListener(
+                    "click",
+                    () => this.showEditor(this.sourceView.goTo(at[1], Number(at[2]), Number(at[3]))),
+                    { signal: this.ending.signal },
                 );
                 pre.append(jump, `${line.slice(at[0].length - 1)}\n`);
             } else {
