@@ -58,9 +58,14 @@ function counting() {
         held.set(target, listeners);
         target.addEventListener = (type, listener, options) => {
             const kinds = listeners.get(listener) ?? new Set();
-            if (!kinds.has(key(type, options)) && !options?.once) {
+            const signal = typeof options === "object" ? options.signal : undefined;
+            if (!kinds.has(key(type, options)) && !options?.once && !signal?.aborted) {
                 kinds.add(key(type, options));
                 counts.listeners++;
+                // A listener added with a signal goes when the signal aborts, unremoved.
+                signal?.addEventListener("abort", () => {
+                    if (kinds.delete(key(type, options))) counts.listeners--;
+                });
             }
             listeners.set(listener, kinds);
             return add(type, listener, options);
@@ -183,16 +188,19 @@ await check(
     },
 );
 
-// The page never takes its terminal or its memory view away; dispose() is for a caller
-// that will. One of each, made beside the page's own, is left with a timer pending (a
-// flash, the log's batch, a text held back for a screen reader) and disposed of.
-await check("lifetimes: a terminal and a memory view disposed of leave no listener or timer", async () => {
+// The page never takes its terminal, its memory view or its watch for updates away;
+// dispose() is for a caller that will. One of each, made beside the page's own, is left
+// with a timer pending (a flash, the log's batch, a text held back for a screen reader)
+// or a listener on the document (the watch's, where the browser has service workers),
+// and disposed of.
+await check("lifetimes: a terminal, a memory view and an update watch disposed of leave nothing behind", async () => {
     await quiet();
     const left = await page.evaluate(async () => {
         const counts = /** @type {Counted} */ (window).lifetimes;
         const before = { listeners: counts.listeners, timeouts: new Set(counts.timeouts) };
         const { Terminal } = await import(new URL("ui/terminal.js", location.href).href);
         const { MemoryView } = await import(new URL("ui/memory_view.js", location.href).href);
+        const { watchUpdates } = await import(new URL("ui/updates.js", location.href).href);
         /** @type {(tag: string) => HTMLElement} */
         const make = (tag) => document.body.appendChild(document.createElement(tag));
         const terminal = new Terminal(make("div"), make("div"), "monospace", { interrupt: () => {} });
@@ -214,16 +222,22 @@ await check("lifetimes: a terminal and a memory view disposed of leave no listen
         );
         view.say("one", true);
         view.say("two", false);
+        const updates = watchUpdates(make("p"));
         const started = [...counts.timeouts].filter((id) => !before.timeouts.has(id)).length;
+        const listening = counts.listeners - before.listeners;
         terminal.dispose();
         view.dispose();
+        updates.dispose();
+        await updates.checked;
         return {
             started,
+            listening: listening > 0 || !navigator.serviceWorker,
             timeouts: [...counts.timeouts].filter((id) => !before.timeouts.has(id)).length,
             listeners: counts.listeners - before.listeners,
         };
     });
-    if (!left.started) throw new Error("no timer pending before dispose(): the check checks nothing");
+    if (!left.started || !left.listening)
+        throw new Error("no timer pending or no listener before dispose(): the check checks nothing");
     same(left.timeouts, 0, "their timeouts pending after dispose()");
     same(left.listeners, 0, "their listeners left on the window and the document");
     same(errors, [], "errors on the page");

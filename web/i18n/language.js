@@ -48,8 +48,8 @@ function keep(language) {
 }
 
 let language = initial();
-/** @type {((language: string) => void)[]} */
-const listeners = [];
+/** @type {Set<(language: string) => void>} */
+const listeners = new Set();
 // What each element says, kept for a switch of language: its Text (null once emptied),
 // the elements that a static text puts in its placeholders, its attributes' Texts.
 /** @type {WeakMap<HTMLElement, TextLike | null>} */
@@ -193,10 +193,15 @@ function apply(root) {
         button.setAttribute("aria-pressed", String(button.getAttribute("data-language") === language));
 }
 
-// Calls `listener(language)` after each switch of language.
-/** @param {(language: string) => void} listener */
+// Calls `listener(language)` after each switch of language, until the function
+// returned is called.
+/**
+ * @param {(language: string) => void} listener
+ * @returns {() => void}
+ */
 export function onLanguage(listener) {
-    listeners.push(listener);
+    listeners.add(listener);
+    return () => void listeners.delete(listener);
 }
 
 // Switches the page to `next` at once, keeps the choice, and puts it in the address if

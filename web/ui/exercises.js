@@ -67,6 +67,11 @@ function make(tag, className) {
     return node;
 }
 
+/**
+ * A Check going on: whether it was stopped, and the workers of its cases.
+ * @typedef {{ stopped: boolean, workers: Set<Worker> }} Check
+ */
+
 export class ExercisesPanel {
     /**
      * @param {HTMLElement} root  the panel's element, filled here
@@ -79,7 +84,11 @@ export class ExercisesPanel {
         this.all = [];
         /** @type {Exercise | null} */
         this.opened = null;
-        this.checking = null; // the Check going on: { stopped }
+        /** @type {Check | null} the Check going on */
+        this.checking = null;
+        // Ends at dispose() what the panel listens to.
+        this.ending = new AbortController();
+        const signal = this.ending.signal;
         root.replaceChildren();
         const title = say(make("h3"), "exercise.heading");
         title.id = "exercises-title";
@@ -118,10 +127,10 @@ export class ExercisesPanel {
         this.task.setAttribute("role", "region");
         this.task.append(this.name, this.origin, this.text, controls, this.status, this.table);
         root.append(title, this.none, this.list, this.task);
-        this.check.addEventListener("click", () => this.runCheck());
-        this.reset.addEventListener("click", () => this.resetSource());
-        this.close.addEventListener("click", () => this.closeExercise(true));
-        onLanguage(() => this.redraw());
+        this.check.addEventListener("click", () => this.runCheck(), { signal });
+        this.reset.addEventListener("click", () => this.resetSource(), { signal });
+        this.close.addEventListener("click", () => this.closeExercise(true), { signal });
+        this.unheard = onLanguage(() => this.redraw());
         this.loaded = fetchFile("exercises.json")
             .then((response) => response.json())
             .then((json) => {
@@ -131,7 +140,9 @@ export class ExercisesPanel {
                 }));
             })
             .catch(() => {})
-            .then(() => this.showFor(hooks.current()));
+            .then(() => {
+                if (!signal.aborted) this.showFor(hooks.current());
+            });
     }
 
     // The exercises of `program`, as a list of buttons; an exercise open of another
@@ -161,7 +172,7 @@ export class ExercisesPanel {
                     ),
                 );
                 if (this.opened?.id === exercise.id) button.setAttribute("aria-current", "true");
-                button.addEventListener("click", () => this.openExercise(exercise));
+                button.addEventListener("click", () => this.openExercise(exercise), { signal: this.ending.signal });
                 item.append(button);
                 return item;
             }),
@@ -242,6 +253,11 @@ export class ExercisesPanel {
         if (this.checking) {
             this.checking.stopped = true;
             this.hooks.editPanel.compiler.stop();
+            // A case that runs ends now, as a worker that failed, not at its time limit.
+            for (const worker of this.checking.workers) {
+                worker.terminate();
+                worker.dispatchEvent(new ErrorEvent("error", { message: "stopped" }));
+            }
         }
         this.checking = null;
         this.check.disabled = false;
@@ -253,7 +269,8 @@ export class ExercisesPanel {
         const program = this.hooks.current();
         if (!exercise || !program || this.checking) return;
         const { sourceView, editPanel } = this.hooks;
-        const thisCheck = { stopped: false };
+        /** @type {Check} */
+        const thisCheck = { stopped: false, workers: new Set() };
         this.checking = thisCheck;
         this.check.disabled = true;
         this.rows.replaceChildren();
@@ -285,7 +302,11 @@ export class ExercisesPanel {
             const verdicts = await checkCases(
                 { plain: built.plainModule, traced: built.traceModule, map: built.map },
                 cases,
-                () => new Worker(new URL("../run/check_worker.js", import.meta.url), { type: "module" }),
+                () => {
+                    const worker = new Worker(new URL("../run/check_worker.js", import.meta.url), { type: "module" });
+                    thisCheck.workers.add(worker);
+                    return worker;
+                },
                 (index, verdict) => {
                     if (thisCheck.stopped) return;
                     this.rows.append(this.row(cases[index], index + 1, verdict));
@@ -384,8 +405,18 @@ export class ExercisesPanel {
         }
         if (!exercise) return;
         await this.loaded;
+        if (this.ending.signal.aborted) return;
         const found = /** @type {Exercise} */ (exercise);
         this.all = [...this.all.filter((known) => known.id !== found.id), found];
         await this.openExercise(found);
+    }
+
+    // Ends what the panel started: the Check going on (its build and the worker of its
+    // case), its listeners and its hearing of a switch of language. A caller that takes
+    // the panel off the page for good calls it once; nothing is called on it after.
+    dispose() {
+        this.stopCheck();
+        this.ending.abort();
+        this.unheard();
     }
 }

@@ -7,15 +7,23 @@
 import { say } from "../i18n/language.js";
 
 // Registers the worker of the server's build and shows in `line` when a newer one
-// waits; it never throws (offline, the worker that serves the page stays).
+// waits; `checked` never rejects (offline, the worker that serves the page stays).
+// dispose() ends what it listens to, on the page and on the workers, and hides the
+// line: a caller that takes the line off the page for good calls it once.
 /**
  * @param {HTMLElement} line
- * @returns {Promise<void>}
+ * @returns {{ checked: Promise<void>, dispose: () => void }}
  */
-export async function watchUpdates(line) {
+export function watchUpdates(line) {
     line.hidden = true;
+    const ending = new AbortController();
+    const signal = ending.signal;
+    const dispose = () => {
+        ending.abort();
+        line.hidden = true;
+    };
     const container = navigator.serviceWorker;
-    if (!container) return;
+    if (!container) return { checked: Promise.resolve(), dispose };
     /** @type {ServiceWorkerRegistration | undefined} */
     let registration;
     /** @type {WeakSet<object>} */
@@ -29,7 +37,7 @@ export async function watchUpdates(line) {
         const ready = () => {
             if (worker.state === "installed" && container.controller) offer();
         };
-        worker.addEventListener("statechange", ready);
+        worker.addEventListener("statechange", ready, { signal });
         ready();
     };
 
@@ -39,14 +47,18 @@ export async function watchUpdates(line) {
         button.type = "button";
         button.id = "update-now";
         say(button, "update.load");
-        button.addEventListener("click", () => {
-            const waiting = registration?.waiting;
-            if (!waiting) return;
-            reloading = true;
-            button.disabled = true;
-            say(button, "update.loading");
-            waiting.postMessage({ type: "skipWaiting" });
-        });
+        button.addEventListener(
+            "click",
+            () => {
+                const waiting = registration?.waiting;
+                if (!waiting) return;
+                reloading = true;
+                button.disabled = true;
+                say(button, "update.loading");
+                waiting.postMessage({ type: "skipWaiting" });
+            },
+            { signal },
+        );
         say(line, "update.ready", { button });
         line.hidden = false;
     };
@@ -60,23 +72,30 @@ export async function watchUpdates(line) {
             return;
         }
         const registered = registration;
-        if (!registered)
-            // a browser that keeps no service workers here
-            return;
+        // A browser that keeps no service workers here, or a watch disposed of meanwhile.
+        if (!registered || signal.aborted) return;
         if (!watched.has(registered)) {
             watched.add(registered);
-            registered.addEventListener("updatefound", () => follow(registered.installing));
+            registered.addEventListener("updatefound", () => follow(registered.installing), { signal });
         }
         follow(registered.installing);
         follow(registered.waiting);
     };
 
-    container.addEventListener("controllerchange", () => {
-        if (reloading) location.reload();
-    });
+    container.addEventListener(
+        "controllerchange",
+        () => {
+            if (reloading) location.reload();
+        },
+        { signal },
+    );
     // A page left open for long hears of a new build when a person comes back to it.
-    document.addEventListener("visibilitychange", () => {
-        if (document.visibilityState === "visible") check();
-    });
-    await check();
+    document.addEventListener(
+        "visibilitychange",
+        () => {
+            if (document.visibilityState === "visible") check();
+        },
+        { signal },
+    );
+    return { checked: check(), dispose };
 }
