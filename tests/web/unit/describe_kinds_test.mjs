@@ -7,12 +7,11 @@
 import assert from "node:assert/strict";
 import { describe, describeStore, describeStep } from "../../../web/trace/describe.js";
 import { check, finish } from "./check.mjs";
+import { frameOf, mapFunction, mapOf, ofKind, regionOf, stepOf, textOf } from "./describe_fixture.mjs";
 
 // struct Flags { unsigned mode : 2; unsigned count : 5; int delta : 4; unsigned wide : 12; }
 // (bits 23 to 31 unused), enum Colour { RED = 1, GREEN = 5 }, and in tick(), static int counter.
-/** @type {import("../../../web/trace/types.js").TraceMap} */
-const traceMap = {
-    files: ["edits/kinds.cpp"],
+const traceMap = mapOf("edits/kinds.cpp", {
     types: [
         { kind: "base", name: "int", size: 4, encoding: "signed" },
         { kind: "base", name: "unsigned int", size: 4, encoding: "unsigned" },
@@ -41,30 +40,20 @@ const traceMap = {
         { kind: "base", name: "char", size: 1, encoding: "signed_char" },
     ],
     functions: [
-        {
-            name: "main",
-            file: 0,
-            low: 0,
-            high: 100,
-            base: { local: 0 },
-            vars: [
-                { name: "f", type: 2, param: false, frame: 0 },
-                { name: "c", type: 3, param: false, frame: 4 },
-                { name: "other", type: 3, param: false, frame: 8 },
-                { name: "small", type: 4, param: false, frame: 12 },
-                { name: "letter", type: 5, param: false, frame: 13 },
-                { name: "newline", type: 5, param: false, frame: 14 },
-                { name: "odd", type: 0, param: false, frame: 16, scope: [10, 20, 30, 40] },
+        mapFunction(
+            "main",
+            [0, 100],
+            [
+                ["f", 2, 0],
+                ["c", 3, 4],
+                ["other", 3, 8],
+                ["small", 4, 12],
+                ["letter", 5, 13],
+                ["newline", 5, 14],
+                ["odd", 0, 16, { scope: [10, 20, 30, 40] }],
             ],
-        },
-        {
-            name: "tick",
-            file: 0,
-            low: 100,
-            high: 150,
-            base: { local: 0 },
-            vars: [{ name: "counter", type: 0, param: false, address: 0x500 }],
-        },
+        ),
+        { ...mapFunction("tick", [100, 150], []), vars: [{ name: "counter", type: 0, param: false, address: 0x500 }] },
     ],
     globals: [{ name: "counter", type: 0, address: 0x500, fn: 1 }],
     sites: [
@@ -73,9 +62,7 @@ const traceMap = {
         { fn: 0, file: 0, line: 7, address: 35 },
         { fn: 1, file: 0, line: 2, address: 110 },
     ],
-    constants: [],
-    layout: null,
-};
+});
 
 const bytes = new Uint8Array(20);
 const view = new DataView(bytes.buffer);
@@ -84,61 +71,27 @@ view.setUint32(4, 5, true);
 view.setUint32(8, 7, true);
 bytes.set([250, 65, 10], 12);
 view.setInt32(16, 9, true);
-const all = (size) => new Uint8Array(size).fill(1);
-const frame = (fn, base, at = -1) => ({
-    fn,
-    base,
-    at,
-    held: null,
-    lo: 0,
-    bytes,
-    written: all(20),
-    diff: null,
-    wrote: null,
-});
-const counter = {
-    address: 0x500,
-    base: 0x500,
-    lo: 0,
-    bytes: new Uint8Array([3, 0, 0, 0]),
-    written: all(4),
-    diff: null,
-    wrote: null,
-};
+const counter = regionOf(0x500, new Uint8Array([3, 0, 0, 0]));
 /**
  * A step at site `site` with main's frame, and tick's above it if `inTick`.
  * @param {number} site
  * @param {boolean} [inTick]
- * @returns {import("../../../web/trace/types.js").Step}
  */
-const stepAt = (site, inTick = false) => ({
-    number: 1,
-    change: 1,
-    changed: false,
-    site,
-    from: -1,
-    heap: [],
-    globals: [counter],
-    frames: inTick ? [frame(0, 1000, 1), frame(1, 900)] : [frame(0, 1000)],
-});
+const stepAt = (site, inTick = false) =>
+    stepOf(site, inTick ? [frameOf(0, 1000, bytes, { at: 1 }), frameOf(1, 900, bytes)] : [frameOf(0, 1000, bytes)], {
+        globals: [counter],
+    });
 const memory = new Uint8Array(0x1000);
-const vars = (step, index = 0) => describe(traceMap, step, memory)[index].vars;
-/** @typedef {import("../../../web/trace/values.js").Value} Value */
-// A value's text, for the kinds that have one (a scalar, a float, a pointer).
-/** @param {Value | null | undefined} value */
-const textOf = (value) => (value && "text" in value ? value.text : undefined);
-const text = (step, name) => textOf(vars(step).find((v) => v.name === name)?.value);
 /**
- * A value as the kind that a check expects it to be, which it must be.
- * @template {Value["kind"]} K
- * @param {Value | undefined} value
- * @param {K} kind
- * @returns {Extract<Value, { kind: K }>}
+ * @param {import("../../../web/trace/types.js").Step} step
+ * @param {number} [index]
  */
-function ofKind(value, kind) {
-    assert.equal(value?.kind, kind);
-    return /** @type {Extract<Value, { kind: K }>} */ (value);
-}
+const vars = (step, index = 0) => describe(traceMap, step, memory)[index].vars;
+/**
+ * @param {import("../../../web/trace/types.js").Step} step
+ * @param {string} name
+ */
+const text = (step, name) => textOf(vars(step).find((v) => v.name === name)?.value);
 
 check("a bitfield's own value, sign-extended where its type is signed", () => {
     const f = ofKind(vars(stepAt(0)).find((v) => v.name === "f")?.value, "struct");
@@ -166,7 +119,7 @@ check("a bitfield's own value, sign-extended where its type is signed", () => {
 
 check("a bitfield struct's columns say each field's bits and the bits no field uses", () => {
     const model = describeStep(traceMap, stepAt(0), memory);
-    const value = /** @type {any} */ (model.frames[0].vars[0].value);
+    const value = ofKind(model.frames[0].vars[0].value, "struct");
     assert.deepEqual(
         value.columns.map((c) => c.bits),
         [":0–1", ":2–6", ":7–10", ":11–22", ":23–31"],

@@ -5,19 +5,16 @@
 // Usage: node describe_test.mjs
 import assert from "node:assert/strict";
 import { describeStep } from "../../../web/trace/describe.js";
-import { CATALOGUES, format, isText } from "../../../web/i18n/text.js";
 import { check, finish } from "./check.mjs";
+import { english, frameOf, mapFunction, mapOf, ofKind, regionOf, stepOf, words } from "./describe_fixture.mjs";
 
-// A label of the model as the English page shows it.
-function english(label) {
-    if (Array.isArray(label)) return label.map(english).join("");
-    return isText(label) ? format(CATALOGUES.en, label) : String(label);
-}
+/** @typedef {import("../../../web/trace/values.js").Value} Value */
+// A value that the check reads as a number's, which this map's items and fields are.
+const scalar = (/** @type {Value} */ value) =>
+    /** @type {import("../../../web/trace/values.js").ScalarValue} */ (value);
 
 // struct Rec { char c; int n; }: three bytes of padding after c.
-/** @type {import("../../../web/trace/types.js").TraceMap} */
-const traceMap = {
-    files: ["records/demo.cpp"],
+const traceMap = mapOf("records/demo.cpp", {
     types: [
         { kind: "base", name: "int", size: 4, encoding: "signed" },
         { kind: "base", name: "char", size: 1, encoding: "signed_char" },
@@ -34,69 +31,39 @@ const traceMap = {
         { kind: "pointer", name: "int*", size: 4, to: 0 },
     ],
     functions: [
-        {
-            name: "main",
-            file: 0,
-            low: 0,
-            high: 100,
-            base: { local: 0 },
-            vars: [
-                { name: "r", type: 2, param: false, frame: 0 },
-                { name: "a", type: 3, param: false, frame: 8 },
-                { name: "p", type: 4, param: false, frame: 20 },
-                { name: "h", type: 4, param: false, frame: 24 },
+        mapFunction(
+            "main",
+            [0, 100],
+            [
+                ["r", 2, 0],
+                ["a", 3, 8],
+                ["p", 4, 20],
+                ["h", 4, 24],
             ],
-        },
+        ),
     ],
-    globals: [],
     sites: [
         { fn: 0, file: 0, line: 9, address: 40 },
         { fn: 0, file: 0, line: 6, address: 20 },
     ],
-    constants: [],
-    layout: null,
-};
+});
 
 // The frame at 1000: r = { 'x', 5 } with its padding never set, a = { 1, 2, 3 },
 // p = &a[1] just stored, h = the block at 0x1000 of two ints, 42 and 7.
 const BASE = 1000;
 const BLOCK = 0x1000;
-function words(values) {
-    const bytes = new Uint8Array(values.length * 4);
-    const view = new DataView(bytes.buffer);
-    values.forEach((word, i) => view.setInt32(i * 4, word, true));
-    return bytes;
-}
 const frameBytes = words([0, 5, 1, 2, 3, BASE + 8 + 4, BLOCK]);
 frameBytes[0] = "x".charCodeAt(0);
 frameBytes.fill(0xaa, 1, 4); // what the stack held before
 const written = new Uint8Array(frameBytes.length).fill(1);
 written.fill(0, 1, 4);
-/** @type {import("../../../web/trace/types.js").Step} */
-const step = {
+const step = stepOf(0, [frameOf(0, BASE, frameBytes, { written, diff: [20, 24], wrote: [20, 24] })], {
     number: 3,
     change: 2,
     changed: true,
-    site: 0,
     from: 1,
-    frames: [
-        { fn: 0, base: BASE, at: -1, held: null, lo: 0, bytes: frameBytes, written, diff: [20, 24], wrote: [20, 24] },
-    ],
-    heap: [
-        {
-            address: BLOCK,
-            base: BLOCK,
-            lo: 0,
-            size: 8,
-            site: 1,
-            bytes: words([42, 7]),
-            written: new Uint8Array(8).fill(1),
-            diff: null,
-            wrote: null,
-        },
-    ],
-    globals: [],
-};
+    heap: [{ ...regionOf(BLOCK, words([42, 7])), size: 8, site: 1 }],
+});
 const memory = new Uint8Array(0x2000);
 
 const model = describeStep(traceMap, step, memory);
@@ -111,16 +78,15 @@ check("frames: each variable in scope with its type, extent and cells' id", () =
     assert.equal(english(vars["Rec r"].extent), "· 8 bytes at 0x3e8");
     assert.equal(vars["int[3] a"].cells, "cells-1000-a");
     assert.deepEqual(
-        [vars["Rec r"].switch.key, vars["Rec r"].switch.open, english(vars["Rec r"].switch.label)],
+        [vars["Rec r"].switch?.key, vars["Rec r"].switch?.open, english(vars["Rec r"].switch?.label)],
         ["bytes-1000-r", false, "r as bytes"],
     );
 });
 
 check("a record: its fields and its padding, in memory order, the padding not set", () => {
-    const r = vars["Rec r"].value;
-    assert.equal(r.kind, "struct");
+    const r = ofKind(vars["Rec r"].value, "struct");
     assert.deepEqual(
-        r.fields.map((field) => [field.name, field.value.text, field.value.set]),
+        r.fields.map((field) => [field.name, scalar(field.value).text, scalar(field.value).set]),
         [
             ["c", "'x'", true],
             ["n", "5", true],
@@ -138,9 +104,9 @@ check("a record: its fields and its padding, in memory order, the padding not se
 });
 
 check("an array: its items, their places and marks", () => {
-    const a = vars["int[3] a"].value;
+    const a = ofKind(vars["int[3] a"].value, "array");
     assert.deepEqual(
-        a.items.map((item) => [item.text, item.address, item.size, item.changed]),
+        a.items.map(scalar).map((item) => [item.text, item.address, item.size, item.changed]),
         [
             ["1", 1008, 4, false],
             ["2", 1012, 4, false],
@@ -150,11 +116,11 @@ check("an array: its items, their places and marks", () => {
 });
 
 check("arrows' ends: a pointer into the array and one to the heap block, each with its target", () => {
-    const p = vars["int* p"].value;
+    const p = ofKind(vars["int* p"].value, "pointer");
     assert.equal(english(p.label), "→ main: a[1]");
     assert.deepEqual(p.target, { cells: "cells-1000-a", address: 1012, size: 4, base: BASE });
     assert.ok(p.changed && p.wrote, "p was just stored");
-    const h = vars["int* h"].value;
+    const h = ofKind(vars["int* h"].value, "pointer");
     assert.equal(english(h.label), "→ block at 0x1000");
     assert.deepEqual(h.target, { cells: "block-4096", address: BLOCK, size: 4 });
 });
