@@ -376,6 +376,20 @@ addEventListener("hashchange", () => {
 
 watchUpdates(element("update", HTMLElement));
 
+// What the service worker could not keep for offline use, and why (sw.js's Unkept): the page
+// works on, and says that it then needs the network.
+navigator.serviceWorker?.addEventListener("message", (event) => {
+    /** @type {{ type: "unkept", part: "page" | "compiler", full: boolean, reason: string } | undefined} */
+    const told = event.data;
+    if (told?.type !== "unkept") return;
+    const line = element("unkept", HTMLElement);
+    say(line, told.part === "page" ? "offline.pageUnkept" : "offline.compilerUnkept", {
+        reason: told.full ? new Text("offline.full") : told.reason,
+    });
+    line.hidden = false;
+});
+navigator.serviceWorker?.startMessages();
+
 // A switch of language draws what the run's state draws again; the catalogue's texts
 // have been drawn already. The run goes on as it was, a prompt still waiting.
 onLanguage(() => {

@@ -4,7 +4,9 @@
 // but the compiler, so that the page opens offline on any program; the compiler's
 // files (Clang, binaryen.js, CodeMirror) once the page first fetches them, on its first
 // Edit. Within one build nothing changes, so what is kept is served first; a new build
-// is a new worker, which waits until the page lets it take over, and a new cache.
+// is a new worker, which waits until the page lets it take over, and a new cache. What
+// the browser will not let it keep (a small quota for the site) is said to the pages,
+// which say it to the person: the site then needs the network for that part.
 const PREFIX = "fixed-data-console-";
 const BUILD = new URL(location.href).searchParams.get("build");
 const CACHE = `${PREFIX}${BUILD}`;
@@ -15,6 +17,29 @@ const SCOPE = new URL("./", location.href);
 const scope = /** @type {ServiceWorkerGlobalScope} */ (/** @type {unknown} */ (self));
 
 /** @typedef {{ build: string, files: string[] }} Listing  files.json */
+/**
+ * What the worker tells the pages of a part of the site that it could not keep:
+ * "page" (the page and its programs) or "compiler"; `full` if the browser's storage
+ * for the site is full, else the browser's `reason`.
+ * @typedef {{ type: "unkept", part: "page" | "compiler", full: boolean, reason: string }} Unkept
+ */
+
+// A newer build served while this one installs: nothing to say, the next visit has it.
+class NewerBuild extends Error {}
+
+// Tells every page of the site, controlled or not yet, that `part` could not be kept
+// because of `error`.
+/**
+ * @param {Unkept["part"]} part
+ * @param {unknown} error
+ */
+async function unkept(part, error) {
+    const full = error instanceof DOMException && error.name === "QuotaExceededError";
+    /** @type {Unkept} */
+    const message = { type: "unkept", part, full, reason: full ? "" : String(error) };
+    for (const client of await scope.clients.matchAll({ type: "window", includeUncontrolled: true }))
+        client.postMessage(message);
+}
 
 // The path from the site's folder under which `url` is kept: the page's own for the
 // folder and any query, so that `/`, `index.html` and `?program=...` share one entry.
@@ -49,7 +74,7 @@ async function precache() {
     const { build, files } = await response.clone().json();
     if (build !== BUILD)
         // a newer build came out meanwhile: the next visit registers it
-        throw new Error(`files.json is of the build ${build}, not ${BUILD}`);
+        throw new NewerBuild(`files.json is of the build ${build}, not ${BUILD}`);
     const cache = await caches.open(CACHE);
     await cache.addAll(
         files.filter((file) => !LASTING.test(file)).map((file) => new Request(urlOf(file), { cache: "no-cache" })),
@@ -57,7 +82,15 @@ async function precache() {
     await cache.put(urlOf("files.json"), response);
 }
 
-scope.addEventListener("install", (event) => event.waitUntil(precache()));
+// A failed install leaves the page served by the network alone, which the page says.
+scope.addEventListener("install", (event) =>
+    event.waitUntil(
+        precache().catch(async (error) => {
+            if (!(error instanceof NewerBuild)) await unkept("page", error);
+            throw error;
+        }),
+    ),
+);
 
 // The worker of a new build takes over when the page asks (its update line's button).
 scope.addEventListener("message", (event) => {
@@ -103,7 +136,9 @@ async function fetchToKeep(cache, request, key) {
         throw error;
     }
     const whole = response.status === 200 ? cache.put(urlOf(key), response.clone()) : Promise.resolve();
-    return { response, kept: whole.catch(() => {}).finally(done) };
+    // The page has its response either way; what is not kept is fetched again next
+    // time, and offline not at all, which the page says.
+    return { response, kept: whole.catch((error) => unkept("compiler", error)).finally(done) };
 }
 
 // Once the page has fetched what its Edit needed at once (no compiler file for a

@@ -1,7 +1,8 @@
 // The site offline and updated, as a person meets it: the first visit and its first
 // Edit keep the page and its compiler; offline, the page opens, runs a program, and an
 // edit compiles and runs; the next visit fetches nothing of the compiler; a new build
-// of the site is offered on a line of its own, whose button loads it.
+// of the site is offered on a line of its own, whose button loads it; a browser that
+// gives the site too little room to keep the compiler has the page say so.
 //
 // The site is served from a copy, by a server of this test's own, so that the test can
 // count what reaches it, stop it answering (offline) and put a new build in its place.
@@ -226,6 +227,35 @@ try {
             "the build of the worker that serves the page",
         );
         same(await line.isHidden(), true, "the update line after the update");
+    });
+
+    // A browser that gives the site little room keeps the page but not the compiler's
+    // 100 MiB: the page says so, and why, rather than failing offline unsaid.
+    await check("a small quota: the page says that the compiler cannot be kept offline, and why", async () => {
+        const small = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+        try {
+            const on = await small.newPage();
+            watch(on);
+            const devtools = await small.newCDPSession(on);
+            await devtools.send("Storage.overrideQuotaForOrigin", { origin: base, quotaSize: 16 * 2 ** 20 });
+            await open(on, base, "word_copy", "off");
+            await waitFor(
+                "the service worker to control the page",
+                () => on.evaluate(() => navigator.serviceWorker.controller !== null),
+                60000,
+            );
+            same(await on.locator("#unkept").isHidden(), true, "the line before Edit");
+            await openEditor(on);
+            await waitFor("the line that says so", () => on.locator("#unkept").isVisible(), 60000);
+            same(
+                await on.locator("#unkept").innerText(),
+                "The compiler cannot be kept for offline use (the browser's storage for this site is full): " +
+                    "an edit compiles only while the network works.",
+                "the line",
+            );
+        } finally {
+            await small.close();
+        }
     });
 
     await check("the page raised no errors", async () => same(errors, [], "page errors"));

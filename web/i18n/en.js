@@ -247,6 +247,10 @@ export default {
     "update.ready": "A new version of this site is ready. {button}",
     "update.load": "Load the new version",
     "update.loading": "Loading…",
+    "offline.pageUnkept": "This page cannot be kept for offline use ({reason}): it works while the network does.",
+    "offline.compilerUnkept":
+        "The compiler cannot be kept for offline use ({reason}): an edit compiles only while the network works.",
+    "offline.full": "the browser's storage for this site is full",
 
     // A memory error that a traced run caught (trace/checks.js)
     "memory.goOn": "go on after a memory error",

@@ -250,6 +250,10 @@ export default {
     "update.ready": "이 사이트의 새 버전이 준비되었습니다. {button}",
     "update.load": "새 버전 불러오기",
     "update.loading": "불러오는 중…",
+    "offline.pageUnkept": "이 페이지를 오프라인에서 쓰도록 저장할 수 없습니다({reason}): 네트워크가 될 때만 열립니다.",
+    "offline.compilerUnkept":
+        "컴파일러를 오프라인에서 쓰도록 저장할 수 없습니다({reason}): 편집본은 네트워크가 될 때만 컴파일됩니다.",
+    "offline.full": "브라우저가 이 사이트에 주는 저장 공간이 가득 찼습니다",
 
     // 추적 실행이 잡은 메모리 오류 (trace/checks.js)
     "memory.goOn": "메모리 오류 뒤에도 계속 실행",
