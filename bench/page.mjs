@@ -15,7 +15,7 @@
 import { readFileSync } from "node:fs";
 import path from "node:path";
 import { HAND, ASK, answer, launch, open, options, screen, serve, takesEffect, timerDelays, waitFor } from "../tests/web/browser.mjs";
-import { runProgram } from "../web/run/wasi.js";
+import { runModule } from "../tests/web/harness.mjs";
 
 const rounds = Number(options.rounds ?? 5);
 const VIEWPORT = { width: 1400, height: 900 };
@@ -133,15 +133,13 @@ try {
         written: async () => {
             let count = 0;
             const started = performance.now();
-            await runProgram(module, {
-                read: async () => new Uint8Array(0),
-                readNow: () => null,
+            await runModule(module, { io: {
                 write: (bytes) => {
                     for (let i = bytes.indexOf(10); i !== -1; i = bytes.indexOf(10, i + 1))
                         count++;
                 },
                 stopped: () => performance.now() - started > 2000,
-            });
+            } });
             return count / ((performance.now() - started) / 1000);
         },
     }, "written");

@@ -13,15 +13,13 @@
 // Usage: node bench/page_responses.mjs --site build/wasm/web --npm build/wasm/npm --python python3
 //          --out DIR [--rounds 5] [--measures links,stop,trace]
 import path from "node:path";
-import { pathToFileURL } from "node:url";
 import { Buffer } from "node:buffer";
 import { deflateSync } from "node:zlib";
 import { readFileSync } from "node:fs";
 import {
     finish, open, options, replaceSource, session, status, takesEffect, timerDelays, waitFor, watchedPage,
 } from "../tests/web/browser.mjs";
-import { runProgram } from "../web/run/wasi.js";
-import { Recorder } from "../web/trace/recorder.js";
+import { pageCompiler, runModule } from "../tests/web/harness.mjs";
 
 const rounds = Number(options.rounds ?? 5);
 const { base, browser } = await session();
@@ -79,22 +77,20 @@ async function stopRun() {
     return { took: await takesEffect(page, () => page.click("#stop"), "stopped") };
 }
 
-const { build } = await import(pathToFileURL(path.join(options.site, "compile/compiler_worker.js")).href);
-const hookSource = readFileSync(path.join(options.site, "compile/trace_hook.cpp"), "utf8");
+const { build } = await pageCompiler(options.site);
 const header = readFileSync(path.join(options.site, "sources/common/console_io.hpp"), "utf8");
 
 // The trace build of an edit of `count` functions and its run to the end: the ms of
 // clang's part, and of the rest (the page's trace passes, binaryen's and the run).
 async function traced(count) {
     const started = performance.now();
-    const result = await build({ id: `long_${count}`, name: "long_edit", folder: "records", hookSource, asyncify: false,
+    const result = await build({ id: `long_${count}`, name: "long_edit", folder: "records", asyncify: false,
                                  kinds: ["trace"], files: { "records/long_edit.cpp": longEdit(count), "common/console_io.hpp": header } });
     if (!result.ok)
         throw new Error(`the edit of ${count} functions did not compile:\n${result.diagnostics}`);
-    const recorder = new Recorder(result.map, { keep: 1 });
-    await runProgram(await WebAssembly.compile(result.trace), {
-        read: async () => new Uint8Array(0), readNow: () => new Uint8Array(0), write: () => undefined, stopped: () => false,
-    }, recorder.hooks(() => undefined));
+    const ran = await runModule(result.trace, { map: result.map });
+    if (ran.error)
+        throw new Error(`the edit of ${count} functions did not run to its end: ${ran.error}`);
     const took = performance.now() - started;
     const { clang, trace, binaryen } = result.times;
     return { clang, own: took - clang, map: trace - clang, binaryen, run: took - trace - binaryen };

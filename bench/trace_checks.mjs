@@ -5,8 +5,7 @@
 // Usage: node bench/trace_checks.mjs SITE [ROUNDS] [SECONDS]
 import { readFileSync } from "node:fs";
 import path from "node:path";
-import { runProgram } from "../web/run/wasi.js";
-import { Recorder } from "../web/trace/recorder.js";
+import { runModule } from "../tests/web/harness.mjs";
 
 const [site = "build/wasm/web", rounds = "3", seconds = "2"] = process.argv.slice(2);
 const file = path.join(site, "programs/float_step.trace.wasm");
@@ -15,12 +14,10 @@ const module = await WebAssembly.compile(readFileSync(file));
 
 // The steps a second of one run, stopped after `seconds`.
 async function rate(checks) {
-    const recorder = new Recorder(map, { keep: 1, checks });
     const started = performance.now();
-    const stop = () => performance.now() - started > Number(seconds) * 1000;
-    await runProgram(module, { read: async () => new Uint8Array(0), readNow: () => null, write: () => undefined, stopped: stop },
-                     recorder.hooks(() => undefined));
-    return recorder.total / ((performance.now() - started) / 1000);
+    const stopped = () => performance.now() - started > Number(seconds) * 1000;
+    const { recorder } = await runModule(module, { map, recorder: { checks }, io: { write: () => undefined, stopped } });
+    return (recorder?.total ?? 0) / ((performance.now() - started) / 1000);
 }
 
 const ratios = [];

@@ -1,10 +1,10 @@
 // The exercises (exercises/, FORMAT.md) under Node: every exercise.json is of the
 // format, in both languages, and the site's exercises.json holds them all; each
-// reference, built by the page's own compiler (build() of the site's
-// compiler_worker.js, as the page builds an edit), compiles without a warning and
-// passes every case: the plain module, run as tests/wasi_run.mjs runs one, writes the
-// same bytes and ends with the same status, and the page's Check (run/check.js) finds
-// the case passed, its traced run with the memory checks included. The program as it
+// reference, built by the page's own compiler (harness.mjs's pageCompiler, as the page
+// builds an edit), compiles without a warning and passes every case: the plain module,
+// run as tests/wasi_run.mjs runs one, writes the same bytes and ends with the same
+// status, and the page's Check (run/check.js) finds the case passed, its traced run
+// with the memory checks included. The program as it
 // ships (the site's own module) fails at least one case of each exercise, so that none
 // is passed by changing nothing. The builds run side by side in worker threads, a few
 // at a time.
@@ -16,6 +16,7 @@ import { fileURLToPath, pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 import { Worker, isMainThread, parentPort, workerData } from "node:worker_threads";
 import { ROOT, catalogue, formatFaults, readExercises, runCase, sideBySide } from "../../exercises/cases.mjs";
+import { pageCompiler } from "./harness.mjs";
 
 // The page's Check runs each case in a worker of its own (run/check_worker.js); here a
 // worker thread, given the few globals of a browser's worker that it uses.
@@ -32,11 +33,10 @@ const GUARD = 10;
 
 if (!isMainThread) {
     // A builder: takes { id, program, folder, files } and answers with the page's build.
-    const { build } = await import(pathToFileURL(path.join(workerData.site, "compile/compiler_worker.js")).href);
-    const hookSource = readFileSync(path.join(workerData.site, "compile/trace_hook.cpp"), "utf8");
+    const { build } = await pageCompiler(workerData.site);
     parentPort?.on("message", async ({ id, program, folder, files }) => {
         try {
-            const result = await build({ id, name: program, folder, files, hookSource, asyncify: false });
+            const result = await build({ id, name: program, folder, files, asyncify: false });
             parentPort?.postMessage({
                 id,
                 ok: result.ok,

@@ -39,20 +39,26 @@ export function fixedInput(input) {
 }
 
 /**
- * Runs `module` (its bytes, or compiled) on `input` through the page's WASI; with a
- * `map`, traced through a Recorder made with `recorder` (keep 1 step unless it says),
+ * Runs `module` (its bytes, or compiled) on `input` with the command line `args`
+ * (argv[0] first; the page's own if not given) through the page's WASI; with a `map`,
+ * traced through a Recorder made with `recorder` (keep 1 step unless it says),
  * `onStep(step, memory, recorder)` called at each step, and the run stopped once it
- * returns true (then `stopped`). Never throws for what the program does: its exit `status`, or the
- * `error` that ended it (a trap, a memory error, a call the page lacks), with what it
- * wrote before (`output`, decoded as UTF-8, and its `bytes`).
+ * returns true (then `stopped`). `io` takes the place of the terminal's parts it names:
+ * a run that writes without end writes to nowhere, or one stopped by the clock.
+ * Never throws for what the program does: its exit `status`, or the `error` that
+ * ended it (a trap, a memory error, a call the page lacks), with what it wrote before
+ * (`output`, decoded as UTF-8, and its `bytes`).
  * @param {Uint8Array | WebAssembly.Module} module
- * @param {{ input?: string | Uint8Array, map?: TraceMap | null,
+ * @param {{ input?: string | Uint8Array, args?: string[], map?: TraceMap | null,
  *           recorder?: ConstructorParameters<typeof Recorder>[1],
  *           onStep?: (step: Step, memory: Uint8Array, recorder: Recorder) => boolean | void,
  *           io?: Partial<{ read: (limit: number) => Promise<Uint8Array>, readNow: (limit: number) => Uint8Array | null,
- *                          write: (bytes: Uint8Array) => number | undefined }> }} [how]
+ *                          write: (bytes: Uint8Array) => number | undefined, stopped: () => boolean }> }} [how]
  */
-export async function runModule(module, { input = "", map = null, recorder: settings = {}, onStep, io = {} } = {}) {
+export async function runModule(
+    module,
+    { input = "", args, map = null, recorder: settings = {}, onStep, io = {} } = {},
+) {
     const compiled = module instanceof WebAssembly.Module ? module : await WebAssembly.compile(module);
     const recorder = map ? new Recorder(map, { keep: 1, ...settings }) : null;
     /** @type {Uint8Array[]} */
@@ -75,7 +81,7 @@ export async function runModule(module, { input = "", map = null, recorder: sett
     /** @type {unknown} */
     let error = null;
     try {
-        ended = await runProgram(compiled, terminal, hooks);
+        ended = await runProgram(compiled, terminal, hooks, args ? { args } : undefined);
     } catch (caught) {
         error = caught;
     }

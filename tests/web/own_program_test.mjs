@@ -3,19 +3,15 @@
 // page's WASI plain and traced (with the recorder, as live mode runs it), and must write
 // what gcc's or g++'s build writes, or end with the sentence that faults.js gives.
 // Usage: node own_program_test.mjs --site SITE
-import { readFileSync } from "node:fs";
 import path from "node:path";
-import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
-import { runProgram } from "../../web/run/wasi.js";
-import { Recorder } from "../../web/trace/recorder.js";
 import { faultSentence } from "../../web/run/faults.js";
 import { isText } from "../../web/i18n/text.js";
+import { pageCompiler, runModule } from "./harness.mjs";
 
 const { values: options } = parseArgs({ options: { site: { type: "string" } } });
 if (!options.site) throw new Error("usage: node own_program_test.mjs --site SITE");
-const { build } = await import(pathToFileURL(path.join(options.site, "compile/compiler_worker.js")).href);
-const hookSource = readFileSync(path.join(options.site, "compile/trace_hook.cpp"), "utf8");
+const { build } = await pageCompiler(options.site);
 
 /**
  * A case: its name, the learner's file and its text, what the run is given, and what
@@ -167,7 +163,6 @@ int main(void) {
 ];
 
 let failed = 0;
-const decoder = new TextDecoder();
 
 // Runs `module` (traced if `map`) on `input` with `args`: what it wrote, and the
 // sentence of its fault if it failed.
@@ -179,33 +174,12 @@ const decoder = new TextDecoder();
  * @returns {Promise<{ output: string, sentence: string | null }>}
  */
 async function run(module, map, input, args) {
-    const recorder = map ? new Recorder(map, { keep: 1 }) : null;
-    let output = "";
-    let left = new TextEncoder().encode(input);
-    const take = (/** @type {number} */ limit) => {
-        const part = left.subarray(0, limit);
-        left = left.subarray(part.length);
-        return part;
-    };
-    try {
-        const end = await runProgram(
-            await WebAssembly.compile(module),
-            {
-                read: async (limit) => take(limit),
-                readNow: take,
-                write: (bytes) => {
-                    output += decoder.decode(bytes);
-                },
-                stopped: () => false,
-            },
-            recorder?.hooks(() => undefined),
-            args ? { args } : undefined,
-        );
-        return { output, sentence: "status" in end && end.status ? `exit status ${end.status}` : null };
-    } catch (error) {
+    const { status, error, output, recorder } = await runModule(module, { input, args, map });
+    if (error) {
         const calls = recorder ? recorder.frames.map((frame) => frame.fn) : null;
         return { output, sentence: String(faultSentence(error, { output, calls })) };
     }
+    return { output, sentence: status ? `exit status ${status}` : null };
 }
 
 for (const { name, file, source, input = "", args, output, sentence } of CASES) {
@@ -216,7 +190,6 @@ for (const { name, file, source, input = "", args, output, sentence } of CASES) 
         folder: path.dirname(file),
         source: file,
         files: { [file]: source },
-        hookSource,
         asyncify: true,
     });
     if (!built.ok) {
@@ -257,7 +230,6 @@ for (const [name, source, key] of REFUSED) {
             folder: "mine",
             source: "mine/mine.cpp",
             files: { "mine/mine.cpp": source },
-            hookSource,
             asyncify: true,
             kinds: ["plain"],
         });

@@ -9,8 +9,7 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { runProgram } from "../../../web/run/wasi.js";
-import { Recorder } from "../../../web/trace/recorder.js";
+import { runModule } from "../harness.mjs";
 import { check, finish } from "./check.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
@@ -71,22 +70,17 @@ await check("every key of a traced run's steps is written down", async () => {
     // height_sort: records in an array, a call that swaps two of them; its input ends at once.
     const file = path.join(programs, "height_sort.trace.wasm");
     const map = JSON.parse(readFileSync(file.replace(".trace.wasm", ".map.json"), "utf8"));
-    const recorder = new Recorder(map, { keep: 1 });
     const found = new Map();
-    const trace = recorder.hooks((step) => {
-        keys(step, "step", found);
-    });
-    await runProgram(
-        await WebAssembly.compile(readFileSync(file)),
-        {
-            read: async () => new TextEncoder().encode("3\nKim 170\nLee 160\nPark 180\n"),
-            readNow: () => null,
-            write: () => undefined,
-            stopped: () => recorder.total > 20000,
+    const { recorder } = await runModule(readFileSync(file), {
+        input: "3\nKim 170\nLee 160\nPark 180\n",
+        map,
+        onStep: (step, _, recorder) => {
+            keys(step, "step", found);
+            return recorder.total > 20000;
         },
-        trace,
-    );
-    assert.ok(found.has("frames") && recorder.total > 10, `${recorder.total} steps`);
+    });
+    const total = recorder?.total ?? 0;
+    assert.ok(found.has("frames") && total > 10, `${total} steps`);
     assert.deepEqual(unwritten(found), []);
 });
 
