@@ -4,14 +4,17 @@
 // memory view's mode; each program chosen is a step in the browser's history. A
 // program can be edited and run, compiled in the page by a worker; edited programs
 // run in a worker of their own. A link whose fragment holds an edit opens it, and it
-// runs when Run is pressed. The page speaks Korean or English (i18n/): &lang=ko or
-// &lang=en in the address chooses, as the switch in the header does.
+// runs when Run is pressed. A learner can start a program of their own, one C or C++
+// file kept in the browser beside the fifteen, which waits for Run. The page speaks
+// Korean or English (i18n/): &lang=ko or &lang=en in the address chooses, as the switch
+// in the header does.
 import { errorMessage, languageQuery, onLanguage, say, sayMessage, startLanguage } from "./i18n/language.js";
 import { Text } from "./i18n/text.js";
 import { Terminal } from "./ui/terminal.js";
 import { MODES, RunFailed, RunSession } from "./run/session.js";
 import { MemoryView } from "./ui/memory_view.js";
-import { markPrograms, showPrograms } from "./ui/program_list.js";
+import { addOwn, markPrograms, removeOwn, showPrograms } from "./ui/program_list.js";
+import { isOwn, loadOwn, ownName, ownPath, ownProgram, saveOwn, starter } from "./ui/own_programs.js";
 import { bell } from "./ui/bell.js";
 import { fetchFile, programMap, programModule, shippedText } from "./run/site.js";
 import { SourceView } from "./ui/source_view.js";
@@ -96,7 +99,9 @@ const sourceView = new SourceView(
         editor: element("editor", HTMLElement),
     },
     {
-        shippedText,
+        // An own program's file "ships" as the main it started with.
+        shippedText: (path) =>
+            current && path === ownPath(current.name) ? Promise.resolve(starter(path)) : shippedText(path),
         changed: () => {
             // An open exercise keeps its source apart from the program's own edits.
             const unkept = !exercises.keep() && !linkCopy && current ? saveEdits(current.name, sourceView.edits) : null;
@@ -161,7 +166,9 @@ stepKeys(sourceView, () => memoryView.session);
  * @param {import("./ui/edits.js").SharedEdit | null} [shared]
  */
 async function choose(name, shared = null) {
-    const program = programs.get(name);
+    // A link's own program that the learner has not is theirs from now on, as the link has it.
+    const adopted = !programs.has(name) && shared !== null && isOwn(name);
+    const program = adopted ? ownProgram(name) : programs.get(name);
     if (!program) {
         problem(new Text("problem.noProgram", { name: name.slice(0, 80) }));
         return;
@@ -172,22 +179,128 @@ async function choose(name, shared = null) {
     if (choice !== choices) return; // another program was chosen while this run stopped
     current = program;
     linkCopy = shared !== null && loadEdits(name) !== null;
+    if (adopted && shared) {
+        const unkept = keepOwn(name) ?? saveEdits(name, shared.files);
+        if (unkept) problem(unkept);
+    }
     markPrograms(programList, name, address);
     sayMessage(element("title", HTMLElement), name);
     say(/** @type {HTMLTitleElement} */ (document.querySelector("title")), "page.titleProgram", { name });
     // On a narrow screen the console comes first after the list: bring it into view.
     if (narrow.matches) element("console", HTMLElement).scrollIntoView({ block: "start" });
     const shown = sourceView.open(name, programFiles(program), shared?.files ?? loadEdits(name) ?? {});
-    editPanel.showEdited();
-    editPanel.showDiagnostics("");
+    editPanel.showChosen();
     exercises.showFor(program);
     if (shared) {
         setStatus("shared", linkCopy ? "status.sharedCopy" : "status.shared", { name });
         runButton.disabled = false;
+    } else if (isOwn(name)) {
+        // what an own program needs first is the editor, and it runs when the learner has written it
+        setStatus("own", "status.own", { name });
+        runButton.disabled = false;
+        terminal.clear();
+        memoryView.idle(new Text("memory.choose"));
     } else {
         start();
     }
     await shown;
+    if (isOwn(name) && choice === choices && !sourceView.editing)
+        await editPanel.showEditor(sourceView.setEditing(true));
+}
+
+const ownList = element("own-list", HTMLElement);
+const newButton = element("new-program", HTMLButtonElement);
+const newForm = element("new-form", HTMLFormElement);
+const newName = element("new-name", HTMLInputElement);
+const newRefused = element("new-refused", HTMLElement);
+
+// Makes `name` one of the learner's own programs, in the list and in the browser's
+// storage: null, or what kept it from being kept.
+/** @param {string} name */
+function keepOwn(name) {
+    programs.set(name, ownProgram(name));
+    addOwn(ownList, name, address, pick);
+    markPrograms(programList, current?.name, address);
+    return saveOwn([...programs.keys()].filter(isOwn));
+}
+
+// The form that names a new program, shown (`open`) or put away, the focus in it or
+// back on its button.
+/** @param {boolean} open */
+function askName(open) {
+    newForm.hidden = !open;
+    newButton.setAttribute("aria-expanded", String(open));
+    say(newRefused, null);
+    newRefused.hidden = true;
+    (open ? newName : newButton).focus();
+}
+
+newButton.addEventListener("click", () => askName(newButton.getAttribute("aria-expanded") !== "true"));
+element("new-cancel", HTMLButtonElement).addEventListener("click", () => askName(false));
+newForm.addEventListener("keydown", (event) => {
+    if (event.key === "Escape") askName(false);
+});
+// A name refused says why, in the form; a name taken is not written over.
+newForm.addEventListener("submit", (event) => {
+    event.preventDefault();
+    const asked = ownName(newName.value);
+    const refused =
+        "refused" in asked
+            ? asked.refused
+            : programs.has(asked.name)
+              ? new Text("own.exists", { name: asked.name })
+              : null;
+    if (refused || !("name" in asked)) {
+        say(newRefused, refused);
+        newRefused.hidden = false;
+        return;
+    }
+    const unkept = keepOwn(asked.name);
+    newName.value = "";
+    askName(false);
+    pick(asked.name).then(() => {
+        if (unkept) problem(unkept);
+    });
+});
+
+// The program chosen in the list: a step in the browser's history, then chosen.
+/** @param {string} name */
+function pick(name) {
+    if (current?.name !== name) history.pushState(null, "", address(name));
+    return choose(name);
+}
+
+// Deletes own program `name`, its text too, and leaves the page with no program chosen.
+/** @param {string} name */
+async function deleteOwn(name) {
+    const choice = ++choices; // a choice that waits for a run to stop is left
+    await stopRun();
+    if (choice !== choices) return;
+    programs.delete(name);
+    removeOwn(ownList, name);
+    saveEdits(name, null);
+    saveOwn([...programs.keys()].filter(isOwn));
+    current = null;
+    linkCopy = false;
+    await terminal.clear();
+    memoryView.idle(new Text("memory.choose"));
+    await sourceView.setEditing(false);
+    editPanel.showEditor(Promise.resolve());
+    sourceView.program = null;
+    sourceView.edits = {};
+    element("files", HTMLElement).replaceChildren();
+    const code = element("code", HTMLElement);
+    delete code.dataset.path;
+    code.replaceChildren(say(document.createElement("code"), "source.choose"));
+    editPanel.showChosen();
+    exercises.showFor(null);
+    say(element("title", HTMLElement), "console.title");
+    say(/** @type {HTMLTitleElement} */ (document.querySelector("title")), "page.title");
+    markPrograms(programList, undefined, address);
+    history.pushState(null, "", `${location.pathname}${languageQuery().replace("&", "?")}`);
+    runButton.disabled = true;
+    setStatus("deleted", "own.deleted", { name });
+    newButton.focus();
 }
 
 // Starts the chosen program in a fresh terminal: as it ships, or compiled first if it
@@ -313,6 +426,7 @@ const editPanel = new EditPanel(
         edit: element("edit", HTMLButtonElement),
         reset: element("reset", HTMLButtonElement),
         share: element("share", HTMLButtonElement),
+        remove: element("delete", HTMLButtonElement),
         shareLink: element("share-link", HTMLInputElement),
         edited: element("edited", HTMLElement),
         diagnostics: element("diagnostics", HTMLElement),
@@ -335,6 +449,7 @@ const exercises = new ExercisesPanel(element("exercises", HTMLElement), {
     choose,
     program: (name) => programs.get(name),
 });
+editPanel.deleted = deleteOwn;
 // Reset with an exercise open puts the program back in the exercise, not in its own edits.
 editPanel.forget = (name) => {
     if (!exercises.keep() && !linkCopy) saveEdits(name, null);
@@ -403,10 +518,11 @@ try {
     const catalogue = await (await fetchFile("programs.json")).json();
     for (const program of catalogue.subsystems.flatMap((subsystem) => subsystem.programs))
         programs.set(program.name, program);
-    showPrograms(programList, catalogue.subsystems, address, (name) => {
-        if (current?.name !== name) history.pushState(null, "", address(name));
-        choose(name);
-    });
+    showPrograms(programList, catalogue.subsystems, address, pick);
+    for (const name of loadOwn()) {
+        programs.set(name, ownProgram(name));
+        addOwn(ownList, name, address, pick);
+    }
     await openLink(programs, choose);
     await exercises.openLink(location.hash, problem);
 } catch (error) {

@@ -378,6 +378,7 @@ try {
                 edit: make("button"),
                 reset: make("button"),
                 share: make("button"),
+                remove: make("button"),
                 shareLink: make("input"),
                 edited: make("span"),
                 diagnostics: make("div"),

@@ -178,28 +178,55 @@ try {
         "360 px": { viewport: { width: 360, height: 740 }, isMobile: true, hasTouch: true },
         "Pixel 7": phone("Pixel 7"),
     };
-    for (const [name, profile] of Object.entries(PHONES)) {
-        await check(`${name}: at least 3 programs in the list at first sight`, async () => {
-            const context = await browser.newContext(profile);
-            try {
-                const page = await context.newPage();
-                await page.goto(`${base}/index.html`);
-                await waitFor("the list", async () => (await page.locator("#programs a").count()) === 15);
-                const shown = await page.evaluate(() => {
-                    const list = /** @type {HTMLElement} */ (
-                        document.getElementById("programs")
-                    ).getBoundingClientRect();
-                    return [...document.querySelectorAll("#programs a")].filter((link) => {
-                        const box = link.getBoundingClientRect();
-                        return box.top >= Math.max(0, list.top) && box.bottom <= Math.min(innerHeight, list.bottom);
-                    }).length;
-                });
-                if (shown < 3) throw new Error(`${shown} programs in view`);
-            } finally {
-                await context.close();
-            }
-        });
+    const FIRST_SIGHT = {
+        ...PHONES,
+        "390×844": { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true },
+    };
+    for (const [name, profile] of Object.entries(FIRST_SIGHT)) {
+        await check(
+            `${name}: first sight: what to do, the whole list unboxed, 3 programs or more; the keys folded`,
+            async () => {
+                const context = await browser.newContext(profile);
+                try {
+                    const page = await context.newPage();
+                    await page.goto(`${base}/index.html`);
+                    await waitFor("the list", async () => (await page.locator("#programs a").count()) === 15);
+                    same(
+                        await page.locator("#start").innerText(),
+                        "Choose a program below to run it, or write one of your own with New program.",
+                        "the line that says what to do",
+                    );
+                    same(await outOfView(page, ["#start", "#new-program"]), [], "what to do, out of view");
+                    same(
+                        await page.locator("#programs").evaluate((list) => list.scrollHeight <= list.clientHeight + 1),
+                        true,
+                        "the list shown whole, not in a box that scrolls",
+                    );
+                    const shown = await page.evaluate(() => {
+                        const list = /** @type {HTMLElement} */ (
+                            document.getElementById("programs")
+                        ).getBoundingClientRect();
+                        return [...document.querySelectorAll("#programs a")].filter((link) => {
+                            const box = link.getBoundingClientRect();
+                            return box.top >= Math.max(0, list.top) && box.bottom <= Math.min(innerHeight, list.bottom);
+                        }).length;
+                    });
+                    if (shown < 3) throw new Error(`${shown} programs in view`);
+                    // The keys' help is folded, and a keyboard unfolds it.
+                    const keys = page.locator("#memory details.keys");
+                    same(await keys.locator("summary").innerText(), "Keys", "the fold's summary");
+                    same(await keys.locator("p").isVisible(), false, "the keys' help before it is unfolded");
+                    await keys.locator("summary").focus();
+                    await page.keyboard.press("Enter");
+                    same(await keys.locator("p").isVisible(), true, "the keys' help once unfolded by Enter");
+                } finally {
+                    await context.close();
+                }
+            },
+        );
+    }
 
+    for (const [name, profile] of Object.entries(PHONES)) {
         await check(
             `${name}: step controls in reach past the frames, byte rows and values fit, controls ≥ 24 px, axe`,
             async () => {

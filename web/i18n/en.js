@@ -19,6 +19,7 @@ export default {
 
     // The list of programs, from programs.json
     "page.programs": "Programs",
+    "page.start": "Choose a program below to run it, or write one of your own with New program.",
     "subsystem.records": "Record table",
     "subsystem.arrays": "Integer arrays",
     "subsystem.strings": "Strings",
@@ -58,6 +59,7 @@ export default {
     "status.shared": "a shared edit of {name}: press Run to compile and run it",
     "status.sharedCopy":
         "a shared edit of {name}, a copy apart: your own edit stays kept; choose {name} in the list to go back to it, press Run to run this one",
+    "status.own": "{name}, your own program: press Run to compile and run it",
     "status.compiling": "{name} (edited) is being compiled",
     "status.running": "{name} is running",
     "status.runningEdited": "{name} (edited) is running",
@@ -120,6 +122,7 @@ export default {
     "memory.over": "Step over",
     "memory.out": "Step out",
     "memory.frames": "Frames",
+    "memory.keys": "Keys",
     "memory.help":
         "Each variable of the running functions, as the bytes of its frame: its size and its " +
         "address in the module's memory, each field's offset in its record, and the padding that no field uses " +
@@ -230,7 +233,22 @@ export default {
     "compiler.hookFailed": "the trace hook did not compile: {output}",
     "compiler.noMain": "there is no `main` function in {file}: a program starts at its main",
     "compiler.noExceptions": "this page's C++ cannot throw exceptions yet: try, throw and catch do not compile here",
-    "compiler.language": "compiled as {language}: a .c file is C, a .cpp file C++",
+    "compiler.language": "compiles as {language}: a .c file is C, a .cpp file C++",
+
+    // A learner's own programs
+    "own.title": "Your programs",
+    "own.new": "New program",
+    "own.fileName": "File name",
+    "own.create": "Create",
+    "own.cancel": "Cancel",
+    "own.hint": "A .c file compiles as C, a .cpp file as C++; a name with neither gets .c.",
+    "own.badName":
+        "{name} cannot be a file name here: use letters, digits, _ and -, at most 40 of them, then .c or .cpp.",
+    "own.exists": "You have a program named {name} already: choose it in the list, or give this one another name.",
+    "own.shows": "your own program, in {language}",
+    "own.delete": "Delete",
+    "own.confirmDelete": "Delete {name} and its text from this browser? This cannot be undone.",
+    "own.deleted": "{name} was deleted",
 
     // A link's edit
     "link.cutShort": "The link's edit could not be read: it may have been cut short.",

@@ -19,6 +19,7 @@ export default {
 
     // 프로그램 목록 (programs.json)
     "page.programs": "프로그램",
+    "page.start": "아래에서 프로그램을 골라 실행하거나, 새 프로그램으로 직접 작성해 보세요.",
     "subsystem.records": "레코드 테이블",
     "subsystem.arrays": "정수 배열",
     "subsystem.strings": "문자열",
@@ -58,6 +59,7 @@ export default {
     "status.shared": "공유된 {name} 편집본: 실행을 누르면 컴파일하고 실행합니다",
     "status.sharedCopy":
         "공유된 {name} 편집본, 따로 둔 사본: 내 편집본은 그대로 보관됩니다; 목록에서 {name}을(를) 고르면 돌아가고, 실행을 누르면 이것을 실행합니다",
+    "status.own": "직접 작성한 {name}: 실행을 누르면 컴파일하고 실행합니다",
     "status.compiling": "{name}(편집됨) 컴파일 중",
     "status.running": "{name} 실행 중",
     "status.runningEdited": "{name}(편집됨) 실행 중",
@@ -120,6 +122,7 @@ export default {
     "memory.over": "건너뛰기",
     "memory.out": "나가기",
     "memory.frames": "프레임",
+    "memory.keys": "키 안내",
     "memory.help":
         "실행 중인 함수의 변수를 프레임의 바이트로 보여 줍니다: 크기와 모듈 메모리 안의 주소, " +
         "구조체 안 각 필드의 오프셋, 어느 필드도 쓰지 않는 패딩은 빗금 친 칸으로. 변수의 바이트 스위치를 " +
@@ -232,7 +235,22 @@ export default {
     "compiler.noMain": "{file}에 `main` 함수가 없습니다: 프로그램은 main에서 시작합니다",
     "compiler.noExceptions":
         "이 페이지의 C++는 아직 예외를 던질 수 없습니다: 여기서는 try, throw, catch가 컴파일되지 않습니다",
-    "compiler.language": "{language}로 컴파일했습니다: .c 파일은 C, .cpp 파일은 C++입니다",
+    "compiler.language": "{language}로 컴파일합니다: .c 파일은 C, .cpp 파일은 C++입니다",
+
+    // 직접 작성한 프로그램
+    "own.title": "내 프로그램",
+    "own.new": "새 프로그램",
+    "own.fileName": "파일 이름",
+    "own.create": "만들기",
+    "own.cancel": "취소",
+    "own.hint": ".c 파일은 C로, .cpp 파일은 C++로 컴파일합니다. 둘 다 아닌 이름에는 .c가 붙습니다.",
+    "own.badName":
+        "{name}은(는) 여기서 파일 이름이 될 수 없습니다: 영문자, 숫자, _, -를 40자까지 쓰고 .c나 .cpp로 끝내세요.",
+    "own.exists": "{name}이라는 프로그램이 이미 있습니다: 목록에서 고르거나, 이 프로그램에 다른 이름을 주세요.",
+    "own.shows": "직접 작성한 {language} 프로그램",
+    "own.delete": "삭제",
+    "own.confirmDelete": "{name}과(와) 그 내용을 이 브라우저에서 지울까요? 되돌릴 수 없습니다.",
+    "own.deleted": "{name}을(를) 지웠습니다",
 
     // 링크에 담긴 편집본
     "link.cutShort": "링크의 편집본을 읽지 못했습니다: 링크가 잘렸을 수 있습니다.",

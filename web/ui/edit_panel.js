@@ -1,11 +1,13 @@
 // The controls of editing a program: Edit (the editor in place of the source view, and
-// the compiler fetched meanwhile), Reset, Share, the mark of an edited program, the
-// compiler's download and its messages, and the build of an edit for a run.
+// the compiler fetched meanwhile), Reset, Share, Delete of a learner's own program, the
+// mark of an edited program, the language it compiles as, the compiler's download and
+// its messages, and the build of an edit for a run.
 import { BuildStopped, CompilerClient } from "../compile/compiler_client.js";
 import { fetchFile } from "../run/site.js";
 import { saveEdits, shareFragment, shareProblem } from "./edits.js";
 import { hasPromiseIntegration } from "../run/wasi.js";
-import { say } from "../i18n/language.js";
+import { say, t } from "../i18n/language.js";
+import { isOwn, ownLanguage, ownPath } from "./own_programs.js";
 import { Text, TextError } from "../i18n/text.js";
 
 const SHARED_HEADER = "common/console_io.hpp";
@@ -27,6 +29,7 @@ const SHARED_HEADER = "common/console_io.hpp";
  * @property {HTMLButtonElement} edit
  * @property {HTMLButtonElement} reset
  * @property {HTMLButtonElement} share
+ * @property {HTMLButtonElement} remove  Delete, of an own program
  * @property {HTMLInputElement} shareLink
  * @property {HTMLElement} edited
  * @property {HTMLElement} diagnostics
@@ -38,17 +41,19 @@ const SHARED_HEADER = "common/console_io.hpp";
  * @property {HTMLElement} note
  */
 
-// The files that `program` is built from: its source, the shared header, its own headers.
+// The files that `program` is built from: its source, the shared header, its own
+// headers; a learner's own program is its one file.
 /**
  * @param {import("../run/site.js").Program} program
  * @returns {string[]}
  */
 export function programFiles(program) {
+    if (isOwn(program.name)) return [ownPath(program.name)];
     return [`${program.folder}/${program.name}.cpp`, SHARED_HEADER, ...(program.headers ?? [])];
 }
 
 export class EditPanel {
-    // `parts`: { edit, reset, share, shareLink, edited, diagnostics, loading, loadingBar,
+    // `parts`: { edit, reset, share, remove, shareLink, edited, diagnostics, loading, loadingBar,
     // loadingText, args (the command line's field), language (what an edit was compiled
     // as), note (a failed build's messages in the learner's terms) }; `sourceView` holds
     // the edits; `current()` is the chosen program;
@@ -69,6 +74,9 @@ export class EditPanel {
         this.forget = (name) => {
             saveEdits(name, null);
         };
+        // What Delete does once the learner has said yes: the page lets go of own program `name`.
+        /** @type {(name: string) => void} */
+        this.deleted = () => {};
         this.compiler = new CompilerClient((done, total) => this.showLoading(done, total), problem);
         // The browser's promise integration lets an edited program wait as it is; without
         // it (or with &wait=asyncify in the address) binaryen's asyncify is run on it too.
@@ -82,6 +90,13 @@ export class EditPanel {
         });
         parts.reset.addEventListener("click", () => this.reset(), { signal });
         parts.share.addEventListener("click", () => this.share(), { signal });
+        parts.remove.addEventListener("click", () => this.remove(), { signal });
+    }
+
+    // Delete: the chosen own program gone, its text too, once the learner says yes.
+    remove() {
+        const name = this.current()?.name;
+        if (isOwn(name) && name && confirm(t("own.confirmDelete", { name }))) this.deleted(name);
     }
 
     // Reset: the chosen program as it ships, its kept edits forgotten.
@@ -128,13 +143,15 @@ export class EditPanel {
     // field, a quoted part one word, as a shell takes them.
     /** @returns {string[]} */
     commandLine() {
+        // an own program is named as its file built at home would be, without .c or .cpp
+        const name = this.current()?.name.replace(/\.(?:c|cpp)$/, "") ?? "program";
         if (!this.edited)
             // the programs as they ship take no arguments
-            return [this.current()?.name ?? "program"];
+            return [name];
         const words = [...this.parts.args.value.matchAll(/"([^"]*)"|'([^']*)'|(\S+)/g)].map(
             (word) => word[1] ?? word[2] ?? word[3],
         );
-        return [this.current()?.name ?? "program", ...words];
+        return [name, ...words];
     }
 
     // The arguments' field, while the program is being edited or is edited: the programs
@@ -144,19 +161,47 @@ export class EditPanel {
         if (field) field.hidden = !this.sourceView.editing && !this.edited;
     }
 
-    get edited() {
-        return Object.keys(this.sourceView.edits).length > 0;
+    // Whether the chosen program is a learner's own.
+    get own() {
+        return isOwn(this.current()?.name);
     }
 
-    // Shows whether the chosen program is edited, in its controls and in the list.
+    // Whether the chosen program is built in the page to run: edited, or one's own,
+    // which has no build that ships.
+    get edited() {
+        return this.own || Object.keys(this.sourceView.edits).length > 0;
+    }
+
+    // Shows whether the chosen program is edited, in its controls and in the list. An
+    // own program has Delete where the fifteen have Reset, and can always be shared.
     showEdited() {
-        const edited = this.edited;
-        this.parts.edited.hidden = !edited;
-        this.parts.reset.disabled = !edited;
-        this.parts.share.disabled = !edited;
+        const own = this.own;
+        const changed = Object.keys(this.sourceView.edits).length > 0;
+        this.parts.edited.hidden = own || !changed;
+        this.parts.reset.hidden = own;
+        this.parts.reset.disabled = !changed;
+        this.parts.share.disabled = !own && !changed;
+        this.parts.remove.hidden = !own;
         this.showArgs();
         const link = document.querySelector(`#programs a[data-program="${this.current()?.name}"]`);
-        link?.classList.toggle("edited", edited);
+        link?.classList.toggle("edited", !own && changed);
+    }
+
+    // The controls as a program is chosen: its edits, no messages of the last one's
+    // build, and the language it compiles as, which an own program's name says at once
+    // (a build of one of the fifteen says C++).
+    showChosen() {
+        this.showEdited();
+        this.showDiagnostics("");
+        const name = this.current()?.name;
+        this.showLanguage(name && isOwn(name) ? ownLanguage(name) : undefined);
+    }
+
+    // The language that the chosen program compiles as, or none shown.
+    /** @param {string | undefined} language */
+    showLanguage(language) {
+        say(this.parts.language, language ? "compiler.language" : null, { language: language ?? "" });
+        this.parts.language.hidden = !language;
     }
 
     // The progress of the compiler's download, or none once it has come.
@@ -251,6 +296,7 @@ export class EditPanel {
                 hookSource,
                 asyncify: !this.promiseIntegration,
                 kinds: [traced ? "trace" : "plain"],
+                source: isOwn(program.name) ? ownPath(program.name) : undefined,
             });
         } catch (error) {
             if (error instanceof BuildStopped) return { stopped: true };
@@ -260,8 +306,7 @@ export class EditPanel {
             throw error;
         }
         this.showDiagnostics(built.diagnostics);
-        say(this.parts.language, built.language ? "compiler.language" : null, { language: built.language ?? "" });
-        this.parts.language.hidden = !built.language;
+        this.showLanguage(built.language);
         say(this.parts.note, built.note ?? null);
         this.parts.note.hidden = !built.note;
         if (built.note) this.parts.diagnostics.hidden = false;

@@ -3,6 +3,7 @@ import { errorMessage } from "../i18n/language.js";
 import { Text } from "../i18n/text.js";
 import { LinkError, readFragment } from "./edits.js";
 import { programFiles } from "./edit_panel.js";
+import { LinkFiles } from "./own_programs.js";
 import { problem } from "./page_status.js";
 
 // Opens the edit that the address's fragment holds, if any, or else the program it
@@ -12,7 +13,7 @@ import { problem } from "./page_status.js";
  * @param {(name: string, shared: import("./edits.js").SharedEdit | null) => Promise<void>} choose
  */
 export async function openLink(programs, choose) {
-    const files = new Map([...programs.values()].map((program) => [program.name, programFiles(program)]));
+    const files = new LinkFiles([...programs.values()].map((program) => [program.name, programFiles(program)]));
     /** @type {import("../i18n/text.js").Message | null} */
     let wrong = null;
     const shared = await readFragment(location.hash, files).catch((error) => {
