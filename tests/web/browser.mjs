@@ -176,7 +176,13 @@ export function shipped(file) {
     return readFileSync(path.join(root, file), "utf8");
 }
 
+/**
+ * A program's main case of the case table: its prompts and the answers typed to each,
+ * all that it writes and its exit status.
+ * @typedef {{ program: string, name: string, steps: [string, string][], stdout: string, status: number }} Case
+ */
 // The cases of the case table, as tests/web/export_cases.py gives them.
+/** @returns {Case[]} */
 export function loadCases() {
     return JSON.parse(execFileSync(options.python, [path.join(here, "export_cases.py")], { encoding: "utf8" }));
 }

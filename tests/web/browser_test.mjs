@@ -39,10 +39,13 @@ import {
     watchedPage,
 } from "./browser.mjs";
 
+/** @typedef {import("./browser.mjs").Page} Page */
+
 const here = path.dirname(fileURLToPath(import.meta.url));
 
 // What the terminal shows for a case: the output, with each typed answer echoed after
 // its prompt; alerts make no mark.
+/** @param {import("./browser.mjs").Case} testCase */
 function expectedScreen(testCase) {
     let text = testCase.stdout;
     let at = 0;
@@ -61,12 +64,17 @@ function expectedScreen(testCase) {
 
 // Ink and a fingerprint of each cell box [column, row, width] of the terminal's screen,
 // read from a screenshot: a glyph drawn as a box looks the same for every character.
+/**
+ * @param {Page} page
+ * @param {[number, number, number][]} boxes
+ * @returns {Promise<number[][]>}
+ */
 async function cells(page, boxes) {
     const screenBox = page.locator(".xterm-screen");
     const png = (await screenBox.screenshot()).toString("base64");
     const size = await page
         .locator("#terminal")
-        .evaluate((box) => [Number(box.dataset.cols), Number(box.dataset.rows)]);
+        .evaluate((/** @type {HTMLElement} */ box) => [Number(box.dataset.cols), Number(box.dataset.rows)]);
     return page.evaluate(
         async ({ png, boxes, size }) => {
             const image = new Image();
@@ -96,10 +104,15 @@ async function cells(page, boxes) {
     );
 }
 
+/** @param {number[]} pixels */
 function inkOf(pixels) {
     return pixels.reduce((sum, value) => sum + value, 0);
 }
 
+/**
+ * @param {number[]} a
+ * @param {number[]} b
+ */
 function difference(a, b) {
     let sum = 0;
     for (let i = 0; i < Math.min(a.length, b.length); i++) sum += Math.abs(a[i] - b[i]);
@@ -107,13 +120,16 @@ function difference(a, b) {
 }
 
 // Runs the terminal probe in the page's WASI: what it wrote before it asked for input.
+/** @param {Page} page */
 async function probeTerminal(page) {
     return page.evaluate(async () => {
         const wasi = "./run/wasi.js"; // the page's own, by the page's address
         const { runProgram } = /** @type {typeof import("../../web/run/wasi.js")} */ (await import(wasi));
         const module = await WebAssembly.compileStreaming(fetch("tty_probe.wasm"));
+        /** @type {string[]} */
         const events = [];
-        let release;
+        /** @type {(bytes: Uint8Array) => void} */
+        let release = () => {};
         const result = runProgram(module, {
             write: (bytes) => {
                 events.push(`write ${new TextDecoder().decode(bytes)}`);
@@ -136,6 +152,10 @@ async function probeTerminal(page) {
 
 // A 1 MB paste on `page`: how many times a timer of 10 ms fired in the 1.5 s from just
 // before it, which a paste that held the page that long would leave at one or none.
+/**
+ * @param {Page} page
+ * @param {string} text
+ */
 async function pasteWatched(page, text) {
     // The clipboard's data is made in a task of its own, before the watching starts.
     await page.evaluate((text) => {
@@ -159,6 +179,7 @@ async function pasteWatched(page, text) {
 
 // Waits, after a stop, until the screen stays the same for a while: a program still
 // writing would keep it changing until the wait gave up.
+/** @param {Page} page */
 async function writesNothingMore(page) {
     /** @type {string | null} */
     let before = null;
@@ -253,6 +274,7 @@ try {
                 "float_step: streams while the page answers: its heap, collected round after round",
                 "no collector to call, no heap's size",
             );
+        /** @type {number[]} */
         const heaps = [];
         for (let round = 0; round < 8; round++) {
             if (weighed)
@@ -411,7 +433,7 @@ try {
     await check("a 1 MB paste: one piece, the line bounded, the page answering", async () => {
         await open(page, base, "case_convert");
         await answer(page, ASK, "");
-        const responsive = (fired, what) => {
+        const responsive = (/** @type {number} */ fired, /** @type {string} */ what) => {
             if (fired < 3)
                 throw new Error(`a timer of 10 ms fired ${fired} times in the 1.5 s of ${what}: the page was held`);
         };
@@ -455,7 +477,7 @@ try {
                 );
             };
             const alerts = async () => Number(await page.locator("#alerts").getAttribute("data-count"));
-            const noMoreAlerts = async (what) => {
+            const noMoreAlerts = async (/** @type {string} */ what) => {
                 const count = await alerts();
                 await page.waitForTimeout(300);
                 same(await alerts(), count, `alerts after ${what}`);
@@ -581,7 +603,8 @@ try {
     await check("errors say what failed and what to do", async () => {
         const failing = await browser.newPage();
         try {
-            const notFound = (route) => route.fulfill({ status: 404, body: "not here" });
+            const notFound = (/** @type {import("playwright-core").Route} */ route) =>
+                route.fulfill({ status: 404, body: "not here" });
             const problemText = async () => {
                 await waitFor("a message", async () => (await failing.locator("#problem").innerText()) !== "");
                 return failing.locator("#problem").innerText();
@@ -660,12 +683,12 @@ try {
                 [15, 0, 2],
                 [7, 1, 2],
             ]);
-            for (const [what, pixels] of [
+            for (const [what, pixels] of /** @type {[string, number[]][]} */ ([
                 ["선", seon],
                 ["택", taek],
                 ["…", dots],
                 ["가", gaAfterBlank],
-            ])
+            ]))
                 if (inkOf(pixels) === 0) throw new Error(`${what} has no ink`);
             if (difference(seon, taek) === 0) throw new Error("선 and 택 are the same glyph: boxes");
             const spill = difference(gaAfterDots, gaAfterBlank) / inkOf(gaAfterBlank);
@@ -679,6 +702,11 @@ try {
     });
 
     // The memory view. The cells of a variable of a frame shown: [{ text, classes }].
+    /**
+     * @param {unknown} name
+     * @param {string} frame
+     * @param {string} variable
+     */
     const variableCells = (name, frame, variable) =>
         page.evaluate(
             ([f, v]) => {
@@ -693,7 +721,7 @@ try {
         );
     const stepShown = () => page.locator("#step").innerText();
     // Presses `key` and waits for the step shown to change.
-    const stepBy = async (key) => {
+    const stepBy = async (/** @type {string} */ key) => {
         const before = await stepShown();
         await page.keyboard.press(key);
         await waitFor(`a step after ${before}`, async () => (await stepShown()) !== before, 3000);
@@ -715,6 +743,7 @@ try {
         for (const name of ["Back", "Next", "Continue"])
             same(await page.getByRole("button", { name, exact: true }).count(), 1, `the button ${name}`);
         await waitFor("the first step", async () => (await stepShown()) === "step 1 of 1");
+        /** @type {string[]} */
         const orders = [];
         for (let i = 0; i < 200 && (await page.locator("#status").getAttribute("data-state")) === "running"; i++) {
             const names = await tableNames();
@@ -791,8 +820,10 @@ try {
     });
 
     await check("memory view: float_step live while the page stays responsive", async () => {
-        const plainSize = (name) => statSync(path.join(options.site, "programs", `${name}.wasm`)).size;
-        const traceSize = (name) => statSync(path.join(options.site, "programs", `${name}.trace.wasm`)).size;
+        const plainSize = (/** @type {string} */ name) =>
+            statSync(path.join(options.site, "programs", `${name}.wasm`)).size;
+        const traceSize = (/** @type {string} */ name) =>
+            statSync(path.join(options.site, "programs", `${name}.trace.wasm`)).size;
         const names = cases.map((c) => c.program).filter((name, i, all) => all.indexOf(name) === i);
         const plain = names.reduce((sum, name) => sum + plainSize(name), 0);
         const traced = names.reduce((sum, name) => sum + traceSize(name), 0);

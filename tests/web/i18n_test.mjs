@@ -28,12 +28,16 @@ import {
 } from "./browser.mjs";
 import { CATALOGUES } from "../../web/i18n/text.js";
 
+/** @typedef {import("./browser.mjs").Page} Page */
+
 const { base, browser } = await session();
+/** @type {Record<string, string>} */
 const LOCALES = { ko: "ko-KR", en: "en-US" };
 const HANGUL = /[\u1100-\u11ff\u3130-\u318f\uac00-\ud7a3]/u;
 
 // Texts that no state below shows, each for its reason; tests/web/unit/catalogue_test.mjs
 // checks that each is named where the page uses it.
+/** @type {Record<string, string>} */
 const ELSEWHERE = {
     "page.file": "a page opened as a file (browser_test.mjs)",
     "problem.storage": "an edit larger than the browser's storage",
@@ -111,6 +115,7 @@ for (const key of Object.keys(CATALOGUES.en))
 
 // The literal parts of a catalogue text: what lies between its placeholders, trimmed,
 // each with a letter in it.
+/** @param {string} template */
 function fragments(template) {
     return template
         .split(/\{\w+\}/)
@@ -122,12 +127,15 @@ function fragments(template) {
 // terminal, the log, the source, the editor's text and numbers, clang's messages, the memory view's
 // names and values), the attributes that name things for a screen reader, its title;
 // and whatever of them lies in an element of another language set apart.
+/** @param {Page} page */
 function pageTexts(page) {
     return page.evaluate(() => {
         const language = document.documentElement.lang;
         const OWN = "#terminal, #log, #code, #editor .cm-content, #editor .cm-gutters, #diagnostics pre";
         const VALUES = "dt code, h3, .cell:not(.pointer), th, .row-start, .index, .offset, .hex";
-        const foreign = (element) => element.closest(`[lang]:not(html):not([lang="${language}"])`);
+        const foreign = (/** @type {Element} */ element) =>
+            element.closest(`[lang]:not(html):not([lang="${language}"])`);
+        /** @type {string[]} */
         const nodes = [];
         const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
         for (let node = walker.nextNode(); node; node = walker.nextNode()) {
@@ -144,6 +152,7 @@ function pageTexts(page) {
                 continue;
             nodes.push(text.trim());
         }
+        /** @type {string[]} */
         const attributes = [];
         for (const element of document.body.querySelectorAll("[aria-label], [title]"))
             if (!foreign(element))
@@ -157,6 +166,12 @@ function pageTexts(page) {
 // differs from this one's, and each Hangul text of the programs in an element marked
 // Korean (but for xterm.js's own rows and measures, hidden from screen readers, which
 // read the log). Adds the keys whose texts it shows to `seen`.
+/**
+ * @param {Page} page
+ * @param {string} language
+ * @param {Set<string>} seen
+ * @param {string} where
+ */
 async function look(page, language, seen, where) {
     const { language: shown, nodes, attributes, title } = await pageTexts(page);
     same(shown, language, `the document's language (${where})`);
@@ -180,6 +195,7 @@ async function look(page, language, seen, where) {
     const unmarked = await page.evaluate(
         ([pattern]) => {
             const hangul = new RegExp(pattern, "u");
+            /** @type {string[]} */
             const found = [];
             const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
             for (let node = walker.nextNode(); node; node = walker.nextNode()) {
@@ -202,15 +218,17 @@ async function look(page, language, seen, where) {
 }
 
 // The key-by-key check of one language's page, through the states a person puts it in.
+/** @param {string} language */
 async function tour(language) {
     const context = await browser.newContext({ locale: LOCALES[language] });
     const page = await context.newPage();
+    /** @type {Set<string>} */
     const seen = new Set();
-    const shown = (where) => {
+    const shown = (/** @type {string} */ where) => {
         if (process.env.I18N_TRACE) console.log(`  ${language}: ${where}`);
         return look(page, language, seen, where);
     };
-    const key = (k) => CATALOGUES[language][k];
+    const key = (/** @type {string} */ k) => CATALOGUES[language][k];
     try {
         await page.goto(`${base}/index.html`);
         await waitFor("the program list", () => page.locator("#programs a").count());
@@ -391,6 +409,7 @@ for (const language of ["ko", "en"])
     );
 
 // Every text drawn from a catalogue, as the page marks it: its key and its text.
+/** @param {Page} page */
 function catalogueTexts(page) {
     return page.evaluate(() =>
         [...document.querySelectorAll("[data-i18n]")].map((node) => [node.getAttribute("data-i18n"), node.textContent]),
@@ -398,6 +417,10 @@ function catalogueTexts(page) {
 }
 
 // Whether `text` is what the catalogue's `template` makes of some parameters.
+/**
+ * @param {string} template
+ * @param {string} text
+ */
 function made(template, text) {
     const pattern = template
         .split(/\{\w+\}/)
@@ -421,7 +444,8 @@ await check(
                 await page.getByRole("button", { name, exact: true }).click();
                 same(await page.evaluate(() => document.documentElement.lang), language, "the document's language");
                 const wrong = (await catalogueTexts(page)).filter(
-                    ([key, text]) => !made(CATALOGUES[language][key], text),
+                    ([key, text]) =>
+                        !made(CATALOGUES[language][/** @type {string} */ (key)], /** @type {string} */ (text)),
                 );
                 same(wrong, [], `the texts not of the ${language} catalogue after the switch`);
                 same(
@@ -469,9 +493,9 @@ await check("a switch and a switch straight back are said to a screen reader in 
     try {
         await open(page, base, "hand_choice", "live");
         await answer(page, HAND, "");
-        const waiting = (language) => {
+        const waiting = (/** @type {string} */ language) => {
             const [step, where] = [CATALOGUES[language]["memory.step"], CATALOGUES[language]["memory.waiting"]];
-            return (text) =>
+            return (/** @type {string} */ text) =>
                 made(CATALOGUES[language]["memory.said"].replace("{step}", step).replace("{where}", where), text);
         };
         await waitFor("the wait said in Korean", async () =>

@@ -29,12 +29,20 @@ function counting() {
     const Original = window.Worker;
     let made = 0;
     window.Worker = class extends Original {
+        /**
+         * @param {string | URL} url
+         * @param {WorkerOptions} [settings]
+         */
         constructor(url, settings) {
             super(url, settings);
             this.script = String(url).replace(/^.*\//, "");
             this.id = ++made;
             counts.workers[this.script] = (counts.workers[this.script] ?? 0) + 1;
         }
+        /**
+         * @param {any} message  whatever the page posts; a run's start is { type: "start" }
+         * @param {any} [transfer]  the transferables, or the options that hold them
+         */
         postMessage(message, transfer) {
             if (message?.type === "start") counts.started.add(this.id);
             return super.postMessage(message, transfer);
@@ -50,16 +58,28 @@ function counting() {
     };
     // Listeners as the DOM keeps them: the same listener added twice is one.
     const held = new Map(); // target -> Set of "type capture" keys with their listener
+    /**
+     * @param {string} type
+     * @param {boolean | EventListenerOptions} [options]
+     */
     const key = (type, options) => `${type} ${typeof options === "boolean" ? options : Boolean(options?.capture)}`;
     for (const target of [window, document]) {
         const add = target.addEventListener.bind(target),
             remove = target.removeEventListener.bind(target);
+        /** @type {Map<EventListenerOrEventListenerObject, Set<string>>} */
         const listeners = new Map();
         held.set(target, listeners);
+        /**
+         * @param {string} type
+         * @param {EventListenerOrEventListenerObject} listener
+         * @param {boolean | AddEventListenerOptions} [options]
+         */
         target.addEventListener = (type, listener, options) => {
             const kinds = listeners.get(listener) ?? new Set();
-            const signal = typeof options === "object" ? options.signal : undefined;
-            if (!kinds.has(key(type, options)) && !options?.once && !signal?.aborted) {
+            /** @type {AddEventListenerOptions} */
+            const settings = typeof options === "object" && options !== null ? options : {};
+            const signal = settings.signal;
+            if (!kinds.has(key(type, options)) && !settings.once && !signal?.aborted) {
                 kinds.add(key(type, options));
                 counts.listeners++;
                 // A listener added with a signal goes when the signal aborts, unremoved.
@@ -70,6 +90,11 @@ function counting() {
             listeners.set(listener, kinds);
             return add(type, listener, options);
         };
+        /**
+         * @param {string} type
+         * @param {EventListenerOrEventListenerObject} listener
+         * @param {boolean | EventListenerOptions} [options]
+         */
         target.removeEventListener = (type, listener, options) => {
             if (listeners.get(listener)?.delete(key(type, options))) counts.listeners--;
             return remove(type, listener, options);
@@ -86,7 +111,7 @@ function counting() {
         )
     );
     window.clearInterval = (id) => {
-        counts.intervals.delete(id);
+        counts.intervals.delete(/** @type {number} */ (id));
         return clearInterval(id);
     };
     window.setTimeout = /** @type {typeof window.setTimeout} */ (
@@ -106,12 +131,13 @@ function counting() {
         )
     );
     window.clearTimeout = (id) => {
-        counts.timeouts.delete(id);
+        counts.timeouts.delete(/** @type {number} */ (id));
         return clearTimeout(id);
     };
 }
 
 // What the page holds now: { runWorkers, running, otherWorkers, listeners, intervals, timeouts }.
+/** @param {import("./browser.mjs").Page} page */
 function holding(page) {
     return page.evaluate(() => {
         const counts = /** @type {Counted} */ (window).lifetimes;
@@ -132,6 +158,7 @@ const { page, errors } = await watchedPage(browser);
 await page.addInitScript(counting);
 
 // Chooses `name` from the list of programs and waits until its run has begun.
+/** @param {string} name */
 async function choose(name) {
     await page.click(`#programs a[data-program="${name}"]`);
     await waitFor(

@@ -23,27 +23,40 @@ import {
 const { base, browser } = await session();
 const { page, errors } = await watchedPage(browser);
 
+/** @typedef {import("playwright-core").Locator} Locator */
+
 const { stepShown, next } = stepper(page);
-const frame = (fn) => page.locator(`#frames section[aria-label="${fn}'s frame"]`);
-const term = (fn, name) =>
+const frame = (/** @type {string} */ fn) => page.locator(`#frames section[aria-label="${fn}'s frame"]`);
+const term = (/** @type {string} */ fn, /** @type {string} */ name) =>
     frame(fn)
         .locator("dt")
         .filter({ hasText: new RegExp(` ${name}$`) });
 // The cells of the variable `name` in the frame of `fn`, as a locator.
-const variable = (fn, name) => term(fn, name).locator("xpath=following-sibling::dd[1]");
+const variable = (/** @type {string} */ fn, /** @type {string} */ name) =>
+    term(fn, name).locator("xpath=following-sibling::dd[1]");
 // Steps with Alt+N until `test()` holds, at most `limit` steps.
+/**
+ * @param {string} what
+ * @param {() => Promise<boolean>} test
+ * @param {number} [limit]
+ */
 const stepUntil = async (what, test, limit = 200) => {
     for (let i = 0; i < limit && !(await test()); i++) await next();
     if (!(await test())) throw new Error(`no step within ${limit} showed ${what}`);
 };
 // The texts of a record table's column headings, the row index's left out.
-const headings = (cells) =>
+const headings = (/** @type {Locator} */ cells) =>
     cells
         .locator("table.records tr")
         .first()
         .locator("th")
         .evaluateAll((ths) => ths.map((th) => th.textContent).filter((text) => text !== "index"));
 // Presses the bytes switch of `name` by keyboard, and waits for it to be `pressed`.
+/**
+ * @param {string} fn
+ * @param {string} name
+ * @param {boolean} pressed
+ */
 const switchBytes = async (fn, name, pressed) => {
     const button = frame(fn).getByRole("button", { name: `${name} as bytes`, exact: true });
     await button.focus();
@@ -57,7 +70,7 @@ const switchBytes = async (fn, name, pressed) => {
     );
 };
 // A strip of bytes as the person reads it: its row marks, and each scalar's bytes.
-const strip = (cells) =>
+const strip = (/** @type {Locator} */ cells) =>
     cells.locator(".byte-strip").evaluateAll((strips) =>
         strips.map((s) => ({
             rows: [...s.querySelectorAll(".row-start")].map((row) => row.textContent),
@@ -72,7 +85,8 @@ const strip = (cells) =>
 await check("layout: height_sort's Student is 76 bytes, table 380 at its real address, height at +64", async () => {
     await open(page, base, "height_sort", "line");
     await stepUntil("swap_Student", async () => (await frame("swap_Student").count()) === 1, 400);
-    const place = async (fn, name) => variable(fn, name).locator(".place .extent").innerText();
+    const place = async (/** @type {string} */ fn, /** @type {string} */ name) =>
+        variable(fn, name).locator(".place .extent").innerText();
     const table = /^· 380 bytes at 0x([0-9a-f]+)/.exec(await place("main", "table"));
     if (!table) throw new Error(`table's place: ${await place("main", "table")}`);
     same(await term("main", "table").innerText(), "Student[5] table", "table's type and name");

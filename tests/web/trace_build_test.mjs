@@ -13,6 +13,9 @@ import { describe, describeStore } from "../../web/trace/describe.js";
 import { pageCompiler, runModule } from "./harness.mjs";
 
 /** @typedef {import("../../web/trace/values.js").Value} Value */
+/** @typedef {import("../../web/trace/types.js").TraceMap} TraceMap */
+/** @typedef {import("../../web/trace/types.js").Step} Step */
+/** @typedef {import("../../web/trace/describe.js").BlockModel} BlockModel */
 
 const { values: options } = parseArgs({ options: { site: { type: "string" }, npm: { type: "string" } } });
 if (!options.site || !options.npm) throw new Error("usage: node trace_build_test.mjs --site SITE --npm NPM_DIR");
@@ -22,6 +25,10 @@ const header = readFileSync(path.join(options.site, "sources/common/console_io.h
 const LONG_FUNCTIONS = 1000;
 
 let failed = 0;
+/**
+ * @param {string} name
+ * @param {() => Promise<string | void> | string | void} body  what it returns is said after the name
+ */
 async function check(name, body) {
     try {
         console.log(`ok   ${name}${(await body()) ?? ""}`);
@@ -60,6 +67,11 @@ function bulkLeft(bytes) {
 
 // Runs a trace module to its end on no input: { status, steps, changed, output, kept,
 // memory }: `keep` steps kept, and the program's memory at its end.
+/**
+ * @param {Uint8Array} bytes
+ * @param {TraceMap} map
+ * @param {number} [keep]
+ */
 async function traceRun(bytes, map, keep = 1) {
     let changed = 0;
     const { status, error, output, recorder } = await runModule(bytes, {
@@ -82,6 +94,11 @@ async function traceRun(bytes, map, keep = 1) {
 }
 
 // The trace build of `files` through the page's compiler, with the seconds it took.
+/**
+ * @param {string} name
+ * @param {string} folder
+ * @param {Record<string, string>} files
+ */
 async function traceBuild(name, folder, files) {
     const started = performance.now();
     const result = await build({ id: name, name, folder, files, asyncify: false, kinds: ["trace"] });
@@ -143,8 +160,10 @@ int main()
     });
     const run = await traceRun(built.trace, built.map, 100000);
     if (run.output !== "hi old\nnew\n") throw new Error(`it wrote ${JSON.stringify(run.output)}`);
-    const main = built.map.functions.findIndex((fn) => fn.name === "main");
-    const pointers = (step) =>
+    const main = built.map.functions.findIndex(
+        (/** @type {import("../../web/trace/types.js").MapFunction} */ fn) => fn.name === "main",
+    );
+    const pointers = (/** @type {Step} */ step) =>
         Object.fromEntries(
             describe(built.map, step, run.memory)[0].vars.flatMap((v) =>
                 v.value.kind === "pointer" && v.value.to !== 0 ? [[v.name, v.value.text]] : [],
@@ -201,12 +220,12 @@ int main()
     });
     const run = await traceRun(built.trace, built.map, 100000);
     if (run.output !== "left\n") throw new Error(`it wrote ${JSON.stringify(run.output)}`);
-    const store = (step) => {
+    const store = (/** @type {Step} */ step) => {
         const frames = describe(built.map, step, run.memory);
         return { frames, ...describeStore(built.map, step, run.memory, frames) };
     };
-    const line = (site) => built.map.sites[site].line;
-    const nodes = (heap) => heap.filter((block) => !block.freed && block.type === "Node");
+    const line = (/** @type {number} */ site) => built.map.sites[site].line;
+    const nodes = (/** @type {BlockModel[]} */ heap) => heap.filter((block) => !block.freed && block.type === "Node");
     const full = run.kept.find((step) => step.heap.length && nodes(store(step).heap).length === 3);
     if (!full) throw new Error("no step shows three Node blocks");
     const { frames, heap } = store(full);

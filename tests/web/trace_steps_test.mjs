@@ -24,8 +24,17 @@ if (!values.programs || !values["trace-dir"])
     );
 const options = /** @type {typeof values & { programs: string, "trace-dir": string }} */ (values);
 
+/** @typedef {import("../../web/trace/types.js").TraceMap} TraceMap */
+/** @typedef {import("../../web/trace/types.js").Step} Step */
+/** @typedef {import("../../web/trace/values.js").Value} Value */
+/** @typedef {import("../../web/trace/values.js").BytesValue} BytesValue */
+
 // The text of a value as the view shows it: cells joined by blanks, "?" for a cell
 // not set yet; records as "{...}" of their fields.
+/**
+ * @param {Value} value
+ * @returns {string}
+ */
 function text(value) {
     switch (value.kind) {
         case "bytes":
@@ -34,19 +43,21 @@ function text(value) {
             return value.items.map(text).join(" ");
         case "struct":
             return `{${value.fields.map((field) => text(field.value)).join(" ")}}`;
-        default:
-            return value.set ? value.text : "?";
+        default: {
+            const scalar = /** @type {import("../../web/trace/values.js").ScalarValue} */ (value);
+            return scalar.set ? scalar.text : "?";
+        }
     }
 }
 
 // The first `count` cells of a char buffer.
-const first = (count) => (value) =>
+const first = (/** @type {number} */ count) => (/** @type {BytesValue} */ value) =>
     value.cells
         .slice(0, count)
         .map((cell) => (cell.set ? cell.text : "?"))
         .join(" ");
 // The names of a table of records.
-const names = (value) =>
+const names = (/** @type {{ items: { fields: { value: BytesValue }[] }[] }} */ value) =>
     value.items
         .map((row) => {
             const cells = row.fields[0].value.cells;
@@ -122,7 +133,13 @@ const SEQUENCES = [
 
 // Runs a trace module on `input`; calls `onStep(step, memory bytes, map)` at each step,
 // until it returns true.
+/**
+ * @param {string} program
+ * @param {string} input
+ * @param {(step: Step, memory: Uint8Array, map: TraceMap) => boolean | void} onStep
+ */
 async function trace(program, input, onStep) {
+    /** @type {TraceMap} */
     const map = JSON.parse(readFileSync(`${options.programs}/${program}.map.json`, "utf8"));
     const result = await runModule(readFileSync(`${options.programs}/${program}.trace.wasm`), {
         input,
@@ -134,6 +151,11 @@ async function trace(program, input, onStep) {
 }
 
 let failures = 0;
+/**
+ * @param {boolean} ok
+ * @param {string} label
+ * @param {string} [detail]
+ */
 function check(ok, label, detail = "") {
     console.log(`${ok ? "ok  " : "FAIL"} ${label}${ok || !detail ? "" : `\n    ${detail}`}`);
     if (!ok) failures++;
@@ -141,6 +163,7 @@ function check(ok, label, detail = "") {
 
 for (const [program, input, variable, show, expected] of SEQUENCES) {
     const [fnName, varName] = variable.split(".");
+    /** @type {string[]} */
     const seen = [];
     await trace(program, input, (step, memory, map) => {
         const frame = describe(map, step, memory).find((f) => f.name === fnName);
@@ -287,7 +310,7 @@ function dwarfFunctions(dwarfdump, file, source) {
             if (entry.tag === "compile_unit" && attribute[1] === "name") inUnit = attribute[2] === `"${source}"`;
         }
     }
-    const quoted = (value) => value?.match(/"(.*)"/)?.[1];
+    const quoted = (/** @type {string | undefined} */ value) => value?.match(/"(.*)"/)?.[1];
     return functions
         .filter((f) => f.entry.at.low_pc)
         .map((f) => ({
@@ -301,8 +324,10 @@ function dwarfFunctions(dwarfdump, file, source) {
 if (!options.dwarfdump) {
     check(false, "the maps against llvm-dwarfdump's reading of the trace builds", "no --dwarfdump given");
 } else {
+    /** @type {import("../../web/run/site.js").Catalogue} */
     const catalogue = JSON.parse(readFileSync(`${options.programs}/../programs.json`, "utf8"));
     for (const { name, folder } of catalogue.subsystems.flatMap((s) => s.programs)) {
+        /** @type {TraceMap} */
         const map = JSON.parse(readFileSync(`${options.programs}/${name}.map.json`, "utf8"));
         const source = new URL(`../../${folder}/${name}.cpp`, import.meta.url).pathname;
         const problems = [];
@@ -316,7 +341,7 @@ if (!options.dwarfdump) {
             }
             for (const v of fn.vars) {
                 const mapped = map.functions[index].vars.find((m) => m.name === v.name);
-                const type = mapped && map.types[mapped.type].name;
+                const type = mapped && map.types[/** @type {number} */ (mapped.type)].name;
                 if (type !== v.type) problems.push(`${fn.name}: ${v.name} is ${type ?? "missing"}, not ${v.type}`);
             }
             if (!map.sites.some((site) => site.fn === index)) problems.push(`${fn.name} has no sites`);

@@ -11,6 +11,7 @@ const FAMILY = "\u{1F468}\u200D\u{1F469}\u200D\u{1F467}";
 const JAMO = "\u1112\u1161\u11AB"; // 한 from its three jamo
 
 // The keys a person presses, as the editor's operations; each gives what it returned.
+/** @type {Record<string, (line: LineEditor, text: string) => unknown>} */
 const keys = {
     type: (line, text) => line.insert(text),
     left: (line) => line.step(-1),
@@ -25,6 +26,7 @@ const keys = {
 };
 
 // A new editor after the `entered` lines, each typed and entered.
+/** @param {string[]} entered */
 function editorAfter(entered) {
     const line = new LineEditor();
     for (const text of entered) {
@@ -35,14 +37,21 @@ function editorAfter(entered) {
 }
 
 // Presses `pressed`, each [key, text?], on `line`: what each returned.
+/**
+ * @param {LineEditor} line
+ * @param {string[][]} pressed
+ */
 function press(line, pressed) {
     return pressed.map(([key, text]) => keys[key](line, text));
 }
 
 const CHANGED = { changed: true, refused: false };
 
+/** @typedef {[string, string[][], string, number, unknown[]]} Editing */
+/** @typedef {[string, string[], string[][], string, number, unknown[]]} Recalling */
+
 check("editing: insert, move and take out whole characters", () => {
-    for (const [what, pressed, text, cursor, returned] of [
+    for (const [what, pressed, text, cursor, returned] of /** @type {Editing[]} */ ([
         ["typing puts the cursor after the text", [["type", "AB"]], "AB", 2, [CHANGED]],
         ["typing in the middle", [["type", "AB"], ["left"], ["type", "x"]], "AxB", 2, [CHANGED, true, CHANGED]],
         [
@@ -113,7 +122,7 @@ check("editing: insert, move and take out whole characters", () => {
             0,
             [CHANGED, true, "가나"],
         ],
-    ]) {
+    ])) {
         const line = new LineEditor();
         assert.deepEqual(press(line, pressed), returned, `${what}: what the keys returned`);
         assert.deepEqual([line.text, line.cursor], [text, cursor], `${what}: the line and its cursor`);
@@ -121,7 +130,7 @@ check("editing: insert, move and take out whole characters", () => {
 });
 
 check("the byte limit: text that does not fit is refused, never a part of a character", () => {
-    const x = (count) => "x".repeat(count);
+    const x = (/** @type {number} */ count) => "x".repeat(count);
     for (const [what, typed, more, kept, refused] of /** @type {[string, string, string, string, boolean][]} */ ([
         ["a line at the limit", x(LINE_LIMIT - 1), "y", "y", false],
         ["one byte past it", x(LINE_LIMIT), "y", "", true],
@@ -153,7 +162,7 @@ check("the byte limit: typing goes in at the cursor, and the refused text leaves
 });
 
 check("history: ↑ and ↓ go through the lines entered and back to the line being typed", () => {
-    for (const [what, entered, pressed, text, cursor, returned] of [
+    for (const [what, entered, pressed, text, cursor, returned] of /** @type {Recalling[]} */ ([
         ["nothing entered", [], [["up"]], "", 0, [false]],
         ["↑ gives the last line, the cursor at its end", ["one", "two"], [["up"]], "two", 3, [true]],
         ["↑ ↑ ↑ stops at the first", ["one", "two"], [["up"], ["up"], ["up"]], "one", 3, [true, true, false]],
@@ -199,7 +208,7 @@ check("history: ↑ and ↓ go through the lines entered and back to the line be
             3,
             [true, true, false],
         ],
-    ]) {
+    ])) {
         const line = editorAfter(entered);
         assert.deepEqual(press(line, pressed), returned, `${what}: what the keys returned`);
         assert.deepEqual([line.text, line.cursor], [text, cursor], `${what}: the line and its cursor`);

@@ -95,14 +95,19 @@ export function sleb(value) {
     }
 }
 
-const u16 = (v) => [v & 0xff, v >> 8];
-const u32 = (v) => [v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff, (v >>> 24) & 0xff];
-const utf8 = (text) => [...new TextEncoder().encode(text)];
-const cstring = (text) => [...utf8(text), 0];
-const name = (text) => [...uleb(utf8(text).length), ...utf8(text)];
-const vec = (items) => [...uleb(items.length), ...items.flat()];
-const section = (id, contents) => [id, ...uleb(contents.length), ...contents];
-const custom = (title, contents) => section(0, [...name(title), ...contents]);
+const u16 = (/** @type {number} */ v) => [v & 0xff, v >> 8];
+const u32 = (/** @type {number} */ v) => [v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff, (v >>> 24) & 0xff];
+const utf8 = (/** @type {string} */ text) => [...new TextEncoder().encode(text)];
+const cstring = (/** @type {string} */ text) => [...utf8(text), 0];
+const name = (/** @type {string} */ text) => [...uleb(utf8(text).length), ...utf8(text)];
+const vec = (/** @type {(number | number[])[]} */ items) => [...uleb(items.length), ...items.flat()];
+const section = (/** @type {number} */ id, /** @type {number[]} */ contents) => [
+    id,
+    ...uleb(contents.length),
+    ...contents,
+];
+const custom = (/** @type {string} */ title, /** @type {number[]} */ contents) =>
+    section(0, [...name(title), ...contents]);
 
 // The code of sum, its marks the offsets into the body where its statements begin.
 /** @type {[string, ...number[]][]} */
@@ -197,8 +202,18 @@ function abbrevSection() {
 
 // A DIE: [label, code, values in the order of its abbreviation's forms, children?].
 // A reference is the label of the DIE it names; an indirect value is [form, value].
+/**
+ * A DIE's value, of the kind its form takes: a number, a string (a text, or the label
+ * that a reference names), an expression's bytes, or an indirect [form, value].
+ * @typedef {number | string | number[] | [number, number]} DieValue
+ * @typedef {[string, number, DieValue[], Die[]?]} Die
+ */
+/**
+ * @param {Record<string, number>} at
+ * @returns {Die}
+ */
 function dieTree(at) {
-    const fbreg = (offset) => [0x91, ...sleb(offset)];
+    const fbreg = (/** @type {number} */ offset) => [0x91, ...sleb(offset)];
     return [
         "cu",
         1,
@@ -249,19 +264,32 @@ function dieTree(at) {
 }
 
 // .debug_info's bytes for the fixture's units, and the strings that strp names.
+/** @param {Record<string, number>} at */
 function infoSection(at) {
+    /** @type {number[]} */
     const strings = [];
-    const strp = (text) => {
+    const strp = (/** @type {string} */ text) => {
         const offset = strings.length;
         strings.push(...cstring(text));
         return offset;
     };
     const labels = new Map();
+    /**
+     * @param {Die} tree
+     * @param {number} unitStart
+     * @param {number[]} out
+     */
     const encode = (tree, unitStart, out) => {
         const [label, code, values, children] = tree;
         if (label) labels.set(label, out.length - unitStart);
         out.push(...uleb(code));
         const forms = /** @type {[number, number][]} */ (ABBREVIATIONS[code].slice(2)).map(([, form]) => form);
+        // Each form takes the kind of value that the fixture gives it.
+        /**
+         * @param {number} form
+         * @param {any} v
+         * @returns {number[]}
+         */
         const value = (form, v) => {
             switch (form) {
                 case FORM.addr:
@@ -297,7 +325,7 @@ function infoSection(at) {
             out.push(0);
         }
     };
-    const unit = (tree) => {
+    const unit = (/** @type {Die} */ tree) => {
         const out = [0, 0, 0, 0, ...u16(4), ...u32(0), 4];
         encode(tree, 0, out);
         out.splice(0, 4, ...u32(out.length - 4));
@@ -312,6 +340,7 @@ function infoSection(at) {
 
 // The line table of prog.cpp: its rows are those that the tests expect, and some that
 // are no site (the prologue, a row that is no statement, another file's, line 0).
+/** @param {Record<string, number>} at */
 function lineSection(at) {
     const lineBase = -5,
         lineRange = 14,
@@ -353,23 +382,23 @@ function lineSection(at) {
     ];
     let address = at.P0,
         line = 1;
-    const to = (mark) => {
+    const to = (/** @type {string} */ mark) => {
         const step = at[mark] - address;
         address = at[mark];
         return [2, ...uleb(step)];
     };
-    const lineTo = (n) => {
+    const lineTo = (/** @type {number} */ n) => {
         const step = n - line;
         line = n;
         return [3, ...sleb(step)];
     };
-    const fixed = (mark) => {
+    const fixed = (/** @type {string} */ mark) => {
         const step = at[mark] - address;
         address = at[mark];
         return [9, ...u16(step)];
     };
     // A special opcode moves the address by `addressStep` and the line by `lineStep`, and adds a row.
-    const special = (addressStep, lineStep) => {
+    const special = (/** @type {number} */ addressStep, /** @type {number} */ lineStep) => {
         address += addressStep;
         line += lineStep;
         return [lineStep - lineBase + lineRange * addressStep + opcodeBase];
@@ -427,8 +456,21 @@ function lineSection(at) {
 export function fixture({ stackTop = 65536, exports = true, debug = true, hook = true } = {}) {
     const { code, at } = codeSection();
     const { info, strings } = infoSection(at);
-    const global = (mutable, value) => [0x7f, mutable, 0x41, ...sleb(value), 0x0b];
-    const active = (offset, bytes) => [0x00, 0x41, ...sleb(offset), 0x0b, ...uleb(bytes.length), ...bytes];
+    const global = (/** @type {number} */ mutable, /** @type {number} */ value) => [
+        0x7f,
+        mutable,
+        0x41,
+        ...sleb(value),
+        0x0b,
+    ];
+    const active = (/** @type {number} */ offset, /** @type {number[]} */ bytes) => [
+        0x00,
+        0x41,
+        ...sleb(offset),
+        0x0b,
+        ...uleb(bytes.length),
+        ...bytes,
+    ];
     // The location list of `held`: a base address, then local 0 over sum's statements.
     const loc = [
         ...u32(0xffffffff),
