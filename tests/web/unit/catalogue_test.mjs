@@ -20,7 +20,7 @@ const { en, ko } = CATALOGUES;
 // The page's own modules (not the vendored ones, nor the build's tools), by path.
 function pageSources() {
     const sources = new Map();
-    const walk = (folder) => {
+    const walk = (/** @type {string} */ folder) => {
         for (const entry of readdirSync(path.join(web, folder), { withFileTypes: true })) {
             const file = path.join(folder, entry.name);
             if (entry.isDirectory() && !["tools", "licenses", "i18n", "node_modules"].includes(entry.name)) walk(file);
@@ -43,7 +43,8 @@ const KEY = new RegExp(`"((?:${namespaces.join("|")})\\.[\\w.]+)"`, "g");
 // The keys that the code names, with the files that name them.
 function namedKeys() {
     const named = new Map();
-    const add = (key, where) => named.set(key, [...(named.get(key) ?? []), where]);
+    const add = (/** @type {string} */ key, /** @type {string} */ where) =>
+        named.set(key, [...(named.get(key) ?? []), where]);
     for (const [file, text] of pageSources()) for (const found of text.matchAll(KEY)) add(found[1], file);
     for (const found of html.matchAll(/data-i18n(?:-[\w-]+)?="([^"]+)"/g))
         if (!found[0].startsWith("data-i18n-param")) add(found[1], "index.html");

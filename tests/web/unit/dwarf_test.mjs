@@ -39,6 +39,11 @@ function named(die, name) {
 
 // A unit of .debug_info holding one DIE (abbreviation 1), whose attributes 1, 2, ...
 // have `forms` and the bytes `values`; `version` is the unit's DWARF version.
+/**
+ * @param {number[]} forms
+ * @param {number[]} values
+ * @param {number} [version]
+ */
 function oneDie(forms, values, version = 4) {
     const abbrev = Uint8Array.from([1, TAG.compile_unit, 0, ...forms.flatMap((form, k) => [k + 1, form]), 0, 0, 0]);
     const rest = [version, 0, 0, 0, 0, 0, 4, 1, ...values];
@@ -105,7 +110,7 @@ check("each form's value", () => {
 check("a reference names the DIE at its offset", () => {
     const dies = dieIndex(own);
     let count = 0;
-    const walk = (die) => {
+    const walk = (/** @type {import("../../../web/compile/dwarf.js").Die} */ die) => {
         count++;
         assert.equal(dies.get(die.offset), die);
         die.children.forEach(walk);
@@ -158,7 +163,7 @@ check("the line table, row by row", () => {
 });
 
 check("where a variable lives", () => {
-    const fbreg = (n) => Uint8Array.from([0x91, ...(n < 0 ? [n & 0x7f] : [n])]);
+    const fbreg = (/** @type {number} */ n) => Uint8Array.from([0x91, ...(n < 0 ? [n & 0x7f] : [n])]);
     const lists = debug.lists;
     // A list whose first place is a wasm global, not a local; and one with no place.
     const otherPlace = Uint8Array.from([1, 0, 0, 0, 9, 0, 0, 0, 3, 0, 0xed, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0]);
@@ -194,7 +199,7 @@ check("where a frame's base is", () => {
 });
 
 check("a range list: its ranges from the unit's base, a new base, its end", () => {
-    const words = (...values) => new Uint8Array(new Uint32Array(values).buffer);
+    const words = (/** @type {number[]} */ ...values) => new Uint8Array(new Uint32Array(values).buffer);
     // [0x10, 0x20) and [0x30, 0x34) from base 0x100, then base 0x1000 and [0x1004, 0x1008), the end; another list after it.
     const list = words(0x10, 0x20, 0x30, 0x34, 0xffffffff, 0x1000, 4, 8, 0, 0, 1, 2);
     assert.deepEqual(rangeList(list, 0, 0x100), [

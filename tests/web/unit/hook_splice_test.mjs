@@ -38,7 +38,7 @@ function run(module) {
     const calls = [];
     const imports = {
         env: { memory: new WebAssembly.Memory({ initial: 1 }), other() {} },
-        trace: { line: (value, site) => calls.push([value, site]) },
+        trace: { line: (/** @type {number} */ value, /** @type {number} */ site) => calls.push([value, site]) },
     };
     const instance = new WebAssembly.Instance(new WebAssembly.Module(module), imports);
     const exports = /** @type {{ sum(n: number): number, twice(n: number): number }} */ (
@@ -60,8 +60,14 @@ function mapOf(sites, functions) {
 // The calls that sum(n) makes of the hook: a call begins, with the stack's top before
 // its frame is made, then each statement, the loop's test once a pass, each with `held`
 // before it if there is one.
+/**
+ * @param {number} n
+ * @param {Site[]} sites
+ * @param {number} base
+ * @param {number} [held]
+ */
 function expected(n, sites, base, held) {
-    const site = (line) => [
+    const site = (/** @type {number} */ line) => [
         ...(held === undefined ? [] : [[held, -1]]),
         [base, sites.findIndex((s) => s.line === line)],
     ];

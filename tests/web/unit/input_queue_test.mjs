@@ -15,6 +15,7 @@ const END = "<end of input>";
 // An input queue whose screen notes what it is asked, as text: renders are counted
 // apart, since the terminal draws only the last of several that come together.
 function started() {
+    /** @type {string[]} */
     const calls = [];
     let renders = 0;
     const input = new InputQueue({
@@ -33,6 +34,10 @@ function started() {
 }
 
 // What the program reads now, each read as text, or END.
+/**
+ * @param {InputQueue} input
+ * @param {number} [limit]
+ */
 function reads(input, limit = 1 << 16) {
     const read = [];
     for (let bytes = input.readNow(limit); bytes !== null; bytes = input.readNow(limit))
@@ -41,12 +46,16 @@ function reads(input, limit = 1 << 16) {
 }
 
 // Does `actions`, each [how, text]: typed, paste, key, or close.
+/**
+ * @param {InputQueue} input
+ * @param {string[][]} actions
+ */
 function act(input, actions) {
     const returned = [];
     for (const [how, text] of actions) {
         if (how === "key") returned.push(input.edit(text));
         else if (how === "close") input.close();
-        else input[how](text);
+        else /** @type {Record<string, (text: string) => void>} */ (/** @type {unknown} */ (input))[how](text);
     }
     return returned;
 }
@@ -55,7 +64,13 @@ const long = "x".repeat(LINE_LIMIT + 1);
 const atLimit = "x".repeat(LINE_LIMIT);
 
 check("typing and pasting: what the program reads, the line left, what the screen is asked", () => {
-    for (const [what, actions, read, line, asked] of [
+    for (const [
+        what,
+        actions,
+        read,
+        line,
+        asked,
+    ] of /** @type {[string, string[][], string[], string, string[]][]} */ ([
         [
             "Enter sends each line, as CR or LF",
             [["typed", "7\r2\n"]],
@@ -124,7 +139,7 @@ check("typing and pasting: what the program reads, the line left, what the scree
             "b",
             ["finish ", "log a\n", `echo ${atLimit}\n`, `log ${atLimit}\n`, "refused"],
         ],
-    ]) {
+    ])) {
         const { input, calls } = started();
         act(input, actions);
         assert.deepEqual(reads(input), read, `${what}: what the program reads`);
@@ -196,7 +211,7 @@ await check(
     "reads: a read waits for a line, a long line comes in parts, a stop ends a waiting read, a new run forgets what was not read",
     async () => {
         const { input, calls } = started();
-        const text = (bytes) => bytes && decoder.decode(bytes);
+        const text = (/** @type {Uint8Array | null} */ bytes) => bytes && decoder.decode(bytes);
         const waiting = input.read(100);
         assert.deepEqual(calls, ["waiting"], "a read with nothing sent says so");
         input.typed("ab\r");

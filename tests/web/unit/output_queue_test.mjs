@@ -20,7 +20,7 @@ import { check, finish } from "./check.mjs";
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
-const bytes = (text) => encoder.encode(text);
+const bytes = (/** @type {string} */ text) => encoder.encode(text);
 
 // A screen and a clock for a queue. The screen notes each write, the program's bytes as
 // "p:" and their text, the page's text as "t:"; parse() parses what it was given until
@@ -34,6 +34,10 @@ function started({ before = () => "" } = {}) {
         most: 0,
         idles: 0,
         alerted: /** @type {number[]} */ ([]),
+        /**
+         * @param {Uint8Array | string} item
+         * @param {() => void} parsed
+         */
         write(item, parsed) {
             this.written.push(typeof item === "string" ? `t:${item}` : `p:${decoder.decode(item)}`);
             this.inFlight += item.length;
@@ -47,6 +51,7 @@ function started({ before = () => "" } = {}) {
         idle() {
             this.idles++;
         },
+        /** @param {number} count */
         alerts(count) {
             this.alerted.push(count);
         },
@@ -70,9 +75,11 @@ function started({ before = () => "" } = {}) {
         now() {
             return this.time;
         },
+        /** @param {() => void} callback */
         frame(callback) {
             return this.frames.push(callback);
         },
+        /** @param {number} id */
         cancelFrame(id) {
             if (id) this.frames[id - 1] = null;
         },
@@ -164,6 +171,7 @@ check(
 check(
     "the program's bytes: what the screen asks goes before each piece, and the screen hears when the queue is empty",
     () => {
+        /** @type {number[]} */
         const seen = [];
         const { queue, screen } = started({
             before: (piece) => {

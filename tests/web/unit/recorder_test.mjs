@@ -51,17 +51,23 @@ const MAIN = 1000,
 const GIVEN = 1,
     FREEING = 0;
 
+/**
+ * The steps made, which the checks read from the end: each one they read is there.
+ * @typedef {{ at(index: number): Step } & Step[]} Steps
+ * @typedef {import("../../../web/trace/types.js").Step} Step
+ */
+
 // A recorder attached to a memory of its own: { recorder, hooks, steps, store(address, value) }.
 function recording() {
     const recorder = new Recorder(map, { keep: 100 });
-    const steps = [];
+    const steps = /** @type {Steps} */ (/** @type {unknown} */ ([]));
     const hooks = recorder.hooks((step) => {
         steps.push(step);
     });
     const memory = new WebAssembly.Memory({ initial: 1 });
     hooks.attach(memory);
     const view = new DataView(memory.buffer);
-    const store = (address, value) => {
+    const store = (/** @type {number} */ address, /** @type {number} */ value) => {
         view.setInt32(address, value, true);
         hooks.stored(address, 4);
     };
@@ -136,7 +142,7 @@ check("frames: a comparator that the C library calls back ends when it returns, 
     // cmp calls nothing (leaf); qsort, of the C library, calls it from depths of its own.
     const calls = { ...map, functions: [map.functions[0], { ...map.functions[1], name: "cmp", leaf: true }] };
     const recorder = new Recorder(calls, { keep: 100 });
-    const steps = [];
+    const steps = /** @type {Steps} */ (/** @type {unknown} */ ([]));
     const hooks = recorder.hooks((step) => {
         steps.push(step);
     });
@@ -194,7 +200,7 @@ check("globals: a store reaches one, then it is the same object while unchanged"
     hooks.line(MAIN, 0);
     store(64, -1);
     hooks.line(MAIN, 1);
-    const global = steps.at(-1).globals[0];
+    const global = /** @type {import("../../../web/trace/types.js").Region} */ (steps.at(-1).globals[0]);
     assert.deepEqual([global.address, global.wrote, global.diff], [64, [0, 4], [0, 4]]);
     hooks.line(MAIN, 1);
     hooks.line(MAIN, 1);

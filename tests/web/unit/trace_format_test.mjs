@@ -31,6 +31,11 @@ const types = readFileSync(path.join(root, "web/trace/types.js"), "utf8");
 const inTypes = new Set([...types.matchAll(/@property \{[^}]*\} \[?(\w+)|[{,] (\w+)\??:/g)].map((m) => m[1] ?? m[2]));
 
 // Every key of `value` at any depth, each with the path of the first place it was met.
+/**
+ * @param {unknown} value
+ * @param {string} where
+ * @param {Map<string, string>} [found]
+ */
 function keys(value, where, found = new Map()) {
     if (ArrayBuffer.isView(value)) return found;
     if (Array.isArray(value)) {
@@ -45,6 +50,7 @@ function keys(value, where, found = new Map()) {
 }
 
 // The keys that FORMAT.md or types.js leaves out, as "path" strings.
+/** @param {Map<string, string>} found */
 function unwritten(found) {
     return [...found]
         .filter(([key]) => !inFormat.has(key) || !inTypes.has(key))

@@ -20,10 +20,14 @@ check("the map, and a module that reports each line as it runs", () => {
         const { module, map } = traceModule(input, ownFile);
         const list = sections(bytes);
         assert.deepEqual(map, traceMap(bytes, list, debugSections(bytes, list), ownFile));
+        /** @type {number[]} */
         const lines = [];
         const imports = {
             env: { memory: new WebAssembly.Memory({ initial: 1 }), other() {} },
-            trace: { line: (_, site) => site >= 0 && lines.push(map.sites[site].line) },
+            trace: {
+                line: (/** @type {number} */ _, /** @type {number} */ site) =>
+                    site >= 0 && lines.push(map.sites[site].line),
+            },
         };
         const { exports } = new WebAssembly.Instance(new WebAssembly.Module(module), imports);
         const sum = /** @type {(n: number) => number} */ (exports.sum);
