@@ -100,7 +100,15 @@ const ELSEWHERE = {
     "link.fileTooLarge": "a link's edit too large (links_test.mjs)",
     "link.tooLarge": "a link's edit too large (links_test.mjs)",
     "link.cutShort": "a link's edit cut short (links_test.mjs)",
+    "status.own": "an own program chosen (own_program_view_test.mjs)",
+    "offline.pageUnkept": "a page that the browser's storage will not take",
+    "offline.compilerUnkept": "a compiler that the browser's storage will not take (offline_test.mjs)",
+    "offline.full": "a compiler that the browser's storage will not take (offline_test.mjs)",
 };
+// A new program's form and an own program's list entry and Delete are own_program_view_test.mjs's.
+for (const key of Object.keys(CATALOGUES.en))
+    if (key.startsWith("own."))
+        ELSEWHERE[key] ??= "a new program named, listed and deleted (own_program_view_test.mjs)";
 // The other memory errors that a traced run catches: the shipped programs make none.
 for (const key of Object.keys(CATALOGUES.en))
     if (key.startsWith("check.")) ELSEWHERE[key] ??= "a memory error caught in a traced run";
