@@ -9,11 +9,13 @@ const { base, browser } = await session();
 // A context of its own: its service worker keeps the compiler between pages.
 const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
 const page = await context.newPage();
+/** @type {string[]} */
 const errors = [];
 page.on("pageerror", (error) => errors.push(error.message));
 page.on("crash", () => errors.push("the page crashed"));
 
 // An edit of `count` functions, each called from main: long to trace.
+/** @param {number} count */
 function longEdit(count) {
     const lines = ["#include <cstdio>", ""];
     for (let i = 0; i < count; i++) lines.push(`static int f${i}(int x)`, "{", `    return x + ${i % 7};`, "}");
@@ -24,6 +26,7 @@ function longEdit(count) {
 }
 
 // Opens `program` with no edits kept from an earlier check.
+/** @param {string} program */
 async function openShipped(program) {
     await page.goto(`${base}/index.html`);
     await page.evaluate(() => localStorage.clear());

@@ -47,7 +47,7 @@ const errors = [];
 const page = await context.newPage();
 page.on("pageerror", (error) => errors.push(error.message));
 
-const button = (id) => page.locator(`.exercise-open[data-exercise="${id}"]`);
+const button = (/** @type {string} */ id) => page.locator(`.exercise-open[data-exercise="${id}"]`);
 const table = page.locator(".exercise-cases");
 
 // Puts `text` in the editor as replaceSource does, and closes the editor's completions
@@ -76,7 +76,8 @@ async function checkNow(on) {
 }
 
 // The line (from 1) of `text` that holds `part`.
-const lineOf = (text, part) => text.slice(0, text.indexOf(part)).split("\n").length;
+const lineOf = (/** @type {string} */ text, /** @type {string} */ part) =>
+    text.slice(0, text.indexOf(part)).split("\n").length;
 
 try {
     await check("exercises: the program's panel lists its exercises; one opens the editor with its task", async () => {

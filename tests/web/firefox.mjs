@@ -43,7 +43,7 @@ function tolerateEmulation(core) {
             set(take) {
                 this[handler] =
                     take &&
-                    ((message) => {
+                    ((/** @type {any} */ message) => {
                         if (
                             message.type === "error" &&
                             message.error === "unknown command" &&

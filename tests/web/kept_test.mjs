@@ -13,7 +13,8 @@ const { page } = await watchedPage(browser);
 const KEY = "fixed-data-console:edits:word_copy";
 const PATH = "strings/word_copy.cpp";
 const mine = JSON.stringify({ [PATH]: "// the learner's own\nint main() { return 3; }\n" });
-const fragment = (value) => `#edit=${deflateSync(Buffer.from(JSON.stringify(value))).toString("base64url")}`;
+const fragment = (/** @type {unknown} */ value) =>
+    `#edit=${deflateSync(Buffer.from(JSON.stringify(value))).toString("base64url")}`;
 const kept = () => page.evaluate((key) => localStorage.getItem(key), KEY);
 const statusText = () => page.locator("#status").innerText();
 

@@ -10,13 +10,13 @@ const { base, browser } = await session();
 const { page, errors } = await watchedPage(browser);
 
 // The fragment of a link to `value`, as the page's Share writes one.
-const fragment = (value) =>
+const fragment = (/** @type {unknown} */ value) =>
     `#edit=${deflateSync(Buffer.from(typeof value === "string" ? value : JSON.stringify(value))).toString(
         "base64url",
     )}`;
 const problemShown = () => page.locator("#problem").innerText();
 // Opens `hash` on word_copy's address and waits for the page to say what is wrong.
-const openLink = async (hash) => {
+const openLink = async (/** @type {string} */ hash) => {
     await page.goto(`${base}/index.html?program=word_copy${hash}`);
     await waitFor("a sentence on the link", async () => (await problemShown()) !== "", 30000);
     return problemShown();

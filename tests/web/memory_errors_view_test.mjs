@@ -44,6 +44,11 @@ const TABLE = [
 const SENTENCE = "chain_assign.cpp line 12: `table[5]` is past the end of `table` (5 records, 380 bytes)";
 
 // Runs the edit `text` of chain_assign in `mode`, with the go-on setting `goOn`.
+/**
+ * @param {string} text
+ * @param {string} mode
+ * @param {boolean} [goOn]
+ */
 async function runEdit(text, mode, goOn = false) {
     await open(page, base, "chain_assign", "off");
     await status(page);

@@ -23,7 +23,7 @@ const { page, errors } = await watchedPage(browser);
 
 const { stepShown, next } = stepper(page);
 // The element of the variable `name` in the frame of `fn`, as a locator.
-const variable = (fn, name) =>
+const variable = (/** @type {string} */ fn, /** @type {string} */ name) =>
     page
         .locator(`#frames section[aria-label="${fn}'s frame"] dt`)
         .filter({ hasText: new RegExp(` ${name}$`) })
@@ -143,9 +143,11 @@ await check(
         await waitFor("steps", async () => /step \d{4,}/.test(await stepShown()));
         // The visible counter (drawn ten times a second) and the region a screen reader
         // hears, read together 25 times, a fifth of a second or more apart: five seconds.
+        /** @type {{ step?: string | null, said?: string | null }[]} */
         const readings = await page.evaluate(
             () =>
                 new Promise((resolve) => {
+                    /** @type {{ step?: string | null, said?: string | null }[]} */
                     const taken = [];
                     const take = () => {
                         taken.push({
@@ -162,7 +164,9 @@ await check(
         if (new Set(told.filter(Boolean)).size < 2)
             throw new Error(`in five seconds of the run the region said ${JSON.stringify([...new Set(told)])}`);
         // The region may be silent at first; once it speaks, it says a step.
-        const odd = told.slice(told.findIndex(Boolean)).find((text) => !/^step \d+[^;]*; \S/.test(text));
+        const odd = told
+            .slice(told.findIndex(Boolean))
+            .find((text) => !/^step \d+[^;]*; \S/.test(/** @type {string} */ (text)));
         if (odd !== undefined) throw new Error(`the region says ${JSON.stringify(odd)}, not a step`);
         // The counter goes on at most readings; the region holds its text across several.
         let moved = 0,

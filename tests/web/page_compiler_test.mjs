@@ -26,6 +26,7 @@ const options = /** @type {typeof values & { site: string, out: string, python: 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
 const { build } = await pageCompiler(options.site);
+/** @type {import("../../web/run/site.js").Catalogue} */
 const catalogue = JSON.parse(readFileSync(path.join(options.site, "programs.json"), "utf8"));
 mkdirSync(options.out, { recursive: true });
 
@@ -36,6 +37,7 @@ const programs = catalogue.subsystems
     .filter((program) => !options.program || program.name === options.program);
 if (!programs.length) throw new Error(`the catalogue has no program ${options.program}`);
 for (const program of programs) {
+    /** @type {Record<string, string>} */
     const files = {};
     for (const file of [`${program.folder}/${program.name}.cpp`, "common/console_io.hpp", ...(program.headers ?? [])])
         files[file] = readFileSync(path.join(root, file), "utf8");
@@ -62,7 +64,9 @@ for (const program of programs) {
 
 // The page's compiler describes string literals as variables of their own, without a
 // name: a pointer to one is still drawn as the string it reaches.
-const { describe } = await import(pathToFileURL(path.join(options.site, "trace/describe.js")).href);
+const { describe } = /** @type {typeof import("../../web/trace/describe.js")} */ (
+    await import(pathToFileURL(path.join(options.site, "trace/describe.js")).href)
+);
 for (const [name, input, variable, expected] of [
     ["string_forms", "", "ptr", '"123"'],
     ["hand_choice", "0\n", "hands", '"가위" "바위" "보"'],
@@ -77,7 +81,11 @@ for (const [name, input, variable, expected] of [
         input,
         map,
         onStep: (step, memory) => {
-            const value = describe(map, step, memory)[0].vars.find((v) => v.name === variable)?.value;
+            // a pointer's text, or an array's of pointers
+            const value =
+                /** @type {{ set?: boolean, text?: string, items?: { set: boolean, text: string }[] } | undefined} */ (
+                    describe(map, step, memory)[0].vars.find((v) => v.name === variable)?.value
+                );
             if (value?.set || value?.items?.every((item) => item.set))
                 shown = value.items ? value.items.map((item) => item.text).join(" ") : value.text;
         },

@@ -38,6 +38,7 @@ for (const [mode, module, map] of [
     ["traced", result.trace, result.map],
 ]) {
     let output = "";
+    /** @type {string[]} */
     const heard = []; // what the terminal showed at each read
     let left = new TextEncoder().encode("cat\n21\n");
     // A line at a time, as a terminal gives what is typed.

@@ -9,6 +9,7 @@ import { check, compiled, finish, open, same, session, shipped, status, waitFor 
 const { base, browser } = await session();
 const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
 const page = await context.newPage();
+/** @type {string[]} */
 const errors = [];
 page.on("pageerror", (error) => errors.push(error.message));
 
@@ -22,15 +23,23 @@ const tabNames = (on = page) =>
         .locator("#files [role=tab]")
         .evaluateAll((tabs) => tabs.map((tab) => tab.getAttribute("aria-label") ?? tab.textContent));
 // The fragment of a link to an edit of `program`, as the page's Share writes one.
-const fragment = (program, files) =>
+const fragment = (/** @type {string} */ program, /** @type {Record<string, string>} */ files) =>
     `#edit=${deflateSync(Buffer.from(JSON.stringify({ program, files }))).toString("base64url")}`;
 // Opens `program` with no edits kept from an earlier check.
+/**
+ * @param {string} program
+ * @param {string} mode
+ */
 async function openShipped(program, mode) {
     await page.goto(`${base}/index.html`);
     await page.evaluate(() => localStorage.clear());
     await open(page, base, program, mode);
 }
 // Presses Edit and waits for the editor to hold `text`'s first line.
+/**
+ * @param {import("./browser.mjs").Page} on
+ * @param {string} text
+ */
 async function edit(on, text) {
     await on.click("#edit");
     await waitFor(

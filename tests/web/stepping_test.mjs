@@ -17,6 +17,7 @@ async function shown() {
     return { number: Number(step?.[1]), line: Number(where?.[1]), file: where?.[2] };
 }
 // Runs `act` and waits for the program to stop at a step other than the one shown.
+/** @param {() => Promise<unknown>} act */
 async function stepped(act) {
     const before = await stepShown();
     await act();
@@ -72,7 +73,7 @@ await check("stepping: Step out from inside swap_Student returns to its caller",
 });
 
 await check("stepping: a line's number runs to that line, by click and by Enter", async () => {
-    const number = (line) => page.locator(`#code .line[data-line="${line}"] button.number`);
+    const number = (/** @type {number} */ line) => page.locator(`#code .line[data-line="${line}"] button.number`);
     same(await number(57).getAttribute("aria-label"), "Run to line 57", "a line number's name");
     const to = await stepped(() => number(57).click());
     same([to.file, to.line], ["height_sort.cpp", 57], "where the run stopped");

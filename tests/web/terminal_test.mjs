@@ -32,15 +32,17 @@ try {
     // first prompt, as shipped and as edited (compiled once, then run from the same
     // build). What is typed is echoed at once, so the prompts may come after it; but
     // each line is shown once, and read.
-    const unblank = (text) => text.replaceAll(" ", ""); // rows lose their trailing blanks
-    const typedAndPrompts = (rows) => {
+    const unblank = (/** @type {string} */ text) => text.replaceAll(" ", ""); // rows lose their trailing blanks
+    const typedAndPrompts = (/** @type {string[]} */ rows) => {
         const text = unblank(rows.join(""));
         return [text.split(unblank(HAND)).length - 1, text.replaceAll(unblank(HAND), "")];
     };
     await check(
         "hand_choice: 7 Enter 2 Enter typed at once, each line shown once and read, shipped and edited",
         async () => {
+            /** @type {Record<string, number | string>} */
             const ends = {};
+            /** @type {Record<string, number>} */
             const expected = {};
             for (const edited of [false, true]) {
                 const chosen = edited ? "당신은 보를 선택했습니다." : "당신은 보를 골랐습니다.";

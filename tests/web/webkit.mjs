@@ -468,7 +468,7 @@ class Keyboard {
     // Text put where the focus is at once, as an input method would.
     /** @param {string} text */
     insertText(text) {
-        return this.page.evaluate((text) => {
+        return this.page.evaluate((/** @type {string} */ text) => {
             document.execCommand("insertText", false, text);
         }, text);
     }
