@@ -17,9 +17,18 @@ import path from "node:path";
 import { HAND, ASK, answer, launch, open, options, screen, serve, takesEffect, timerDelays, waitFor } from "../tests/web/browser.mjs";
 import { runModule } from "../tests/web/harness.mjs";
 
+/** @typedef {import("../tests/web/browser.mjs").Page} Page */
+/**
+ * What the bench keeps on the page's window: a click's times, the paste's data, and
+ * chromium's collector (--js-flags=--expose-gc) and heap.
+ * @typedef {typeof window & { lastInput: number | null, clicked: boolean, pasted: DataTransfer, gc: () => void }} Benched
+ * @typedef {Performance & { memory: { usedJSHeapSize: number } }} Weighed
+ */
+
 const rounds = Number(options.rounds ?? 5);
 const VIEWPORT = { width: 1400, height: 900 };
 
+/** @param {number[]} values */
 function median(values) {
     const sorted = [...values].sort((a, b) => a - b);
     const middle = sorted.length >> 1;
@@ -29,14 +38,19 @@ function median(values) {
 // Runs each of `measures` ({ name: async () => number }) once a round, in an order
 // turned by one each round and reversed every other, so that none is always first
 // after another: the medians of each, and of each's ratio to `baseline`'s in its round.
+/**
+ * @param {Record<string, () => Promise<number>>} measures
+ * @param {string} baseline
+ */
 async function sideBySide(measures, baseline) {
     const names = Object.keys(measures);
-    const values = Object.fromEntries(names.map((name) => [name, []]));
-    const ratios = Object.fromEntries(names.map((name) => [name, []]));
+    const values = Object.fromEntries(names.map((name) => [name, /** @type {number[]} */ ([])]));
+    const ratios = Object.fromEntries(names.map((name) => [name, /** @type {number[]} */ ([])]));
     for (let round = 0; round < rounds; round++) {
         const order = names.map((_, i) => names[(i + round) % names.length]);
         if (round % 2)
             order.reverse();
+        /** @type {Record<string, number>} */
         const got = {};
         for (const name of order)
             got[name] = await measures[name]();
@@ -45,26 +59,31 @@ async function sideBySide(measures, baseline) {
             ratios[name].push(got[name] / got[baseline]);
         }
     }
-    const medians = (table) => Object.fromEntries(names.map((name) => [name, median(table[name])]));
+    const medians = (/** @type {Record<string, number[]>} */ table) => Object.fromEntries(names.map((name) => [name, median(table[name])]));
     return { value: medians(values), ratio: medians(ratios) };
 }
 
-const ms = (value) => `${value.toFixed(0)} ms`;
-const fixed = (value, digits = 2) => value.toFixed(digits);
+const ms = (/** @type {number} */ value) => `${value.toFixed(0)} ms`;
+const fixed = (/** @type {number} */ value, digits = 2) => value.toFixed(digits);
 
 const { server, base } = await serve();
 const browser = await launch();
 const newPage = () => browser.newPage({ viewport: VIEWPORT, serviceWorkers: "block", locale: "en-US" });
 
 // Opens float_step in `mode` and waits for its lines.
+/**
+ * @param {Page} page
+ * @param {string} mode
+ */
 async function streaming(page, mode) {
     await open(page, base, "float_step", mode);
     await waitFor("float_step's lines", async () => (await screen(page)).length >= 20);
 }
 
+/** @param {Page} page */
 async function stop(page) {
     await page.click("#stop");
-    await page.waitForFunction(() => document.getElementById("status").dataset.state === "stopped");
+    await page.waitForFunction(() => /** @type {HTMLElement} */ (document.getElementById("status")).dataset.state === "stopped");
 }
 
 try {
@@ -72,23 +91,23 @@ try {
 
     // From the click on hand_choice to its first output, on a page that has loaded
     // neither build yet.
-    const startup = (mode) => async () => {
+    const startup = (/** @type {string} */ mode) => async () => {
         const fresh = await newPage();
         try {
             await fresh.goto(`${base}/index.html?mode=${mode}`);
             await fresh.waitForSelector("[data-program=hand_choice]");
-            return await fresh.evaluate(() => new Promise((resolve) => {
-                const rows = document.querySelector(".xterm-rows");
+            return await fresh.evaluate(() => /** @type {Promise<number>} */ (new Promise((resolve) => {
+                const rows = /** @type {Element} */ (document.querySelector(".xterm-rows"));
                 const started = performance.now();
                 const watch = () => {
-                    if (rows.textContent.trim())
+                    if (/** @type {string} */ (rows.textContent).trim())
                         resolve(performance.now() - started);
                     else
                         requestAnimationFrame(watch);
                 };
-                document.querySelector("[data-program=hand_choice]").click();
+                /** @type {HTMLElement} */ (document.querySelector("[data-program=hand_choice]")).click();
                 watch();
-            }));
+            })));
         } finally {
             await fresh.close();
         }
@@ -101,7 +120,7 @@ try {
 
     // The latest of 40 timers of 50 ms, set one after another while float_step streams
     // (or, idle, while hand_choice waits for its answer).
-    const lateness = (mode) => async () => {
+    const lateness = (/** @type {string} */ mode) => async () => {
         if (mode === "idle") {
             await open(page, base, "hand_choice");
             await answer(page, HAND, "");
@@ -151,19 +170,23 @@ try {
     const click = async () => {
         await streaming(page, "off");
         await page.evaluate(() => {
-            window.lastInput = null;
-            window.clicked = false;
-            addEventListener("pointerdown", () => { window.lastInput = performance.now(); }, { capture: true, once: true });
-            addEventListener("click", () => { window.clicked = true; }, { capture: true, once: true });
+            const benched = /** @type {Benched} */ (window);
+            benched.lastInput = null;
+            benched.clicked = false;
+            addEventListener("pointerdown", () => { benched.lastInput = performance.now(); }, { capture: true, once: true });
+            addEventListener("click", () => { benched.clicked = true; }, { capture: true, once: true });
         });
         await page.click("#title");
-        const handle = await page.waitForFunction(() => window.clicked && window.lastInput !== null &&
-            performance.now() - window.lastInput, null, { polling: "raf" });
-        const took = await handle.jsonValue();
+        const handle = await page.waitForFunction(() => {
+            const benched = /** @type {Benched} */ (window);
+            return benched.clicked && benched.lastInput !== null && performance.now() - benched.lastInput;
+        }, null, { polling: "raf" });
+        // the wait ends on a time, never on false
+        const took = /** @type {number} */ (await handle.jsonValue());
         await stop(page);
         return took;
     };
-    const stopIn = (mode) => async () => {
+    const stopIn = (/** @type {string} */ mode) => async () => {
         await open(page, base, "float_step", mode);
         await page.waitForTimeout(500);
         return takesEffect(page, () => page.click("#stop"), "stopped");
@@ -196,20 +219,21 @@ try {
 
     // The longest time between two frames in the 1.5 s from just before a paste, or
     // from as long a wait without one, at case_convert's prompt.
-    const longestFrame = (text) => async () => {
+    const longestFrame = (/** @type {string | null} */ text) => async () => {
         await open(page, base, "case_convert");
         await answer(page, ASK, "");
         if (text) {
             await page.evaluate((text) => {
-                window.pasted = new DataTransfer();
-                window.pasted.setData("text/plain", text);
+                const benched = /** @type {Benched} */ (window);
+                benched.pasted = new DataTransfer();
+                benched.pasted.setData("text/plain", text);
             }, text);
         }
         return page.evaluate(async (pasting) => {
             let longest = 0;
             let last = performance.now();
             let watching = true;
-            const frame = (now) => {
+            const frame = (/** @type {number} */ now) => {
                 longest = Math.max(longest, now - last);
                 last = now;
                 if (watching)
@@ -219,8 +243,8 @@ try {
             await new Promise((resolve) => setTimeout(resolve, 50));
             const until = performance.now() + 1500;
             if (pasting)
-                document.querySelector(".xterm-helper-textarea").dispatchEvent(
-                    new ClipboardEvent("paste", { clipboardData: window.pasted, bubbles: true, cancelable: true }));
+                /** @type {Element} */ (document.querySelector(".xterm-helper-textarea")).dispatchEvent(
+                    new ClipboardEvent("paste", { clipboardData: /** @type {Benched} */ (window).pasted, bubbles: true, cancelable: true }));
             await new Promise((resolve) => setTimeout(resolve, until - performance.now()));
             watching = false;
             return longest;
@@ -240,8 +264,8 @@ try {
     await page.close();
     const heapPage = await newPage();
     const heap = () => heapPage.evaluate(() => {
-        window.gc();
-        return performance.memory.usedJSHeapSize;
+        /** @type {Benched} */ (window).gc();
+        return /** @type {Weighed} */ (performance).memory.usedJSHeapSize;
     });
     const heaps = [];
     for (let round = 0; round < rounds; round++) {

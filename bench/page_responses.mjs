@@ -26,23 +26,25 @@ const { base, browser } = await session();
 const { page } = await watchedPage(browser);
 
 // The fragment of a link to an edit of word_copy holding `text`, as Share writes one.
-const fragment = (text) => `#edit=${deflateSync(Buffer.from(JSON.stringify(
+const fragment = (/** @type {string} */ text) => `#edit=${deflateSync(Buffer.from(JSON.stringify(
     { program: "word_copy", files: { "strings/word_copy.cpp": text } }))).toString("base64url")}`;
 const LINKS = { inflating: fragment("x\n".repeat(5_000_000)), cut: "#edit=AAAA" };
 
 // Opens word_copy with `hash`: the ms from the navigation's start until the page says
 // what is wrong with the link, and the ms that ten timers of 50 ms then take in all.
+/** @param {string} hash */
 async function refusal(hash) {
     await page.goto("about:blank");  // else a link that differs only in its fragment would not load the page anew
     await page.goto(`${base}/index.html?program=word_copy${hash}`);
     const handle = await page.waitForFunction(() => document.getElementById("problem")?.textContent !== "" &&
                                               performance.now(), null, { polling: "raf", timeout: 60000 });
-    const said = await handle.jsonValue();
+    const said = /** @type {number} */ (await handle.jsonValue()); // the wait ends on a time, never on false
     const late = await timerDelays(page, 50, 10);
     return { said, timers: 500 + late.reduce((sum, ms) => sum + ms, 0) };
 }
 
 // An edit of `count` functions, each called from main: long to build and to trace.
+/** @param {number} count */
 function longEdit(count) {
     const lines = ["#include <cstdio>", ""];
     for (let i = 0; i < count; i++)
@@ -82,6 +84,7 @@ const header = readFileSync(path.join(options.site, "sources/common/console_io.h
 
 // The trace build of an edit of `count` functions and its run to the end: the ms of
 // clang's part, and of the rest (the page's trace passes, binaryen's and the run).
+/** @param {number} count */
 async function traced(count) {
     const started = performance.now();
     const result = await build({ id: `long_${count}`, name: "long_edit", folder: "records", asyncify: false,
@@ -97,6 +100,8 @@ async function traced(count) {
 }
 
 // What each round measures: a reading of the figure's case and of its baseline's.
+/** @typedef {Record<string, number>} Reading */
+/** @type {Record<string, [() => Promise<Reading>, () => Promise<Reading>]>} */
 const MEASURES = {
     links: [() => refusal(LINKS.inflating), () => refusal(LINKS.cut)],
     stop: [stopBuild, stopRun],
@@ -105,6 +110,7 @@ const MEASURES = {
 // Each figure: [its measure, what of a reading, what it is, its baseline, the goal].
 // The parts of the trace build are printed to show where its time goes; clang's is not
 // the page's to make linear.
+/** @type {[string, string, string, string, number | null][]} */
 const FIGURES = [
     ["links", "said", "refusing a link that inflates past its bound", "refusing one cut short", 1.5],
     ["links", "timers", "ten 50 ms timers after that link", "after the one cut short", 1.2],
@@ -117,7 +123,7 @@ const FIGURES = [
 ];
 
 const chosen = options.measures?.split(",") ?? Object.keys(MEASURES);
-const readings = Object.fromEntries(chosen.map((name) => [name, []]));
+const readings = Object.fromEntries(chosen.map((name) => [name, /** @type {Reading[][]} */ ([])]));
 for (let round = 0; round < rounds; round++) {
     for (const [name, [figure, baseline]] of Object.entries(MEASURES).filter(([name]) => chosen.includes(name))) {
         // Which of the pair goes first alternates from round to round.
@@ -127,7 +133,7 @@ for (let round = 0; round < rounds; round++) {
             Object.entries(reading).map(([key, ms]) => [key, Math.round(ms)]))))} ms`);
     }
 }
-const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const median = (/** @type {number[]} */ values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
 for (const [name, key, what, baseline, goal] of FIGURES.filter(([name]) => chosen.includes(name))) {
     const ratio = median(readings[name].map(([figure, against]) => figure[key] / against[key]));
     console.log(`${what}: ${ratio.toFixed(2)} times ${baseline} (median of ${rounds} rounds` +

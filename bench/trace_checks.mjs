@@ -13,6 +13,7 @@ const map = JSON.parse(readFileSync(file.replace(/\.trace\.wasm$/, ".map.json"),
 const module = await WebAssembly.compile(readFileSync(file));
 
 // The steps a second of one run, stopped after `seconds`.
+/** @param {((fault: import("../web/trace/types.js").Fault) => boolean) | null} checks */
 async function rate(checks) {
     const started = performance.now();
     const stopped = () => performance.now() - started > Number(seconds) * 1000;
