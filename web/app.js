@@ -14,7 +14,7 @@ import { Terminal } from "./ui/terminal.js";
 import { MODES, RunFailed, RunSession } from "./run/session.js";
 import { MemoryView } from "./ui/memory_view.js";
 import { addOwn, markPrograms, removeOwn, showPrograms } from "./ui/program_list.js";
-import { isOwn, loadOwn, ownName, ownPath, ownProgram, saveOwn, starter } from "./ui/own_programs.js";
+import { isOwn, loadOwn, ownName, ownPath, ownProgram, saveOwn, starter, starterCursor } from "./ui/own_programs.js";
 import { bell } from "./ui/bell.js";
 import { fetchFile, programMap, programModule, shippedText } from "./run/site.js";
 import { SourceView } from "./ui/source_view.js";
@@ -199,7 +199,7 @@ async function choose(name, shared = null) {
         setStatus("own", "status.own", { name });
         runButton.disabled = false;
         terminal.clear();
-        memoryView.idle(new Text("memory.choose"));
+        memoryView.idle(new Text("own.notRun"));
     } else {
         start();
     }
@@ -258,8 +258,12 @@ newForm.addEventListener("submit", (event) => {
     const unkept = keepOwn(asked.name);
     newName.value = "";
     askName(false);
+    const path = ownPath(asked.name);
+    // the learner writes next, in main
     pick(asked.name).then(() => {
         if (unkept) problem(unkept);
+        const { line, column } = starterCursor(path);
+        if (current?.name === asked.name) editPanel.showEditor(sourceView.goTo(path, line, column));
     });
 });
 

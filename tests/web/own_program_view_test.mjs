@@ -18,6 +18,7 @@ import {
     session,
     shows,
     status,
+    violations,
     waitFor,
     watchedPage,
 } from "./browser.mjs";
@@ -124,6 +125,10 @@ int main(int argc, char* argv[])
             );
             same(await editorText(), "#include <stdio.h>\n\nint main(void)\n{\n}", "the editor's first text");
             same(new URL(page.url()).searchParams.get("program"), "sizes.c", "the address");
+            await waitFor("the cursor in main", () =>
+                page.evaluate(() => document.activeElement?.classList.contains("cm-content")),
+            );
+            same(await page.locator(".cm-activeLine").innerText(), "{", "the line of the cursor");
             // sizeof('a') is an int's in C, a char's in C++.
             await replaceSource(page, SIZES);
             await page.click("#run");
@@ -203,6 +208,7 @@ int main(int argc, char* argv[])
             "You have a program named two.cpp already: choose it in the list, or give this one another name.",
             "a name taken",
         );
+        same(await violations(page), [], "axe-core's violations with the form open and an own program chosen");
         await page.keyboard.press("Escape");
         same(await page.locator("#new-form").isHidden(), true, "the form after Escape");
         page.once("dialog", (dialog) => dialog.accept());

@@ -249,6 +249,7 @@ export default {
     "own.delete": "Delete",
     "own.confirmDelete": "Delete {name} and its text from this browser? This cannot be undone.",
     "own.deleted": "{name} was deleted",
+    "own.notRun": "Its memory shows once it runs: press Run.",
 
     // A link's edit
     "link.cutShort": "The link's edit could not be read: it may have been cut short.",

@@ -251,6 +251,7 @@ export default {
     "own.delete": "삭제",
     "own.confirmDelete": "{name}과(와) 그 내용을 이 브라우저에서 지울까요? 되돌릴 수 없습니다.",
     "own.deleted": "{name}을(를) 지웠습니다",
+    "own.notRun": "실행하면 메모리가 보입니다: 실행을 누르세요.",
 
     // 링크에 담긴 편집본
     "link.cutShort": "링크의 편집본을 읽지 못했습니다: 링크가 잘렸을 수 있습니다.",

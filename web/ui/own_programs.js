@@ -63,6 +63,15 @@ export function starter(path) {
         : "#include <iostream>\n\nint main()\n{\n}\n";
 }
 
+// Where the learner starts writing in a new program: after the brace that opens main.
+/**
+ * @param {string} path
+ * @returns {{ line: number, column: number }}
+ */
+export function starterCursor(path) {
+    return { line: starter(path).split("\n").indexOf("{") + 1, column: 2 };
+}
+
 // Own program `name` as the page takes a program: its folder mine, what it shows a
 // catalogue key.
 /**
