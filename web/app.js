@@ -200,6 +200,7 @@ async function choose(name, shared = null) {
         runButton.disabled = false;
         terminal.clear();
         memoryView.idle(new Text("own.notRun"));
+        memoryNote(null);
     } else {
         start();
     }
@@ -288,6 +289,8 @@ async function deleteOwn(name) {
     linkCopy = false;
     await terminal.clear();
     memoryView.idle(new Text("memory.choose"));
+    memoryNote(null);
+    // The source view as a first visit finds it: no file, and what to do.
     await sourceView.setEditing(false);
     editPanel.showEditor(Promise.resolve());
     sourceView.program = null;
