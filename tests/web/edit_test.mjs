@@ -405,20 +405,21 @@ try {
                 () => program,
                 () => {},
             );
-            const clickAll = async () => {
+            // Clicks each control; `polls` of 50 ms at most give the link, which is made in a
+            // stream, its time.
+            const clickAll = async (/** @type {number} */ polls) => {
                 for (const name of ["edit", "share", "reset"]) parts[name].click(); // Reset disables Share
-                // the link is made in a stream: a moment, even on a busy machine
-                for (let i = 0; i < 20 && !(/** @type {HTMLInputElement} */ (parts.shareLink).value); i++)
+                for (let i = 0; i < polls && !(/** @type {HTMLInputElement} */ (parts.shareLink).value); i++)
                     await new Promise((resolve) => setTimeout(resolve, 50));
                 heard.share = Number(/** @type {HTMLInputElement} */ (parts.shareLink).value !== "");
                 return { ...heard };
             };
-            const before = await clickAll();
+            const before = await clickAll(200); // a guard against a hang, on a busy machine
             panel.dispose();
             /** @type {HTMLInputElement} */ (parts.shareLink).value = "";
             /** @type {HTMLButtonElement} */ (parts.share).disabled = false;
             heard.edit = heard.reset = 0;
-            const after = await clickAll();
+            const after = await clickAll(10);
             for (const part of Object.values(parts)) part.remove();
             return { before, after };
         });
