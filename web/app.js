@@ -470,9 +470,11 @@ addEventListener("storage", (event) => {
 });
 
 // A page that goes for good (not into the browser's back-forward cache) ends the
-// compiler's worker at once rather than when the browser gets to it.
+// compiler's worker, and a Check's, at once rather than when the browser gets to it.
 addEventListener("pagehide", (event) => {
-    if (!event.persisted) editPanel.dispose();
+    if (event.persisted) return;
+    editPanel.dispose();
+    exercises.dispose();
 });
 
 runButton.addEventListener("click", () => start());
