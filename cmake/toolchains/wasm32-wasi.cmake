@@ -20,3 +20,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 find_program(NODE_COMMAND node REQUIRED)
 # --no-warnings: Node's WASI is experimental and says so on standard error otherwise.
 set(CMAKE_CROSSCOMPILING_EMULATOR "${NODE_COMMAND};--no-warnings;${CMAKE_CURRENT_LIST_DIR}/../../tests/wasi_run.mjs")
+# Node for a tool that runs a large WebAssembly module for a short while (binaryen.js in
+# the build, the page's clang in the tests): V8's baseline tier alone, each function
+# compiled when it is first called, instead of the whole module at once and then again,
+# optimized, in the background. The same bytes come out, for a third of the CPU time.
+set(CONSOLE_NODE_BASELINE "${NODE_COMMAND};--liftoff-only;--wasm-lazy-compilation")
