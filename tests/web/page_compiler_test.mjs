@@ -76,6 +76,7 @@ for (const [name, input, variable, expected] of [
         failed++;
         continue;
     }
+    /** @type {string | null | undefined} */
     let shown = null;
     const run = await runModule(trace, {
         input,
