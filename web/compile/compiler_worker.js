@@ -334,7 +334,8 @@ function noteOf(output) {
 async function traceBuild(source, tree, files, hookSource, times, lang) {
     let started = performance.now(); // times: clang, then trace with the hooks, binaryen
     if (!hook) {
-        const made = await run([...FLAGS, "-O0", "-c", "trace_hook.cpp", "-o", "trace_hook.o"], {
+        // Optimized, as the site's build compiles it (web/CMakeLists.txt).
+        const made = await run([...FLAGS, "-O2", "-c", "trace_hook.cpp", "-o", "trace_hook.o"], {
             "trace_hook.cpp": /** @type {string} */ (hookSource),
         });
         if (made.failed) throw new TextError(new Text("compiler.hookFailed", { output: made.output }));

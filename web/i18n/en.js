@@ -309,6 +309,32 @@ export default {
     "check.notAddress":
         "{verb} at the value of {name}, which nothing set: it is no address (a variable's address is `&` and its name)",
     "check.dangling": "`*{name}` {verb} where `{fn}`'s frame was: `{name}` points into it, and it ended at line {line}",
+    "check.byteOf": "byte {offset} of {name}",
+    "check.overlap":
+        "`memcpy` copies {size} bytes from {from} to {to}, and the two ranges share {shared}: memcpy may copy " +
+        "in any order, reading bytes it has already overwritten; `memmove` is the call for ranges that overlap",
+    "check.copyRoom":
+        "`{call}` copies {need} into {to}, the {length} of {from} and the NUL after them, but {to} has room " +
+        "for {room}: {lack}",
+    "check.appendRoom":
+        "`{call}` makes a string of {need} in {to}, the {there} there, the {length} of {from} and the NUL " +
+        "after them, but {to} has room for {room}: {lack}",
+    "check.noRoomForNul": "the NUL goes past its end",
+    "check.tooFew": "the last {short} go past its end",
+    "check.argument": "`{fn}`'s argument {index}, for `{conversion}`, is {what}: {needs}",
+    "check.argUnset": "{name}, which nothing set, so no address",
+    "check.itsValue": "a value",
+    "check.argNull": "a null pointer",
+    "check.argNullNamed": "{name}, a null pointer",
+    "check.argValue": "{name}, whose value {value} is no address",
+    "check.argNumber": "{value}, which is no address",
+    "check.argNowhere": "{address}, where the program has no variable or block",
+    "check.argNowhereNamed": "{name}, which points where the program has no variable or block",
+    "check.needsPointer": "`{conversion}` needs a pointer of type `{type}`{meant}",
+    "check.suchAs": ", such as `&{name}`",
+    "check.argRoom":
+        "`{fn}`'s argument {index}, for `{conversion}`, points at {name}, which has room for {room}, but " +
+        "`{conversion}` stores {stores} there (a `{type}`)",
 
     // The exercises of a program and their Check (ui/exercises.js, run/check.js)
     "exercise.heading": "Exercises",

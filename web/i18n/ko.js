@@ -312,6 +312,32 @@ export default {
         "아무것도 설정하지 않은 {name}의 값 위치를 {verb}: 주소가 아닙니다 (변수의 주소는 `&`와 그 이름입니다)",
     "check.dangling":
         "`*{name}`: `{fn}`의 프레임이 있던 곳을 {verb}: `{name}`이(가) 그곳을 가리키지만, 그 프레임은 {line}번째 줄에서 끝났습니다",
+    "check.byteOf": "{name}의 {offset}번째 바이트",
+    "check.overlap":
+        "`memcpy`가 {from}에서 {to}(으)로 {size}바이트를 복사하는데, 두 범위가 {shared} 겹칩니다: memcpy는 " +
+        "아무 순서로나 복사할 수 있어 이미 덮어쓴 바이트를 읽게 됩니다. 겹치는 범위에는 `memmove`를 씁니다",
+    "check.copyRoom":
+        "`{call}`은(는) {from}의 {length}와 그 뒤의 NUL, 모두 {need}를 {to}에 복사하지만, {to}에는 " +
+        "{room}의 자리만 있습니다: {lack}",
+    "check.appendRoom":
+        "`{call}`은(는) {to}에 있던 {there}, {from}의 {length}와 그 뒤의 NUL, 모두 {need}의 문자열을 " +
+        "만들지만, {to}에는 {room}의 자리만 있습니다: {lack}",
+    "check.noRoomForNul": "NUL이 끝을 넘어갑니다",
+    "check.tooFew": "마지막 {short}가 끝을 넘어갑니다",
+    "check.argument": "`{fn}`의 인수 {index}(`{conversion}`용)은(는) {what}입니다: {needs}",
+    "check.argUnset": "아무것도 설정하지 않은 {name}, 곧 주소가 아닌 값",
+    "check.itsValue": "값",
+    "check.argNull": "널 포인터",
+    "check.argNullNamed": "널 포인터인 {name}",
+    "check.argValue": "값 {value}이(가) 주소가 아닌 {name}",
+    "check.argNumber": "주소가 아닌 {value}",
+    "check.argNowhere": "프로그램의 변수도 블록도 없는 {address}",
+    "check.argNowhereNamed": "프로그램의 변수도 블록도 없는 곳을 가리키는 {name}",
+    "check.needsPointer": "`{conversion}`에는 `{type}` 형의 포인터가 필요합니다{meant}",
+    "check.suchAs": " (예: `&{name}`)",
+    "check.argRoom":
+        "`{fn}`의 인수 {index}(`{conversion}`용)은(는) {name}을(를) 가리키는데, 그곳에는 {room}의 자리만 있지만 " +
+        "`{conversion}`은(는) {stores}를 저장합니다(`{type}`)",
 
     // 프로그램의 연습 문제와 검사 (ui/exercises.js, run/check.js)
     "exercise.heading": "연습 문제",

@@ -47,6 +47,7 @@ export function hasPromiseIntegration() {
  * @property {(address: number, size: number) => void} [stored]
  * @property {(kind: number, address: number, size: number, old: number) => number} [heap]
  * @property {() => void} [bounds]
+ * @property {(kind: number, a: number, b: number, size: number) => number} [call]
  */
 /**
  * How a run ended: the program's exit status, or stopped from outside.
@@ -79,6 +80,8 @@ export function hasPromiseIntegration() {
 //   stored(address, size)  if given, told of the bytes that a read puts in memory;
 //   heap(kind, address, size, old)  if given, the hook of the heap's blocks
 //                     (trace_hook.cpp); its answer is the hook's;
+//   call(kind, a, b, size)  if given, hears of a call of the C library whose
+//                     arguments the checks read (trace_hook.cpp); its answer is the hook's;
 //   bounds()          if given, hears that an index is past an array's bounds.
 // `home.args` are the program's command line, argv[0] first (its name); `home.env` its
 // environment, ENVIRONMENT if not given.
@@ -164,6 +167,12 @@ export async function runProgram(module, terminal, trace = null, { args = ["prog
                 /** @type {number} */ old,
             ) => hooks.heap?.(kind, address >>> 0, size >>> 0, old >>> 0) ?? 0,
             bounds: () => hooks.bounds?.(),
+            call: (
+                /** @type {number} */ kind,
+                /** @type {number} */ a,
+                /** @type {number} */ b,
+                /** @type {number} */ size,
+            ) => hooks.call?.(kind, a >>> 0, b >>> 0, size >>> 0) ?? 0,
         };
     }
     if (Suspending && !asyncify) {

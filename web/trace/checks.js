@@ -2,14 +2,16 @@
 // bounds (the trace build checks each index of an array whose size it knows, and its
 // hook says so), a load or store through a null pointer, into a freed heap block or
 // past a block's end, a walk that runs off the end of a variable, a block freed twice,
-// and a value used before anything set it. The recorder's store and load hooks call
-// access() for every access; the sentences say what a learner can act on, as Texts of
-// the page's catalogues (i18n/), drawn in the page's language. Plain JavaScript without
-// the DOM. Its parts: the state and lookups (checks_held.js), values never set
-// (checks_unset.js), the bounds and heap hooks (checks_hooks.js); this one the accesses.
+// a value used before anything set it, a stack that ran out, and calls of the C library
+// given what they cannot take. The recorder's store and load hooks call access() for
+// every access; the sentences say what a learner can act on, as Texts of the page's
+// catalogues (i18n/), drawn in the page's language. Plain JavaScript without the DOM.
+// Its parts: the state and lookups (checks_held.js), values never set
+// (checks_unset.js), the bounds and heap hooks (checks_hooks.js), the calls
+// (checks_calls.js); this one the accesses and the frames.
 import { Text } from "../i18n/text.js";
 import { verbOf, wordRead, LIVE, FREED, NEAR, elements } from "./checks_held.js";
-import { HookChecks } from "./checks_hooks.js";
+import { CallChecks } from "./checks_calls.js";
 
 export { MemoryError } from "./checks_held.js";
 
@@ -20,7 +22,12 @@ export { MemoryError } from "./checks_held.js";
 /** @typedef {import("./checks_held.js").Variable} Variable */
 /** @typedef {import("./checks_held.js").UnsetLoad} UnsetLoad */
 
-export class Checker extends HookChecks {
+// Calls of one function running that make a stack that ran out endless recursion, and
+// the bytes of one frame past which it was a large local variable instead.
+const DEEP = 100;
+const LARGE_FRAME = 65536;
+
+export class Checker extends CallChecks {
     // A load (`store` false) or store of `size` bytes at `address` by instruction `id`.
     /**
      * @param {number} id
@@ -29,6 +36,16 @@ export class Checker extends HookChecks {
      * @param {boolean} store
      */
     access(id, address, size, store) {
+        if (this.unchecked) return;
+        // A frame being made below the stack's bottom: the stack ran out. (The frame's
+        // first stores come before its first step, which framesNow sees.)
+        if (address < this.stackBottom) {
+            const keeper = this.recorder.frameKeeper;
+            if (keeper?.calling && address < keeper.callTop) {
+                this.stackRanOut(keeper.callTop - address);
+                return;
+            }
+        }
         const verb = verbOf(store);
         // The pointer whose load came just before brought this access's address.
         const through = this.lastPointer?.fresh && this.lastPointer.value === address ? this.lastPointer : null;
@@ -120,16 +137,32 @@ export class Checker extends HookChecks {
                 return;
             }
         }
-        // A pointer variable's value loaded whole: an access at it next goes through it.
-        this.pointerLoad =
-            !store &&
-            reached &&
-            address === reached.start &&
-            size === reached.size &&
-            reached.type !== undefined &&
-            this.map.types[reached.type].kind === "pointer"
-                ? reached
+        // A variable's value loaded whole names what a call is given; a pointer's, what
+        // an access at it next goes through.
+        const whole =
+            !store && reached && address === reached.start && size === reached.size && reached.type !== undefined
+                ? /** @type {Variable} */ (reached)
                 : null;
+        const type = whole && this.map.types[whole.type];
+        this.valueLoad = type && size <= 4 && type.encoding !== "float" ? whole : null;
+        this.pointerLoad = type && type.kind === "pointer" ? whole : null;
+    }
+
+    // The stack ran out, the frame being made `size` bytes: as the page says it of a run
+    // without checks, endless recursion where one function is running many times, else a
+    // large local variable if the frame is large. Nothing is checked after it.
+    /** @param {number} size */
+    stackRanOut(size) {
+        this.stackOut = this.unchecked = true;
+        const frames = this.recorder.frames;
+        const inner = frames[frames.length - 1];
+        const deep = Boolean(inner) && frames.filter((f) => f.fn === inner.fn).length >= DEEP;
+        this.fault(
+            "stack",
+            new Text(!deep && size > LARGE_FRAME ? "fault.stackLocal" : "fault.stack", { at: "" }),
+            null,
+            0,
+        );
     }
 
     // An access at an address that no address of an object gave: the value of a load of
@@ -209,6 +242,10 @@ export class Checker extends HookChecks {
         const inner = now[now.length - 1];
         const low = inner ? inner.base + inner.lo : Infinity;
         this.ended = this.ended.filter((f) => f.end <= low).slice(-16);
+        // A frame whose base lies below the stack's bottom (a frame of none lies at 0).
+        const outer = now[now.length - 2];
+        if (inner && inner.base > 0 && inner.base < this.stackBottom && !this.stackOut)
+            this.stackRanOut(outer ? outer.base - inner.base : 0);
     }
 
     // An access through the pointer variable just loaded, in the running frames, that

@@ -12,6 +12,9 @@ import { Text } from "../i18n/text.js";
  * @property {readonly { fn: number, base: number, lo: number }[]} frames
  * @property {Map<number, { address: number, size: number, site: number }>} blocks
  * @property {() => Uint8Array} bytes
+ * @property {Uint8Array} written  for each byte, 0 if nothing set it
+ * @property {{ calling: boolean, callTop: number }} [frameKeeper]  whether a call
+ *   begins, its frame not yet made whole, and the stack's top where it began
  */
 /**
  * A variable of the running frames or the globals, or a heap block: its name (a heap
@@ -37,6 +40,7 @@ import { Text } from "../i18n/text.js";
 
 export const NEAR = 16; // a walk of steps no larger than this that leaves a variable runs past it
 export const PENDING = 8; // loads of values never set that a step keeps until they are copied or used
+export const RECENT = 8; // whole values of variables loaded that a step keeps, to name a call's arguments by
 export const LIVE = 1,
     FREED = 2; // a heap byte: in a block the program holds, or in one it freed
 
@@ -126,6 +130,21 @@ export class CheckedMemory {
         this.boundsBest = null; // and the likeliest access of it so far
         /** @type {Held | null} */
         this.pointerLoad = null; // the pointer variable whose value a load brings
+        /** @type {Variable | null} */
+        this.valueLoad = null; // the variable whose whole value a load brings
+        // The variables whose whole values this step's loads brought, and the values, in
+        // a ring of RECENT, the next at loadNext: what a call of the C library is given
+        // is named by them.
+        /** @type {string[]} */
+        this.loadNames = [];
+        this.loadTypes = new Int32Array(RECENT);
+        this.loadValues = new Uint32Array(RECENT);
+        this.loadCount = 0;
+        this.loadNext = 0;
+        this.stackOut = false; // the stack ran out: nothing more is checked
+        // That, or a call said to be in error runs: its accesses are not checked again.
+        this.unchecked = false;
+        this.stackBottom = map.layout.stack[0];
         /** @type {{ value: number, name: string | Text, fresh: boolean } | null} */
         this.lastPointer = null; // the pointer last loaded, its value, and whether no access came since
         /** @type {{ fn: number, base: number }[] | null} */

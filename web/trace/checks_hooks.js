@@ -117,6 +117,8 @@ export class HookChecks extends UnsetChecks {
     settle() {
         if (this.pendingBounds) this.boundsFault();
         this.used();
+        this.loadCount = 0;
+        this.loadNext = 0;
     }
 
     // The heap hook's part: the block of `size` bytes at `address` is given (its bytes

@@ -1,6 +1,6 @@
 // Values never set: a load of bytes that nothing stored, followed until its value is copied or used.
 import { Text } from "../i18n/text.js";
-import { CheckedMemory, PENDING } from "./checks_held.js";
+import { CheckedMemory, PENDING, RECENT } from "./checks_held.js";
 
 /** @typedef {import("./types.js").TraceMap} TraceMap */
 /** @typedef {import("./types.js").Layout} Layout */
@@ -20,6 +20,7 @@ export class UnsetChecks extends CheckedMemory {
     loaded(address, size, written) {
         if (
             this.inAllocator ||
+            this.unchecked ||
             address < this.layout.stack[0] ||
             (address >= this.layout.data[0] && address < this.layout.data[1])
         )
@@ -52,6 +53,16 @@ export class UnsetChecks extends CheckedMemory {
         if (this.pointerLoad) {
             this.lastPointer = { value: value >>> 0, name: this.pointerLoad.name, fresh: true };
             this.pointerLoad = null;
+        }
+        const whole = this.valueLoad;
+        if (whole) {
+            this.valueLoad = null;
+            const at = this.loadNext;
+            this.loadNames[at] = whole.name;
+            this.loadTypes[at] = whole.type;
+            this.loadValues[at] = value >>> 0;
+            this.loadNext = (at + 1) % RECENT;
+            if (this.loadCount < RECENT) this.loadCount++;
         }
     }
 
