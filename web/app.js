@@ -8,34 +8,30 @@
 // file kept in the browser beside the fifteen, which waits for Run. The page speaks
 // Korean or English (i18n/): &lang=ko or &lang=en in the address chooses, as the switch
 // in the header does.
-import { errorMessage, languageQuery, onLanguage, say, sayMessage, startLanguage } from "./i18n/language.js";
+import { errorMessage, onLanguage, say, sayMessage, startLanguage } from "./i18n/language.js";
 import { Text } from "./i18n/text.js";
 import { Terminal } from "./ui/terminal.js";
-import { MODES, RunFailed, RunSession } from "./run/session.js";
 import { MemoryView } from "./ui/memory_view.js";
-import { addOwn, markPrograms, removeOwn, showPrograms } from "./ui/program_list.js";
-import { isOwn, loadOwn, ownName, ownPath, ownProgram, saveOwn, starter, starterCursor } from "./ui/own_programs.js";
+import { isOwn, ownPath, ownProgram, starter } from "./ui/own_programs.js";
 import { bell } from "./ui/bell.js";
-import { fetchFile, programMap, programModule, shippedText } from "./run/site.js";
+import { shippedText } from "./run/site.js";
 import { SourceView } from "./ui/source_view.js";
 import { STORE, loadEdits, saveEdits } from "./ui/edits.js";
 import { EditPanel, programFiles } from "./ui/edit_panel.js";
 import { watchUpdates } from "./ui/updates.js";
 import { ExercisesPanel } from "./ui/exercises.js";
 import { element } from "./ui/page_element.js";
-import { memoryNote, problem, setStatus, showAlerts, statusLine } from "./ui/page_status.js";
+import { memoryNote, problem, setStatus, showAlerts } from "./ui/page_status.js";
 import { stepKeys } from "./ui/step_keys.js";
-import { runWorker, startSpare } from "./run/spare_worker.js";
+import { startSpare } from "./run/spare_worker.js";
 import { openLink } from "./ui/open_link.js";
+import { ProgramRuns } from "./ui/program_runs.js";
+import { NewProgramForm } from "./ui/new_program.js";
+import { tellUnkept } from "./ui/unkept_line.js";
+import { PagePrograms } from "./ui/page_programs.js";
+import { modeNamed, programAddress, unchosenAddress } from "./ui/page_address.js";
 
 /** @typedef {import("./run/site.js").Program} Program */
-/** @typedef {import("./run/stops.js").Mode} Mode */
-/** @typedef {import("./i18n/text.js").Message} Message */
-/**
- * A run going on: whether Stop was pressed, its end, and how to stop it at once.
- * @typedef {{ stopped: boolean, done: Promise<void> | null, stop: (() => void) | null }} Run
- */
-/** @typedef {import("./ui/edit_panel.js").Built} Built */
 
 const FONT = "Console Mono"; // the site's own font, with Hangul (style/base.css)
 
@@ -46,30 +42,17 @@ const stopButton = element("stop", HTMLButtonElement);
 const noteLine = element("note", HTMLElement);
 const soundBox = element("sound", HTMLInputElement);
 const narrow = matchMedia("(max-width: 48rem)");
-const programList = element("programs", HTMLElement);
 
-/** @type {Map<string, Program>} */
-const programs = new Map();
+const programs = new PagePrograms(element("programs", HTMLElement), element("own-list", HTMLElement), address, pick);
 /** @type {Program | null} */
 let current = null; // the chosen program
 let choices = 0; // programs chosen so far: only the latest choice starts
 // A link's edit of a program that has edits of the learner's own is a copy apart: kept
 // only while the page is open, so that neither typing nor Reset puts it over theirs.
 let linkCopy = false;
-/** @type {Run | null} */
-let run = null; // the run going on
 const modeBox = element("mode", HTMLSelectElement);
 let mode = modeNamed(new URLSearchParams(location.search).get("mode")) ?? "live";
 modeBox.value = mode;
-
-// The mode that a link's `name` names, if it names one.
-/**
- * @param {string | null} name
- * @returns {Mode | undefined}
- */
-function modeNamed(name) {
-    return MODES.find((known) => known === name);
-}
 
 addEventListener("unhandledrejection", (event) => problem(errorMessage(event.reason)));
 
@@ -80,7 +63,7 @@ await document.fonts.load(`15px "${FONT}"`, "가…").catch(() => []);
 /** @type {ReturnType<typeof setTimeout> | undefined} */
 let noteTimer; // takes a refusal's note away
 const terminal = new Terminal(element("terminal", HTMLElement), element("log", HTMLElement), `"${FONT}", monospace`, {
-    interrupt: () => stopRun(),
+    interrupt: () => runs.stop(),
     alerts: (count) => {
         showAlerts(count);
         beep();
@@ -136,14 +119,10 @@ const memoryView = new MemoryView(
 );
 memoryView.mode = mode;
 
-// The address of the page for a program in the mode chosen, in the language that the
-// address names, if it names one.
-/**
- * @param {string} name
- * @returns {string}
- */
+// The address of the page for program `name` in the mode chosen.
+/** @param {string} name */
 function address(name) {
-    return `?program=${name}${mode === "live" ? "" : `&mode=${mode}`}${languageQuery()}`;
+    return programAddress(name, mode);
 }
 
 modeBox.addEventListener("change", () => {
@@ -151,9 +130,9 @@ modeBox.addEventListener("change", () => {
     mode = modeNamed(modeBox.value) ?? "live";
     memoryView.setMode(mode);
     if (current) history.replaceState(null, "", address(current.name));
-    markPrograms(programList, current?.name, address);
+    programs.mark(current?.name);
     // Between off and the traced modes the program is another build: the next run uses it.
-    if (run && (before === "off") !== (mode === "off"))
+    if (runs.running && (before === "off") !== (mode === "off"))
         memoryNote(new Text(mode === "off" ? "memory.plainNext" : "memory.tracedNext"));
 });
 
@@ -175,15 +154,15 @@ async function choose(name, shared = null) {
     }
     problem("");
     const choice = ++choices;
-    await stopRun();
+    await runs.stop();
     if (choice !== choices) return; // another program was chosen while this run stopped
     current = program;
     linkCopy = shared !== null && loadEdits(name) !== null;
     if (adopted && shared) {
-        const unkept = keepOwn(name) ?? saveEdits(name, shared.files);
+        const unkept = programs.keepOwn(name, name) ?? saveEdits(name, shared.files);
         if (unkept) problem(unkept);
     }
-    markPrograms(programList, name, address);
+    programs.mark(name);
     sayMessage(element("title", HTMLElement), name);
     say(/** @type {HTMLTitleElement} */ (document.querySelector("title")), "page.titleProgram", { name });
     // On a narrow screen the console comes first after the list: bring it into view.
@@ -209,65 +188,6 @@ async function choose(name, shared = null) {
         await editPanel.showEditor(sourceView.setEditing(true));
 }
 
-const ownList = element("own-list", HTMLElement);
-const newButton = element("new-program", HTMLButtonElement);
-const newForm = element("new-form", HTMLFormElement);
-const newName = element("new-name", HTMLInputElement);
-const newRefused = element("new-refused", HTMLElement);
-
-// Makes `name` one of the learner's own programs, in the list and in the browser's
-// storage: null, or what kept it from being kept.
-/** @param {string} name */
-function keepOwn(name) {
-    programs.set(name, ownProgram(name));
-    addOwn(ownList, name, address, pick);
-    markPrograms(programList, current?.name, address);
-    return saveOwn([...programs.keys()].filter(isOwn));
-}
-
-// The form that names a new program, shown (`open`) or put away, the focus in it or
-// back on its button.
-/** @param {boolean} open */
-function askName(open) {
-    newForm.hidden = !open;
-    newButton.setAttribute("aria-expanded", String(open));
-    say(newRefused, null);
-    newRefused.hidden = true;
-    (open ? newName : newButton).focus();
-}
-
-newButton.addEventListener("click", () => askName(newButton.getAttribute("aria-expanded") !== "true"));
-element("new-cancel", HTMLButtonElement).addEventListener("click", () => askName(false));
-newForm.addEventListener("keydown", (event) => {
-    if (event.key === "Escape") askName(false);
-});
-// A name refused says why, in the form; a name taken is not written over.
-newForm.addEventListener("submit", (event) => {
-    event.preventDefault();
-    const asked = ownName(newName.value);
-    const refused =
-        "refused" in asked
-            ? asked.refused
-            : programs.has(asked.name)
-              ? new Text("own.exists", { name: asked.name })
-              : null;
-    if (refused || !("name" in asked)) {
-        say(newRefused, refused);
-        newRefused.hidden = false;
-        return;
-    }
-    const unkept = keepOwn(asked.name);
-    newName.value = "";
-    askName(false);
-    const path = ownPath(asked.name);
-    // the learner writes next, in main
-    pick(asked.name).then(() => {
-        if (unkept) problem(unkept);
-        const { line, column } = starterCursor(path);
-        if (current?.name === asked.name) editPanel.showEditor(sourceView.goTo(path, line, column));
-    });
-});
-
 // The program chosen in the list: a step in the browser's history, then chosen.
 /** @param {string} name */
 function pick(name) {
@@ -279,12 +199,9 @@ function pick(name) {
 /** @param {string} name */
 async function deleteOwn(name) {
     const choice = ++choices; // a choice that waits for a run to stop is left
-    await stopRun();
+    await runs.stop();
     if (choice !== choices) return;
-    programs.delete(name);
-    removeOwn(ownList, name);
-    saveEdits(name, null);
-    saveOwn([...programs.keys()].filter(isOwn));
+    programs.dropOwn(name);
     current = null;
     linkCopy = false;
     await terminal.clear();
@@ -303,130 +220,19 @@ async function deleteOwn(name) {
     exercises.showFor(null);
     say(element("title", HTMLElement), "console.title");
     say(/** @type {HTMLTitleElement} */ (document.querySelector("title")), "page.title");
-    markPrograms(programList, undefined, address);
-    history.pushState(null, "", `${location.pathname}${languageQuery().replace("&", "?")}`);
+    programs.mark(undefined);
+    history.pushState(null, "", unchosenAddress());
     runButton.disabled = true;
     setStatus("deleted", "own.deleted", { name });
-    newButton.focus();
+    newProgram.focus();
 }
 
-// Starts the chosen program in a fresh terminal: as it ships, or compiled first if it
-// is edited.
-async function start() {
-    if (!current || run) return;
-    const program = current;
-    const name = program.name;
-    const edited = editPanel.edited;
-    /** @type {Run} */
-    const thisRun = { stopped: false, done: null, stop: null };
-    run = thisRun;
-    runButton.disabled = true;
-    stopButton.disabled = false;
-    setStatus(edited ? "compiling" : "running", edited ? "status.compiling" : "status.running", { name });
-    if (edited) editPanel.clearMessages();
-    say(noteLine, null);
-    showAlerts(0);
-    thisRun.done = (async () => {
-        await terminal.clear();
-        const traced = mode !== "off";
-        memoryNote(traced ? (program.traceNote ?? null) : null);
-        try {
-            const built = edited ? await editPanel.build(thisRun, program, traced) : await shipped(program, traced);
-            if ("stopped" in built || thisRun.stopped) {
-                setStatus("stopped", "status.stopped", { name });
-            } else if ("uncompiled" in built) {
-                setStatus("failed", "status.uncompiled", { name });
-                memoryView.idle(new Text("memory.uncompiled"));
-            } else {
-                if (edited) setStatus("running", "status.runningEdited", { name });
-                const result = await runModule(thisRun, built, traced, edited ? null : program.drift);
-                showAlerts(terminal.alerts ?? 0);
-                if (result.stopped) {
-                    setStatus("stopped", "status.stopped", { name });
-                } else {
-                    await terminal.settled(); // the last output is shown before the status
-                    setStatus("exited", "status.exited", { status: result.status });
-                    statusLine.dataset.status = String(result.status);
-                }
-            }
-        } catch (error) {
-            setStatus("failed", "status.failed", { name, reason: errorMessage(error) });
-            if (error instanceof RunFailed && error.where)
-                // the line where it failed, in its file
-                source.mark(error.where.file, error.where.line, null, true);
-        } finally {
-            terminal.close();
-            run = null;
-            runButton.disabled = false;
-            stopButton.disabled = true;
-        }
-    })();
-}
-
-// The program as it ships, the trace build if `traced`.
-/**
- * @param {Program} program
- * @param {boolean} traced
- * @returns {Promise<Built>}
- */
-async function shipped(program, traced) {
-    // A traced run's map comes while its module compiles.
-    const [module, map] = await Promise.all([
-        programModule(program.name, traced),
-        traced ? programMap(program.name) : null,
-    ]);
-    return { module, map, memoryLimit: SHIPPED_MEMORY_LIMIT };
-}
-
-// Runs `built` in a run worker for `thisRun`, traced if `traced`, counting the changes of
-// `drift` if it names a variable; resolves as its session does.
-/**
- * @param {Run} thisRun
- * @param {Built} built
- * @param {boolean} traced
- * @param {string | null | undefined} drift
- */
-function runModule(thisRun, built, traced, drift) {
-    terminal.focus();
-    const session = new RunSession(
-        runWorker(),
-        terminal,
-        {
-            module: built.module,
-            map: traced ? built.map : null,
-            mode,
-            memoryLimit: built.memoryLimit,
-            drift,
-            args: editPanel.commandLine(),
-            goOn: element("go-on", HTMLInputElement).checked,
-        },
-        (/** @type {string} */ what) => changed(what),
-    );
-    const changed = traced ? memoryView.begin(session) : () => {};
-    if (!traced) {
-        source.clear();
-        memoryView.idle(MODE_OFF);
-    }
-    thisRun.stop = () => session.stop();
-    return session.done();
+// Starts the chosen program, unless a run is going on.
+function start() {
+    if (current) runs.start(current);
 }
 
 startSpare();
-
-const MODE_OFF = new Text("memory.off");
-// The memory a shipped program may grow to: WebAssembly's own limit for a 32-bit module.
-const SHIPPED_MEMORY_LIMIT = 2 ** 32;
-
-// Stops the run going on, if any: what it wrote and the terminal has not yet shown is
-// dropped, and the promise resolves once the run has ended.
-async function stopRun() {
-    if (!run) return;
-    const stopping = run;
-    stopping.stopped = true;
-    stopping.stop?.(); // the run's worker, or the compiler's, ends at once
-    terminal.discard();
-    await stopping.done;
-}
 
 const editPanel = new EditPanel(
     {
@@ -456,6 +262,24 @@ const exercises = new ExercisesPanel(element("exercises", HTMLElement), {
     choose,
     program: (name) => programs.get(name),
 });
+const runs = new ProgramRuns({
+    terminal,
+    memoryView,
+    editPanel,
+    source,
+    run: runButton,
+    stop: stopButton,
+    note: noteLine,
+    mode: () => mode,
+});
+const newProgram = new NewProgramForm({
+    sourceView,
+    editPanel,
+    current: () => current,
+    taken: (name) => programs.has(name),
+    keep: (name) => programs.keepOwn(name, current?.name),
+    pick,
+});
 editPanel.deleted = deleteOwn;
 // Reset with an exercise open puts the program back in the exercise, not in its own edits.
 editPanel.forget = (name) => {
@@ -478,7 +302,7 @@ addEventListener("pagehide", (event) => {
 });
 
 runButton.addEventListener("click", () => start());
-stopButton.addEventListener("click", () => stopRun());
+stopButton.addEventListener("click", () => runs.stop());
 
 // Back and Forward go through the programs chosen.
 addEventListener("popstate", () => {
@@ -500,38 +324,18 @@ addEventListener("hashchange", () => {
 
 watchUpdates(element("update", HTMLElement));
 
-// What the service worker could not keep for offline use, and why (sw.js's Unkept): the page
-// works on, and says that it then needs the network.
-navigator.serviceWorker?.addEventListener("message", (event) => {
-    /** @type {{ type: "unkept", part: "page" | "compiler", full: boolean, reason: string } | undefined} */
-    const told = event.data;
-    if (told?.type !== "unkept") return;
-    const line = element("unkept", HTMLElement);
-    say(line, told.part === "page" ? "offline.pageUnkept" : "offline.compilerUnkept", {
-        reason: told.full ? new Text("offline.full") : told.reason,
-    });
-    line.hidden = false;
-});
-navigator.serviceWorker?.startMessages();
+tellUnkept(element("unkept", HTMLElement));
 
 // A switch of language draws what the run's state draws again; the catalogue's texts
 // have been drawn already. The run goes on as it was, a prompt still waiting.
 onLanguage(() => {
     memoryView.redraw();
     sourceView.relabel();
-    markPrograms(programList, current?.name, address);
+    programs.mark(current?.name);
 });
 
 try {
-    /** @type {import("./run/site.js").Catalogue} */
-    const catalogue = await (await fetchFile("programs.json")).json();
-    for (const program of catalogue.subsystems.flatMap((subsystem) => subsystem.programs))
-        programs.set(program.name, program);
-    showPrograms(programList, catalogue.subsystems, address, pick);
-    for (const name of loadOwn()) {
-        programs.set(name, ownProgram(name));
-        addOwn(ownList, name, address, pick);
-    }
+    await programs.load();
     await openLink(programs, choose);
     await exercises.openLink(location.hash, problem);
 } catch (error) {
