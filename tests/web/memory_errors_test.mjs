@@ -215,6 +215,18 @@ const cases = [
         ],
     ],
     [
+        "memcpy past the end of an array that another follows, not an overlap",
+        program(
+            ['char src[32] = "abcdefghijklmnopqrstuvwxyz";', "char dst[8];", "std::memcpy(dst, src, 16);"],
+            ["#include <cstring>", ""],
+        ),
+        [
+            "copy",
+            10,
+            /: `memcpy` copies 16 bytes into `dst`, which has room for 8 bytes: the last 8 bytes go past its end$/,
+        ],
+    ],
+    [
         "scanf given an int never set, not its address",
         program(["int n;", 'std::scanf("%d", n);', 'std::printf("%d\\n", n);']),
         [

@@ -320,6 +320,10 @@ export default {
         "`{call}` makes a string of {need} in {to}, the {there} there, the {length} of {from} and the NUL " +
         "after them, but {to} has room for {room}: {lack}",
     "check.noRoomForNul": "the NUL goes past its end",
+    "check.copyPast":
+        "`memcpy` copies {size} bytes into {name}, which has room for {room}: the last {short} go past its end",
+    "check.copyPastSource":
+        "`memcpy` copies {size} bytes from {name}, which holds {room}: it reads {short} past its end",
     "check.tooFew": "the last {short} go past its end",
     "check.argument": "`{fn}`'s argument {index}, for `{conversion}`, is {what}: {needs}",
     "check.argUnset": "{name}, which nothing set, so no address",

@@ -116,15 +116,36 @@ export class CallChecks extends HookChecks {
         return 1;
     }
 
-    // memcpy(to, from, size): its two ranges must not overlap (the same range twice, as a
-    // record assigned to itself copies, changes nothing).
+    // memcpy(to, from, size): each range must lie in the variable or block it begins in,
+    // and the two must not overlap (the same range twice, as a record assigned to itself
+    // copies, changes nothing). A range past its variable's end reaches the next one:
+    // that is said, not the overlap it may make.
     /**
      * @param {number} to
      * @param {number} from
      * @param {number} size
      */
     copyCall(to, from, size) {
-        if (size === 0 || to === from || to >= from + size || from >= to + size) return false;
+        if (size === 0) return false;
+        for (const [at, key] of /** @type {const} */ ([
+            [to, "check.copyPast"],
+            [from, "check.copyPastSource"],
+        ])) {
+            const held = this.objectAt(at);
+            const room = held ? held.start + held.size - at : size;
+            if (!held || size <= room) continue;
+            const [name] = this.argumentNames([at]);
+            const bytes = (/** @type {number} */ count) =>
+                new Text(count === 1 ? "check.byte" : "check.bytes", { count });
+            return this.fault(
+                "copy",
+                new Text(key, { size, name, room: bytes(room), short: bytes(size - room) }),
+                held.start + held.size,
+                size - room,
+                held,
+            );
+        }
+        if (to === from || to >= from + size || from >= to + size) return false;
         const [toName, fromName] = this.argumentNames([to, from]);
         const low = Math.min(to, from);
         return this.fault(
