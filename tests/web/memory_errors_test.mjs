@@ -220,11 +220,7 @@ const cases = [
             ['char src[32] = "abcdefghijklmnopqrstuvwxyz";', "char dst[8];", "std::memcpy(dst, src, 16);"],
             ["#include <cstring>", ""],
         ),
-        [
-            "copy",
-            10,
-            /: `memcpy` copies 16 bytes into `dst`, which has room for 8 bytes: the last 8 bytes go past its end$/,
-        ],
+        ["copy", 10, /: copies 16 bytes into `dst`, but `dst` has room for 8 bytes: the last 8 bytes go past its end$/],
     ],
     [
         "scanf given an int never set, not its address",

@@ -321,9 +321,8 @@ export default {
         "after them, but {to} has room for {room}: {lack}",
     "check.noRoomForNul": "the NUL goes past its end",
     "check.copyPast":
-        "`memcpy` copies {size} bytes into {name}, which has room for {room}: the last {short} go past its end",
-    "check.copyPastSource":
-        "`memcpy` copies {size} bytes from {name}, which holds {room}: it reads {short} past its end",
+        "copies {size} bytes into {name}, but {name} has room for {room}: the last {short} go past its end",
+    "check.copyPastSource": "copies {size} bytes from {name}, but {name} holds {room}: it reads {short} past its end",
     "check.tooFew": "the last {short} go past its end",
     "check.argument": "`{fn}`'s argument {index}, for `{conversion}`, is {what}: {needs}",
     "check.argUnset": "{name}, which nothing set, so no address",

@@ -324,9 +324,9 @@ export default {
         "만들지만, {to}에는 {room}의 자리만 있습니다: {lack}",
     "check.noRoomForNul": "NUL이 끝을 넘어갑니다",
     "check.copyPast":
-        "`memcpy`가 {name}에 {size}바이트를 복사하지만, {name}에는 {room}의 자리만 있습니다: 마지막 {short}가 끝을 넘어갑니다",
+        "{name}에 {size}바이트를 복사하지만, {name}에는 {room}의 자리만 있습니다: 마지막 {short}가 끝을 넘어갑니다",
     "check.copyPastSource":
-        "`memcpy`가 {name}에서 {size}바이트를 복사하지만, {name}은(는) {room}입니다: 끝을 {short} 넘어 읽습니다",
+        "{name}에서 {size}바이트를 복사하지만, {name}은(는) {room}입니다: 끝을 {short} 넘어 읽습니다",
     "check.tooFew": "마지막 {short}가 끝을 넘어갑니다",
     "check.argument": "`{fn}`의 인수 {index}(`{conversion}`용)은(는) {what}입니다: {needs}",
     "check.argUnset": "아무것도 설정하지 않은 {name}, 곧 주소가 아닌 값",

@@ -245,7 +245,7 @@ export class Checker extends CallChecks {
         // A frame whose base lies below the stack's bottom (a frame of none lies at 0).
         const outer = now[now.length - 2];
         if (inner && inner.base > 0 && inner.base < this.stackBottom && !this.stackOut)
-            this.stackRanOut(outer ? outer.base - inner.base : 0);
+            this.stackRanOut((outer ? outer.base : this.layout.stack[1]) - inner.base);
     }
 
     // An access through the pointer variable just loaded, in the running frames, that

@@ -116,7 +116,8 @@ export class CallChecks extends HookChecks {
         return 1;
     }
 
-    // memcpy(to, from, size): each range must lie in the variable or block it begins in,
+    // memcpy(to, from, size), the program's or the C library's own (as fgets copies a line
+    // into the program's buffer): each range must lie in the variable or block it begins in,
     // and the two must not overlap (the same range twice, as a record assigned to itself
     // copies, changes nothing). A range past its variable's end reaches the next one:
     // that is said, not the overlap it may make.
