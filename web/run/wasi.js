@@ -11,7 +11,13 @@ import { Text, TextError } from "../i18n/text.js";
 
 export { ENVIRONMENT, Exit, Stopped };
 
-const ASYNCIFY_STACK = 16384; // bytes for the unwound stack; the programs' calls are shallow
+// Room for the stack that asyncify saves as the program unwinds: at first enough for
+// thousands of calls, and more whenever the calls running may need it. asyncify checks
+// the room only once the stack is unwound, having written past its end meanwhile, so the
+// room is made larger before an unwind rather than after one. A page of memory that
+// the program never touches takes no memory of the machine's.
+const SAVE_ROOM = 2 ** 20;
+const PAGE = 65536;
 
 /**
  * The browser's JavaScript Promise Integration, where it has it (TypeScript's lib has
@@ -48,6 +54,7 @@ export function hasPromiseIntegration() {
  * @property {(kind: number, address: number, size: number, old: number) => number} [heap]
  * @property {() => void} [bounds]
  * @property {(kind: number, a: number, b: number, size: number) => number} [call]
+ * @property {() => number} [depth]
  */
 /**
  * How a run ended: the program's exit status, or stopped from outside.
@@ -82,7 +89,8 @@ export function hasPromiseIntegration() {
 //                     (trace_hook.cpp); its answer is the hook's;
 //   call(kind, a, b, size)  if given, hears of a call of the C library whose
 //                     arguments the checks read (trace_hook.cpp); its answer is the hook's;
-//   bounds()          if given, hears that an index is past an array's bounds.
+//   bounds()          if given, hears that an index is past an array's bounds;
+//   depth()           if given, how many of the program's own calls are running.
 // `home.args` are the program's command line, argv[0] first (its name); `home.env` its
 // environment, ENVIRONMENT if not given.
 // Resolves to { status } when the program exits, or { stopped: true }.
@@ -108,7 +116,10 @@ export async function runProgram(module, terminal, trace = null, { args = ["prog
     let waited; // what it resolved to, for the call to use when rewound
     /** @type {(value: any) => number | undefined} */
     let then = () => undefined; // what the unwound call does with it
-    let data = 0; // asyncify's data: where the unwound stack goes
+    let data = 0; // asyncify's data: two pointers, then the room where the unwound stack goes
+    let room = 0; // that room's bytes
+    let used = 0; // the most bytes that an unwind has taken so far
+    let perCall = 0; // and the most a call of the program's own took, of those running then
 
     const view = () => new DataView(memory.buffer);
 
@@ -125,11 +136,40 @@ export async function runProgram(module, terminal, trace = null, { args = ["prog
         if (!asyncify) return promise.then(after);
         waiting = promise;
         then = after;
+        const calls = trace?.depth?.() ?? 0;
+        makeRoom(Math.max(2 * used, 2 * perCall * calls));
         const v = view();
         v.setUint32(data, data + 8, true);
-        v.setUint32(data + 4, data + 8 + ASYNCIFY_STACK, true);
+        v.setUint32(data + 4, data + 8 + room, true);
         exports.asyncify_start_unwind(data);
         return ERRNO_SUCCESS;
+    }
+
+    // Gives asyncify a room of at least `bytes`, in pages of its own at the memory's end
+    // if the room it has is smaller, at least twice that one: the room left behind is
+    // the program's no more than the room was, and rooms that double waste as much as
+    // the last one at most.
+    /** @param {number} bytes */
+    function makeRoom(bytes) {
+        if (bytes <= room) return;
+        const pages = Math.ceil((Math.max(bytes, 2 * room, SAVE_ROOM) + 8) / PAGE);
+        try {
+            data = memory.grow(pages) * PAGE;
+        } catch {
+            throw new StackRanOut(0); // the memory's limit leaves no room to pause at this depth
+        }
+        room = pages * PAGE - 8;
+    }
+
+    // Ends an unwind, the room it took learnt from: an unwind that went past the room's
+    // end has written over what lay beyond, and the run cannot go on.
+    function unwound() {
+        const taken = view().getUint32(data, true) - (data + 8);
+        if (taken > room) throw new StackRanOut(0);
+        used = Math.max(used, taken);
+        const calls = trace?.depth?.() ?? 0;
+        if (calls > 0) perCall = Math.max(perCall, taken / calls);
+        exports.asyncify_stop_unwind();
     }
 
     // If this call is the one being rewound, ends the rewind and returns { result }:
@@ -198,6 +238,9 @@ export async function runProgram(module, terminal, trace = null, { args = ["prog
     const ended = (error) => {
         if (error instanceof Exit) return { status: error.code };
         if (error instanceof Stopped) return { stopped: true };
+        // A trap while the stack unwinds is asyncify's room running past the memory's
+        // end, not the program's doing.
+        if (waiting !== null && error instanceof WebAssembly.RuntimeError) throw new StackRanOut(0);
         const pointer = exports.__stack_pointer ? exports.__stack_pointer.value >>> 0 : null;
         if (
             error instanceof WebAssembly.RuntimeError &&
@@ -217,8 +260,7 @@ export async function runProgram(module, terminal, trace = null, { args = ["prog
             return ended(error);
         }
     }
-    // A page of memory of its own for asyncify's data: two pointers, then the stack.
-    data = memory.grow(1) * 65536;
+    makeRoom(SAVE_ROOM);
     for (;;) {
         try {
             exports._start();
@@ -226,7 +268,7 @@ export async function runProgram(module, terminal, trace = null, { args = ["prog
             return ended(error);
         }
         if (waiting === null) return { status: 0 }; // _start returned without proc_exit
-        exports.asyncify_stop_unwind();
+        unwound();
         waited = await waiting;
         waiting = null;
         rewinding = true;

@@ -23,7 +23,8 @@ import { Marks, touches } from "./marks.js";
  *             attach: (memory: WebAssembly.Memory) => void,
  *             heap: (kind: number, address: number, size: number, old: number) => number,
  *             call: (kind: number, a: number, b: number, size: number) => number,
- *             bounds: () => void, line: (base: number, site: number) => Promise<void> | undefined }} Trace
+ *             bounds: () => void, depth: () => number,
+ *             line: (base: number, site: number) => Promise<void> | undefined }} Trace
  */
 
 export { KEPT, touches };
@@ -147,6 +148,8 @@ export class Recorder {
             heap: (kind, address, size, old) => this.heapKeeper.hook(kind, address, size, old, this.lastSite),
             bounds: () => this.checker?.bounds(),
             call: (kind, a, b, size) => this.checker?.called(kind, a, b, size) ?? 0,
+            // What the run's pauses take room by: the calls running at the last step.
+            depth: () => frames.frames.length,
             // Sites -1 and -2 are no steps: the hook tells where the next step's function
             // holds a variable outside its frame, or that a call begins (and the stack's
             // top then).
