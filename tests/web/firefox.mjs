@@ -2,7 +2,11 @@
 // WebDriver BiDi. The playwright-core pinned here asks the browser for emulations that
 // this Firefox does not know yet (a colour scheme, a screen's size and orientation);
 // the page needs none of them, so such a command's "unknown command" is taken as done,
-// and every other error stands.
+// and every other error stands. A character that is no key of the US layout (Korean) is
+// typed by playwright as text put into the focused element by a script, whose input
+// event says no inputType, which the terminal (as a browser's own typing would have it)
+// waits for: into a text field such text goes by the browser's own insertText
+// command instead.
 import { existsSync } from "node:fs";
 import path from "node:path";
 
@@ -14,6 +18,16 @@ export function findFirefox() {
             if (existsSync(path.join(folder, name))) return path.join(folder, name);
     throw new Error("no firefox-esr on PATH; set FIREFOX to the browser's path");
 }
+
+// The call as playwright makes it, where it stands quoted in a wrapper's text: the one
+// put in its place is one line, without double quotes.
+const INSERT = "window.__pw_bidiInsertText(";
+const TYPED = [
+    "((text) => { const field = document.activeElement;",
+    "if (field instanceof HTMLTextAreaElement || field instanceof HTMLInputElement)",
+    "return void document.execCommand('insertText', false, text);",
+    "return window.__pw_bidiInsertText(text); })(",
+].join(" ");
 
 /**
  * Lets the BiDi connections of `core` (playwright-core's lib/coreBundle) pass over the
@@ -29,9 +43,12 @@ function tolerateEmulation(core) {
     Object.defineProperties(Transport.prototype, {
         lenient: { value: true },
         send: {
-            /** @param {{ id?: number, method?: string }} message */
+            /** @param {{ id?: number, method?: string, params?: object }} message */
             value(message) {
                 if (message.method?.startsWith("emulation.")) (this[asked] ??= new Set()).add(message.id);
+                const call = /** @type {{ functionDeclaration?: string }} */ (message.params ?? {});
+                if (message.method === "script.callFunction" && call.functionDeclaration?.includes(INSERT))
+                    call.functionDeclaration = call.functionDeclaration.replace(INSERT, TYPED);
                 return send.call(this, message);
             },
         },
