@@ -52,6 +52,15 @@ export class FrameKeeper {
         this.callTop = 0; // and where the stack's top was then (0: not told)
         /** @type {number[]} */
         this.near = []; // the ranges written since the last step that reach the running frames
+        // The lowest and highest byte that any function's variables take from its base.
+        this.lowest = Math.min(0, ...this.spans.map((span) => span[0]));
+        this.highest = Math.max(0, ...this.spans.map((span) => span[1]));
+        /** @type {number[]} */
+        this.watched = []; // the frames, by index, that marked a change at the last step or hold a record
+        // The first frame whose base lies above its caller's, or Infinity: while there is
+        // none, the frames lie by their bases, highest first, and a range that a store
+        // wrote is found among them by halves.
+        this.unorderedFrom = Infinity;
         /** @type {Frame[]} */
         this.frames = []; // the running functions, outermost first
     }
@@ -90,6 +99,7 @@ export class FrameKeeper {
         }
         /** @type {(Frame | null)[]} a call that begins has its frame made below */
         let frames = depth === this.frames.length ? this.frames : this.frames.slice(0, depth);
+        if (this.unorderedFrom >= depth) this.unorderedFrom = Infinity;
         const top = frames[depth - 1];
         const entered = calling || !(top && top.base === base && top.fn === fn);
         if (entered) {
@@ -103,19 +113,25 @@ export class FrameKeeper {
             // The caller stopped last where it called, unless a call it made just returned.
             const from = lastSite >= 0 ? this.map.sites[lastSite] : null;
             if (top && from?.fn === top.fn && top.at !== lastSite) frames[depth - 1] = { ...top, at: lastSite };
+            if (top && base > top.base) this.unorderedFrom = Math.min(this.unorderedFrom, depth);
             frames.push(null);
         }
         let changed = entered;
-        this.nearFrames(frames, fn, base);
-        for (let at = 0; at < frames.length; at++) {
+        const last = frames.length - 1;
+        const checked = this.toCheck(frames, fn, base);
+        /** @type {number[]} */
+        const watched = [];
+        for (const at of checked) {
             const before = frames[at];
-            const frame = before ? this.keptFrame(before, at === frames.length - 1) : this.newFrame(fn, base, site);
+            const frame = before ? this.keptFrame(before, at === last) : this.newFrame(fn, base, site);
             if (frame !== before) {
                 if (frames === this.frames) frames = frames.slice();
                 frames[at] = frame;
                 changed ||= frame.wrote !== null || frame.held?.wrote != null;
             }
+            if (frame.wrote !== null || frame.held !== null) watched.push(at);
         }
+        this.watched = watched;
         this.heldAt = null;
         this.frames = /** @type {Frame[]} */ (frames);
         return changed;
@@ -131,20 +147,63 @@ export class FrameKeeper {
     nearFrames(frames, fn, base) {
         let low = Infinity,
             high = 0;
-        for (const frame of frames) {
-            const span = this.spans[frame?.fn ?? fn],
-                lo = span[0],
-                hi = span[1];
-            const frameBase = frame?.base ?? base;
-            low = Math.min(low, frameBase + lo);
-            high = Math.max(high, frameBase + hi);
-        }
+        if (this.unorderedFrom === Infinity && frames.length) {
+            low = (frames[frames.length - 1]?.base ?? base) + this.lowest;
+            high = (frames[0]?.base ?? base) + this.highest;
+        } else
+            for (const frame of frames) {
+                const span = this.spans[frame?.fn ?? fn],
+                    lo = span[0],
+                    hi = span[1];
+                const frameBase = frame?.base ?? base;
+                low = Math.min(low, frameBase + lo);
+                high = Math.max(high, frameBase + hi);
+            }
         const { near } = this;
         const { fresh } = this.marks;
         near.length = 0;
         if (low >= this.marks.high || high <= this.marks.low) return;
         for (let i = 0; i < fresh.length; i += 2)
             if (fresh[i] < high && fresh[i + 1] > low) near.push(fresh[i], fresh[i + 1]);
+    }
+
+    // The frames, by index in order, that may have changed since the step before: the
+    // innermost, those that marked a change then or hold a record outside their frame,
+    // and those that a range written since reaches. The others are the same objects as
+    // before, and a step of a deep recursion costs no more than one of a shallow one.
+    /**
+     * @param {(Frame | null)[]} frames  null for the frame of a call that begins
+     * @param {number} fn  that call's function
+     * @param {number} base  and its frame's base
+     * @returns {number[]}
+     */
+    toCheck(frames, fn, base) {
+        const last = frames.length - 1;
+        const found = new Set(this.watched.filter((at) => at < last));
+        found.add(last);
+        this.nearFrames(frames, fn, base);
+        const { near } = this;
+        for (let i = 0; i < near.length; i += 2) {
+            const from = near[i],
+                to = near[i + 1];
+            let at = 0;
+            if (this.unorderedFrom === Infinity) {
+                // The first frame whose base lies below where a frame could hold `to`.
+                let hi = last;
+                while (at < hi) {
+                    const mid = (at + hi) >> 1;
+                    if (/** @type {Frame} */ (frames[mid]).base + this.lowest >= to) at = mid + 1;
+                    else hi = mid;
+                }
+            }
+            for (; at < last; at++) {
+                const frame = /** @type {Frame} */ (frames[at]);
+                if (this.unorderedFrom === Infinity && frame.base + this.highest <= from) break;
+                const span = this.spans[frame.fn];
+                if (frame.base + span[0] < to && frame.base + span[1] > from) found.add(at);
+            }
+        }
+        return [...found].sort((a, b) => a - b);
     }
 
     // A running frame as this step finds it, the innermost if `top`: `before` itself
