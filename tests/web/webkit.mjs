@@ -99,6 +99,9 @@ async function startDriver() {
         driver.kill();
         x?.stop();
     };
+    // A test that ends on an uncaught error leaves neither the driver nor its X server
+    // (and with it the MiniBrowser) behind.
+    process.once("exit", stop);
     for (const started = Date.now(); Date.now() - started < WAIT;) {
         if (driver.exitCode !== null) break;
         try {
@@ -517,10 +520,12 @@ class Page {
     /**
      * @param {Context} context
      * @param {string} url  the WebDriver session's address
+     * @param {string} handle  the page's window in that session
      */
-    constructor(context, url) {
+    constructor(context, url, handle) {
         this.contextOf = context;
         this.url_ = url;
+        this.handle = handle;
         this.keyboard = new Keyboard(this);
         this.mouse = new Mouse(this);
         /** @type {((error: Error) => void)[]} */
@@ -533,7 +538,7 @@ class Page {
      * @param {object} [body]
      */
     command(method, path, body) {
-        return command(this.url_ + path, method, body);
+        return this.contextOf.inWindow(this.handle, () => command(this.url_ + path, method, body));
     }
 
     context() {
@@ -697,6 +702,10 @@ async function lacking(what) {
     throw new Error(`webkit: WebDriver gives no ${what}`);
 }
 
+// A context is a WebDriver session, a MiniBrowser of its own on a driver of its own (a
+// WebKitWebDriver keeps one session at a time), and its pages are the session's
+// windows, which share its storage as a context's pages do: each command goes to its
+// page's window, switched to first, one command of the session at a time.
 class Context {
     /**
      * @param {Browser} browser
@@ -707,18 +716,59 @@ class Context {
         this.viewport = viewport;
         /** @type {Page[]} */
         this.open = [];
+        /** @type {{ url: string, stop(): void } | null} */
+        this.driver = null;
+        /** @type {string | null} the session's address, once its first page opens */
+        this.session = null;
+        /** @type {string | null} the window that the session's commands go to */
+        this.current = null;
+        /** @type {Promise<unknown>} */
+        this.queue = Promise.resolve();
+    }
+
+    /**
+     * Runs `send` once the session's commands before it have ended, with `handle` the
+     * window they go to.
+     * @template T
+     * @param {string} handle
+     * @param {() => Promise<T>} send
+     * @returns {Promise<T>}
+     */
+    inWindow(handle, send) {
+        const turn = this.queue.then(async () => {
+            if (this.current !== handle) {
+                await command(`${this.session}/window`, "POST", { handle });
+                this.current = handle;
+            }
+            return send();
+        });
+        this.queue = turn.catch(() => {});
+        return turn;
     }
 
     async newPage() {
-        const { sessionId } = await command(`${this.browser.url}/session`, "POST", {
-            capabilities: {
-                alwaysMatch: {
-                    "webkitgtk:browserOptions": { binary: MINIBROWSER, args: ["--automation"] },
-                    timeouts: { script: 600000, pageLoad: 300000, implicit: 0 },
+        if (!this.session) {
+            this.driver = await this.browser.takeDriver();
+            const { sessionId } = await command(`${this.driver.url}/session`, "POST", {
+                capabilities: {
+                    alwaysMatch: {
+                        "webkitgtk:browserOptions": { binary: MINIBROWSER, args: ["--automation"] },
+                        timeouts: { script: 600000, pageLoad: 300000, implicit: 0 },
+                    },
                 },
-            },
-        });
-        const page = new Page(this, `${this.browser.url}/session/${sessionId}`);
+            });
+            this.session = `${this.driver.url}/session/${sessionId}`;
+            this.current = await command(`${this.session}/window`, "GET");
+        }
+        const session = this.session;
+        const handle = this.open.length
+            ? (
+                  await this.inWindow(/** @type {string} */ (this.current), () =>
+                      command(`${session}/window/new`, "POST", { type: "window" }),
+                  )
+              ).handle
+            : /** @type {string} */ (this.current);
+        const page = new Page(this, session, handle);
         this.open.push(page);
         if (this.viewport) await page.setViewportSize(this.viewport);
         return page;
@@ -727,7 +777,15 @@ class Context {
     /** @param {Page} page */
     async closePage(page) {
         this.open = this.open.filter((open) => open !== page);
-        await page.command("DELETE", "").catch(() => {});
+        if (this.open.length) {
+            await page.command("DELETE", "/window").catch(() => {});
+            this.current = null;
+            return;
+        }
+        await command(/** @type {string} */ (this.session), "DELETE").catch(() => {});
+        this.session = this.current = null;
+        if (this.driver) this.browser.giveBack(this.driver);
+        this.driver = null;
     }
 
     async close() {
@@ -748,10 +806,25 @@ class Context {
 class Browser {
     /** @param {{ url: string, stop(): void }} driver */
     constructor(driver) {
-        this.driver = driver;
-        this.url = driver.url;
+        /** @type {{ url: string, stop(): void }[]} every driver started */
+        this.drivers = [driver];
+        /** @type {{ url: string, stop(): void }[]} those without a session */
+        this.idle = [driver];
         /** @type {Context[]} */
         this.contexts = [];
+    }
+
+    // A driver without a session, started if none is left.
+    async takeDriver() {
+        const idle = this.idle.pop();
+        if (idle) return idle;
+        const driver = await startDriver();
+        this.drivers.push(driver);
+        return driver;
+    }
+    /** @param {{ url: string, stop(): void }} driver */
+    giveBack(driver) {
+        this.idle.push(driver);
     }
 
     /** @param {object} [settings] */
@@ -768,7 +841,7 @@ class Browser {
 
     async close() {
         for (const context of this.contexts) await context.close();
-        this.driver.stop();
+        for (const driver of this.drivers) driver.stop();
     }
 }
 
