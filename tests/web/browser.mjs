@@ -426,7 +426,8 @@ export async function takesEffect(page, act, state, status) {
             return (
                 lastInput !== null &&
                 line.dataset.state === state &&
-                (status === undefined || line.dataset.status === status) &&
+                // none asked comes to WebKit's page as null, through JSON
+                (!status || line.dataset.status === status) &&
                 performance.now() - lastInput
             );
         },
