@@ -75,6 +75,19 @@ const EDITS = [
     ],
     ["static_scope", "", "a function's static counter, and variables of blocks in loops, one in two pieces"],
     ["frees_all", "", "a comparator that qsort calls back, and heap blocks all freed"],
+    ["closing_brace", "", "the steps at a closing brace: a function of no value, two returns, main without one"],
+];
+// Edits too deep to step through whole: gdb stops at the first of every `every` times
+// that each of `lines` is reached, the stack below main filled with its pattern once
+// (gdb_steps.py), and the trace keeps its steps at those lines counted alike; each must
+// line up and agree, every frame of it. name, standard input, what it stresses, sample.
+const SAMPLED = [
+    [
+        "deep_recursion",
+        "",
+        "5,000 frames of one function, at its deepest and every 1,000 returns",
+        { lines: [11, 13], every: 1000, stack: 1 << 20 },
+    ],
 ];
 
 // Each shipped program with the input of its main case in the case table.
@@ -120,7 +133,14 @@ async function gdbSteps(program, binary) {
     const input = `${binary}.in`,
         out = `${binary}.gdb.json`;
     writeFileSync(input, program.input);
-    const settings = { binary, input, out, stops: GDB_STOPS, files: program.files.map((f) => path.join(root, f)) };
+    const settings = {
+        binary,
+        input,
+        out,
+        stops: GDB_STOPS,
+        files: program.files.map((f) => path.join(root, f)),
+        sample: program.sample,
+    };
     rmSync(out, { force: true });
     const { stderr } = await run(options.gdb, ["-batch", "-nx", "-x", path.join(here, "gdb_steps.py")], {
         env: { ...process.env, GDB_STEPS: JSON.stringify(settings) },
@@ -230,15 +250,24 @@ async function pageBuild(program) {
     return { trace: result.trace, map: result.map };
 }
 
-// The steps of a trace module on `input`, at most TRACE_STEPS, with the memory it ended with.
-async function traceSteps({ trace, map }, input) {
+// The steps of a trace module on `input`, at most TRACE_STEPS, with the memory it ended
+// with; with `sample` (SAMPLED), only the steps that gdb's stops sample.
+async function traceSteps({ trace, map }, input, sample) {
     const steps = [];
+    const hits = new Map();
+    const kept = (step) => {
+        if (!sample) return true;
+        const { line } = map.sites[step.site];
+        if (!sample.lines.includes(line)) return false;
+        hits.set(line, (hits.get(line) ?? 0) + 1);
+        return (hits.get(line) - 1) % sample.every === 0;
+    };
     const { error, recorder } = await runModule(trace, {
         input,
         map,
         onStep: (step) => {
-            steps.push(step);
-            return steps.length >= TRACE_STEPS;
+            if (kept(step)) steps.push(step);
+            return !sample && steps.length >= TRACE_STEPS;
         },
     });
     if (error) throw error;
@@ -618,6 +647,15 @@ const programs = [
         files: [`tests/web/edits/${name}.cpp`],
         traceOf: pageTrace,
     })),
+    ...SAMPLED.map(([name, input, about, sample]) => ({
+        name,
+        input,
+        about,
+        sample,
+        source: `tests/web/edits/${name}.cpp`,
+        files: [`tests/web/edits/${name}.cpp`],
+        traceOf: pageTrace,
+    })),
 ].filter((p) => !options.only || p.name === options.only);
 if (!programs.length) {
     console.log(`FAIL no program or edit is named ${options.only}`);
@@ -637,7 +675,7 @@ await Promise.all(
             native.catch(() => {});
             try {
                 const trace = await built;
-                const traced = await traceSteps(trace, program.input);
+                const traced = await traceSteps(trace, program.input, program.sample);
                 if (!compareRun(program, await native, traced, trace.map)) failed++;
             } catch (error) {
                 failed++;

@@ -18,7 +18,14 @@ been stored since the call began. A call is known by a breakpoint on its functio
 first instruction: two calls of one function from one line, at the same place on the
 stack, would look like one. libc's own debug info is kept out, so that `step` goes
 over its calls as over a statement.
+
+With "sample": { "lines", "every", "stack" } in GDB_STEPS, gdb does not step: it runs
+from breakpoint to breakpoint and writes a stop at the first of every `every` times that
+a line of `lines` (of the first file) is reached, each line counted apart, having filled
+`stack` bytes below main's frame with the pattern: for a recursion too deep to step
+through whole.
 """
+import bisect
 import json
 import os
 
@@ -70,25 +77,37 @@ class Stack:
     def __init__(self, frames, globals_):
         self.frames = frames      # outermost first: [(depth, [(name, address, type)])]
         self.globals = globals_   # [(name, address, type)] of the program's own files
+        # The variables by address, the innermost frame's first where two begin alike, and
+        # by where each ends: a deep stack's pointers are each found by halves.
+        order, self.ends = [], {}
+        for rank, (depth, variables) in enumerate(reversed(frames)):
+            for k, (name, start, type_) in enumerate(variables):
+                order.append((start, rank, k, depth, name, type_))
+                self.ends.setdefault(start + type_.sizeof, name)
+        order.sort(key=lambda entry: entry[:3])
+        self.starts = [entry[0] for entry in order]
+        self.order = order
 
     def reach(self, address, target):
         """What a pointer to `address` reaches, as the model names it."""
         if address == 0:
             return {"to": "null"}
         size = target.sizeof if target.code != gdb.TYPE_CODE_VOID else 0
-        past = None
-        for depth, variables in reversed(self.frames):
-            for name, start, type_ in variables:
-                if start <= address < start + type_.sizeof:
-                    return {"to": "frame", "depth": depth, "path": name + path(type_, address - start, size)}
-                if address == start + type_.sizeof:
-                    past = name
+        at = bisect.bisect_right(self.starts, address)
+        # The variable that begins last at or before `address`, the first of those that
+        # begin there, if it holds the address.
+        while at > 1 and self.starts[at - 2] == self.starts[at - 1]:
+            at -= 1
+        if at > 0:
+            start, _, _, depth, name, type_ = self.order[at - 1]
+            if start <= address < start + type_.sizeof:
+                return {"to": "frame", "depth": depth, "path": name + path(type_, address - start, size)}
         for name, start, type_ in self.globals:
             if start <= address < start + type_.sizeof:
                 return {"to": "global", "path": name + path(type_, address - start, size)}
-        if past is not None:
+        if address in self.ends:
             # One past an object's end: what lies there differs from build to build.
-            return {"to": "past", "of": past}
+            return {"to": "past", "of": self.ends[address]}
         if size == 1:
             data = read(address, 257) or b""
             end = data.find(b"\0")
@@ -320,6 +339,39 @@ def running():
     return gdb.selected_inferior().pid != 0 and gdb.selected_thread() is not None
 
 
+def fill_stack(frame, size):
+    """Fills `size` bytes of the stack below `frame`'s with the pattern, where the calls to
+    come will have their frames."""
+    bottom = int(frame.read_register("sp")) - size
+    gdb.selected_inferior().write_memory(bottom, bytes(poison(bottom + k) for k in range(size)))
+
+
+def sampled(sample, globals_):
+    """The stops at every `every`-th time each of the sample's lines is reached. The stack
+    below main's frame is filled with the pattern once, rather than each call's variables
+    as it begins: right for calls that go down once, each frame where none was before."""
+    fill_pattern(gdb.newest_frame())
+    fill_stack(gdb.newest_frame(), sample["stack"])
+    lines = {}
+    for line in sample["lines"]:
+        breakpoint = gdb.Breakpoint("%s:%d" % (OPTIONS["files"][0], line), internal=True)
+        lines[breakpoint.number] = (breakpoint, line)
+    stops = []
+    while running() and len(stops) < OPTIONS["stops"]:
+        try:
+            gdb.execute("continue", to_string=True)
+        except gdb.error:
+            break
+        if not running():
+            break
+        pc = gdb.newest_frame().pc()
+        for breakpoint, _ in lines.values():
+            if pc in [location.address for location in breakpoint.locations]:
+                breakpoint.ignore_count = sample["every"] - 1  # gdb passes the next ones by itself
+        stops.append(snapshot(own_frames(), globals_))
+    return stops
+
+
 def main():
     """Steps the program from main's first line and writes its stops."""
     for command in ("set confirm off", "set pagination off", "set width 0", "set debuginfod enabled off",
@@ -329,6 +381,13 @@ def main():
     gdb.execute("start < %s > /dev/null" % shell_quoted(OPTIONS["input"]), to_string=True)
     symtab = gdb.selected_frame().find_sal().symtab
     globals_ = program_globals(symtab)
+    if OPTIONS.get("sample"):
+        stops = sampled(OPTIONS["sample"], globals_)
+        with open(OPTIONS["out"], "w", encoding="utf-8") as out:
+            json.dump(stops, out)
+        if running():
+            gdb.execute("kill", to_string=True)
+        return
     entries = function_entries(symtab)
     for address in entries:
         gdb.Breakpoint("*0x%x" % address, internal=True)
