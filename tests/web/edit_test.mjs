@@ -213,7 +213,9 @@ try {
     await check("two programs chosen one after the other while a run stops: the second runs", async () => {
         await editor.route("**/programs/word_table.trace.wasm", async (route) => {
             await new Promise((resolve) => setTimeout(resolve, 1500));
-            await route.continue();
+            // The page gives up the fetch as the next program is chosen; Firefox then
+            // counts the route handled, and says so.
+            await route.continue().catch(() => {});
         });
         await openEditor("word_table", "");
         await editor.click("[data-program=chain_assign]");
