@@ -7,7 +7,8 @@
 // mode.
 //
 // What it cannot give is refused, not faked: a locale other than en-US (MiniBrowser
-// takes the language of its environment), a phone's profile, a route, going offline.
+// takes the language of its environment's locale, and Debian's images install none but
+// C.UTF-8), a phone's profile, a route, going offline.
 // The page's errors are caught from the moment each page is loaded, by listeners that
 // the adapter adds then; an error raised while the page loads is not seen.
 import { spawn } from "node:child_process";
@@ -79,16 +80,20 @@ function startX() {
 }
 
 /**
- * The driver, started and ready, on a display of its own when there is none: its
- * address and how to stop it.
- * @returns {Promise<{ url: string, stop(): void }>}
+ * A driver, started and ready, on a display of its own when there is none: its
+ * address, its browser's locale and how to stop it.
+ * @typedef {{ url: string, locale: string, stop(): void }} Driver
  */
-async function startDriver() {
+// The driver's MiniBrowser takes the language of its environment, here `locale`'s (as
+// "en-US"), where that locale is installed.
+/** @param {string} [locale] */
+async function startDriver(locale = "en-US") {
+    const posix = locale.replace("-", "_");
     const port = await freePort();
     const x = process.env.DISPLAY ? null : await startX();
     const driver = spawn(DRIVER, [`--port=${port}`], {
         stdio: ["ignore", "ignore", "pipe"],
-        env: { ...process.env, ...(x ? { DISPLAY: x.display } : {}), LANG: "en_US.UTF-8", LANGUAGE: "en_US" },
+        env: { ...process.env, ...(x ? { DISPLAY: x.display } : {}), LANG: `${posix}.UTF-8`, LANGUAGE: posix },
     });
     let log = "";
     driver.stderr?.on("data", (data) => {
@@ -106,7 +111,7 @@ async function startDriver() {
         if (driver.exitCode !== null) break;
         try {
             const { value } = await (await fetch(`${url}/status`)).json();
-            if (value?.ready) return { url, stop };
+            if (value?.ready) return { url, locale, stop };
         } catch {
             /* not listening yet */
         }
@@ -134,13 +139,17 @@ async function command(url, method, body) {
     return value;
 }
 
-/** @param {object} settings  a context's options, refused where WebKit cannot give them */
+/**
+ * A context's viewport and locale, the rest of its options refused, as WebKit cannot give them.
+ * @param {object} settings
+ * @returns {{ viewport: { width: number, height: number } | undefined, locale: string }}
+ */
 function refuse(settings) {
     const { viewport, locale, serviceWorkers, ...rest } = /** @type {Record<string, any>} */ (settings);
     if (locale && locale !== "en-US") throw new Error(`webkit: the locale ${locale}; MiniBrowser runs in en-US here`);
     const left = Object.keys(rest);
     if (left.length) throw new Error(`webkit: no ${left.join(", ")} for a page`);
-    return viewport;
+    return { viewport, locale: locale ?? "en-US" };
 }
 
 // The page's side of evaluate(): `source` (a function's, called with the argument, or
@@ -419,6 +428,26 @@ class Locator {
     async focus() {
         await this.on((element) => /** @type {HTMLElement} */ (element).focus());
     }
+    // Waits, as playwright's waitFor() does by default, until the element is shown.
+    async waitFor() {
+        const started = Date.now();
+        while (await this.isHidden()) {
+            if (Date.now() - started > WAIT) throw new Error(`webkit: ${this.steps.at(-1)} not shown after ${WAIT} ms`);
+            await sleep(50);
+        }
+    }
+    // A field's value put in its place, as playwright's fill() does: focused, the
+    // value set, and its input event.
+    /** @param {string} value */
+    async fill(value) {
+        await this.on((element, value) => {
+            const field = /** @type {HTMLInputElement} */ (element);
+            field.focus();
+            field.value = value;
+            field.dispatchEvent(new Event("input", { bubbles: true }));
+            field.dispatchEvent(new Event("change", { bubbles: true }));
+        }, value);
+    }
     async scrollIntoViewIfNeeded() {
         await this.on((element) => element.scrollIntoView({ block: "nearest" }));
     }
@@ -646,6 +675,13 @@ class Page {
      * @param {string} selector
      * @param {string} value
      */
+    fill(selector, value) {
+        return this.locator(selector).fill(value);
+    }
+    /**
+     * @param {string} selector
+     * @param {string} value
+     */
     selectOption(selector, value) {
         return this.locator(selector).selectOption(value);
     }
@@ -710,13 +746,15 @@ class Context {
     /**
      * @param {Browser} browser
      * @param {{ width: number, height: number } | undefined} viewport
+     * @param {string} locale
      */
-    constructor(browser, viewport) {
+    constructor(browser, viewport, locale) {
         this.browser = browser;
         this.viewport = viewport;
+        this.locale = locale;
         /** @type {Page[]} */
         this.open = [];
-        /** @type {{ url: string, stop(): void } | null} */
+        /** @type {Driver | null} */
         this.driver = null;
         /** @type {string | null} the session's address, once its first page opens */
         this.session = null;
@@ -748,7 +786,7 @@ class Context {
 
     async newPage() {
         if (!this.session) {
-            this.driver = await this.browser.takeDriver();
+            this.driver = await this.browser.takeDriver(this.locale);
             const { sessionId } = await command(`${this.driver.url}/session`, "POST", {
                 capabilities: {
                     alwaysMatch: {
@@ -804,32 +842,34 @@ class Context {
 }
 
 class Browser {
-    /** @param {{ url: string, stop(): void }} driver */
+    /** @param {Driver} driver */
     constructor(driver) {
-        /** @type {{ url: string, stop(): void }[]} every driver started */
+        /** @type {Driver[]} every driver started */
         this.drivers = [driver];
-        /** @type {{ url: string, stop(): void }[]} those without a session */
+        /** @type {Driver[]} those without a session */
         this.idle = [driver];
         /** @type {Context[]} */
         this.contexts = [];
     }
 
-    // A driver without a session, started if none is left.
-    async takeDriver() {
-        const idle = this.idle.pop();
-        if (idle) return idle;
-        const driver = await startDriver();
+    // A driver without a session in `locale`, started if none is left.
+    /** @param {string} locale */
+    async takeDriver(locale) {
+        const idle = this.idle.findIndex((driver) => driver.locale === locale);
+        if (idle !== -1) return this.idle.splice(idle, 1)[0];
+        const driver = await startDriver(locale);
         this.drivers.push(driver);
         return driver;
     }
-    /** @param {{ url: string, stop(): void }} driver */
+    /** @param {Driver} driver */
     giveBack(driver) {
         this.idle.push(driver);
     }
 
     /** @param {object} [settings] */
     async newContext(settings = {}) {
-        const context = new Context(this, refuse(settings) ?? { width: 1280, height: 720 });
+        const { viewport, locale } = refuse(settings);
+        const context = new Context(this, viewport ?? { width: 1280, height: 720 }, locale);
         this.contexts.push(context);
         return context;
     }
