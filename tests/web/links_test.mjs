@@ -4,7 +4,7 @@
 //
 // Usage: node links_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
 import { deflateSync } from "node:zlib";
-import { check, finish, open, replaceSource, same, session, status, waitFor, watchedPage } from "./browser.mjs";
+import { check, engine, finish, open, replaceSource, same, session, status, waitFor, watchedPage } from "./browser.mjs";
 
 const { base, browser } = await session();
 const { page, errors } = await watchedPage(browser);
@@ -101,6 +101,14 @@ await check("links: the page's policy refuses an inline script added to it", asy
         copy.on("console", (message) => {
             if (/Content Security Policy/.test(message.text())) refused.push(message.text());
         });
+        // Firefox tells its console of the violation, not the page's: the page's own
+        // event says it there.
+        if (engine === "firefox")
+            await copy.addInitScript(() =>
+                addEventListener("securitypolicyviolation", (event) =>
+                    console.log(`Content Security Policy: ${event.violatedDirective}`),
+                ),
+            );
         await copy.goto(`${base}/index.html?program=chain_assign`);
         same(await status(copy), 0, "the page's own scripts run");
         same(await copy.evaluate(() => "injected" in window), false, "the added script's effect");
