@@ -15,6 +15,7 @@ import {
     check,
     compiled,
     finish,
+    engine,
     focused,
     launchEngine,
     open,
@@ -24,6 +25,7 @@ import {
     screen,
     shipped,
     shows,
+    skip,
     status,
     violations,
     waitFor,
@@ -230,8 +232,13 @@ try {
     });
 
     // A browser that gives the site little room keeps the page but not the compiler's
-    // 100 MiB: the page says so, and why, rather than failing offline unsaid.
-    await check("a small quota: the page says that the compiler cannot be kept offline, and why", async () => {
+    // 100 MiB: the page says so, and why, rather than failing offline unsaid. Only
+    // Chromium's DevTools protocol sets a site's quota; elsewhere the check says so.
+    const quotaCheck =
+        engine === "chromium"
+            ? check
+            : (/** @type {string} */ name) => skip(name, "only Chromium's DevTools protocol sets a site's quota");
+    await quotaCheck("a small quota: the page says that the compiler cannot be kept offline, and why", async () => {
         const small = await browser.newContext({ viewport: { width: 1400, height: 900 } });
         try {
             const on = await small.newPage();
