@@ -33,14 +33,15 @@ try {
     const errors = [];
     // Edit and run, in a context of its own: its service worker keeps the compiler.
     const editing = await browser.newContext({ viewport: { width: 1400, height: 900 }, serviceWorkers: "allow" });
+    /** @type {string[]} */
     const requested = [];
     editing.on("request", (request) => requested.push(request.url()));
     const editor = await editing.newPage();
     editor.on("pageerror", (error) => errors.push(error.message));
-    const replaceSource = (text) => replaceIn(editor, text);
+    const replaceSource = (/** @type {string} */ text) => replaceIn(editor, text);
     const runEdited = () => runIn(editor);
     const compiled = () => compiledIn(editor);
-    const openEditor = async (program, extra = "") => {
+    const openEditor = async (/** @type {string} */ program, extra = "") => {
         asked.delete(editor);
         await editor.goto(`${base}/index.html?program=${program}${extra}`);
         await waitFor(
@@ -49,6 +50,7 @@ try {
         );
     };
     const compilerFetched = () => requested.filter((url) => /\/vendor\/(clang|binaryen)\//.test(url));
+    /** @type {Record<string, number>} */
     const timings = {};
 
     await check("edit: no compiler file is fetched before Edit; then a progress bar while it comes", async () => {
@@ -410,7 +412,7 @@ try {
             // Clicks each control; `polls` of 50 ms at most give the link, which is made in a
             // stream, its time.
             const clickAll = async (/** @type {number} */ polls) => {
-                for (const name of ["edit", "share", "reset"]) parts[name].click(); // Reset disables Share
+                for (const name of /** @type {const} */ (["edit", "share", "reset"])) parts[name].click(); // Reset disables Share
                 for (let i = 0; i < polls && !(/** @type {HTMLInputElement} */ (parts.shareLink).value); i++)
                     await new Promise((resolve) => setTimeout(resolve, 50));
                 heard.share = Number(/** @type {HTMLInputElement} */ (parts.shareLink).value !== "");

@@ -41,7 +41,8 @@ int main()
 `;
 // The lines marked `mark`: where the fault may happen. The stack runs out in down()
 // wherever the engine's own stack ends, which its compiler's tier decides: at either line.
-const linesOf = (mark) => SOURCE.split("\n").flatMap((text, i) => (text.endsWith(`// ${mark}`) ? [i + 1] : []));
+const linesOf = (/** @type {string} */ mark) =>
+    SOURCE.split("\n").flatMap((text, i) => (text.endsWith(`// ${mark}`) ? [i + 1] : []));
 /** @type {[string, string, RegExp][]} */
 const CASES = [
     ["a", "abort", /^it called abort\(\)( \(line \d+ of records\/fault\.cpp\))?, which ends a program at once$/],

@@ -56,6 +56,38 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
 mkdirSync(options.out, { recursive: true });
 
+/** @typedef {import("../../web/trace/types.js").TraceMap} TraceMap */
+/** @typedef {import("../../web/trace/types.js").Step} Step */
+/** @typedef {import("../../web/trace/types.js").Field} Field */
+/** @typedef {import("../../web/trace/values.js").Value} Value */
+/** @typedef {import("../../web/trace/describe.js").FrameVars} FrameVars */
+/**
+ * A program or an edit to compare: its name, its source and the files it is built
+ * from, its input, what it stresses, and where its trace module comes from.
+ * @typedef {{ name: string, source: string, files: string[], input: string, about?: string, sample?: Sample,
+ *             traceOf: (program: Program) => Trace | Promise<Trace> }} Program
+ * @typedef {{ lines: number[], every: number, stack: number }} Sample which of a deep edit's stops are compared
+ * @typedef {{ trace: Uint8Array, map: TraceMap }} Trace
+ */
+/**
+ * A value as gdb_steps.py writes it, by its kind `k`: a leaf's value `v` (and an enum's
+ * `name`), a char's `byte`, a float's `bits`, what a pointer reaches (`to`, and its
+ * frame's `depth` and `path`, or a string's bytes in `hex`), a char array's bytes in
+ * `hex`, an array's items, a record's fields; `set` says whether a leaf was stored, and
+ * of a char array which bytes were, a "1" or a "0" each.
+ * @typedef {{ k: string, v: string | number, name?: string, plain?: boolean, byte: number, size: number,
+ *             bits: string, to: string, depth: number, path: string, hex: string, of: string,
+ *             set: boolean & string, items: GdbValue[], fields: [string, GdbValue][] }} GdbValue
+ * @typedef {{ fn: string, file: string, line: number, vars: { name: string, value: GdbValue }[] }} GdbFrame
+ * @typedef {{ frames: GdbFrame[] }} GdbStop
+ * @typedef {{ vars: Record<string, { offset: number, size: number } | { ambiguous: true, offset?: undefined,
+ *             size?: undefined }>, offsets: Set<number> }} GdbFrameLayout
+ * @typedef {{ frames: Record<string, GdbFrameLayout>,
+ *             records: Record<string, { size: number | null, fields: Record<string, number> }> }} GdbLayout
+ * @typedef {{ sizes: number, gaps: number, fields: number }} Tally the layout's sizes and places compared
+ * @typedef {{ frame?: string, where: string, gdb: string | number | false, model: string | number }} Difference
+ */
+
 const GDB_STOPS = 600; // gdb's stops in a program at most; float_step never ends
 const TRACE_STEPS = 6000; // the trace's steps at most, well past GDB_STOPS stops
 const ALIGNED = 0.9; // the share of gdb's stops that must line up
@@ -81,6 +113,7 @@ const EDITS = [
 // that each of `lines` is reached, the stack below main filled with its pattern once
 // (gdb_steps.py), and the trace keeps its steps at those lines counted alike; each must
 // line up and agree, every frame of it. name, standard input, what it stresses, sample.
+/** @type {[string, string, string, Sample][]} */
 const SAMPLED = [
     [
         "deep_recursion",
@@ -92,7 +125,9 @@ const SAMPLED = [
 
 // Each shipped program with the input of its main case in the case table.
 function shippedPrograms() {
+    /** @type {import("../../web/run/site.js").Catalogue} */
     const catalogue = JSON.parse(readFileSync(path.join(options.site, "programs.json"), "utf8"));
+    /** @type {import("./browser.mjs").Case[]} */
     const cases = JSON.parse(execFileSync(options.python, [path.join(here, "export_cases.py")], { encoding: "utf8" }));
     return catalogue.subsystems
         .flatMap((s) => s.programs)
@@ -109,6 +144,11 @@ function shippedPrograms() {
 
 // Builds `program` natively and returns gdb's stops on its input, and the layout that
 // gdb gives of its frames and records (gdbLayout) once `built`, the trace, gives the map.
+/**
+ * @param {Program} program
+ * @param {Promise<Trace>} built
+ * @returns {Promise<{ stops: GdbStop[], layout: GdbLayout }>}
+ */
 async function gdbStops(program, built) {
     const binary = path.join(options.out, program.name);
     await run(options.cxx, [
@@ -129,6 +169,11 @@ async function gdbStops(program, built) {
 }
 
 // gdb's stops of the native `binary` of `program` on its input.
+/**
+ * @param {Program} program
+ * @param {string} binary
+ * @returns {Promise<GdbStop[]>}
+ */
 async function gdbSteps(program, binary) {
     const input = `${binary}.in`,
         out = `${binary}.gdb.json`;
@@ -156,6 +201,11 @@ async function gdbSteps(program, binary) {
 // frame's base register and `offsets` those of all the function's variables. A name
 // that two variables of one function share is { ambiguous }. `info
 // scope` at each line that the trace stops at reaches the variables of inner blocks too.
+/**
+ * @param {string} binary
+ * @param {TraceMap} map
+ * @returns {Promise<GdbLayout>}
+ */
 async function gdbLayout(binary, map) {
     const lines = [
         ...new Map(
@@ -180,6 +230,7 @@ async function gdbLayout(binary, map) {
     const { stdout } = await run(options.gdb, ["-batch", "-nx", ...commands, binary], { maxBuffer: 1 << 26 }).catch(
         (error) => error,
     );
+    /** @type {GdbLayout} */
     const layout = { frames: {}, records: {} };
     for (const part of stdout.split(/^@@/m).slice(1)) {
         const [head, ...rest] = part.split("\n");
@@ -202,6 +253,7 @@ async function gdbLayout(binary, map) {
         } else if (/type = /.test(text)) {
             // A field on a line of its own, at the record's own depth: a nested record's
             // fields are indented more, and its name comes on its closing line.
+            /** @type {Record<string, number>} */
             const fields = {};
             const found = [...text.matchAll(/^\/\*\s+(\d+)(?::\s*\d+)?\s+\|\s+\d+ \*\/( +)([^;{}]*);$/gm)];
             const indent = Math.min(...found.map((m) => m[2].length));
@@ -217,6 +269,10 @@ async function gdbLayout(binary, map) {
 }
 
 // The trace module and map of a shipped program, from the site.
+/**
+ * @param {Program} program
+ * @returns {Trace}
+ */
 function siteTrace(program) {
     const base = path.join(options.site, "programs", program.name);
     return { trace: readFileSync(`${base}.trace.wasm`), map: JSON.parse(readFileSync(`${base}.map.json`, "utf8")) };
@@ -229,12 +285,17 @@ let compiler = null;
 let building = Promise.resolve(); // the page's compiler builds one edit at a time
 
 // The trace module and map of an edit, built by the page's compiler as the page does.
+/** @param {Program} program */
 function pageTrace(program) {
     const made = building.then(() => pageBuild(program));
     building = made.catch(() => {});
     return made;
 }
 
+/**
+ * @param {Program} program
+ * @returns {Promise<Trace>}
+ */
 async function pageBuild(program) {
     const { build } = (compiler ??= await pageCompiler(options.site));
     const files = Object.fromEntries(program.files.map((f) => [f, readFileSync(path.join(root, f), "utf8")]));
@@ -252,15 +313,23 @@ async function pageBuild(program) {
 
 // The steps of a trace module on `input`, at most TRACE_STEPS, with the memory it ended
 // with; with `sample` (SAMPLED), only the steps that gdb's stops sample.
+/**
+ * @param {Trace} trace
+ * @param {string} input
+ * @param {Sample} [sample]
+ */
 async function traceSteps({ trace, map }, input, sample) {
+    /** @type {Step[]} */
     const steps = [];
+    /** @type {Map<number, number>} */
     const hits = new Map();
-    const kept = (step) => {
+    const kept = (/** @type {Step} */ step) => {
         if (!sample) return true;
         const { line } = map.sites[step.site];
         if (!sample.lines.includes(line)) return false;
-        hits.set(line, (hits.get(line) ?? 0) + 1);
-        return (hits.get(line) - 1) % sample.every === 0;
+        const count = (hits.get(line) ?? 0) + 1;
+        hits.set(line, count);
+        return (count - 1) % sample.every === 0;
     };
     const { error, recorder } = await runModule(trace, {
         input,
@@ -276,21 +345,24 @@ async function traceSteps({ trace, map }, input, sample) {
 }
 
 // Where a run stands, as both sides can tell it: the running functions and the line.
-const base = (file) => file.split("/").pop();
-const gdbKey = (stop) => {
+const base = (/** @type {string} */ file) => file.split("/").pop();
+const gdbKey = (/** @type {GdbStop} */ stop) => {
     const top = stop.frames[stop.frames.length - 1];
     return `${stop.frames.map((f) => f.fn).join(" > ")} @ ${base(top.file)}:${top.line}`;
 };
-const traceKey = (map, step) => {
+const traceKey = (/** @type {TraceMap} */ map, /** @type {Step} */ step) => {
     const site = map.sites[step.site];
     return `${step.frames.map((f) => map.functions[f.fn].name).join(" > ")} @ ${base(map.files[site.file])}:${site.line}`;
 };
 // The innermost function and its line alone.
-const innermost = (key) => key.replace(/^(.* > )?/, "");
+const innermost = (/** @type {string} */ key) => key.replace(/^(.* > )?/, "");
 
 // The bytes of the view's char cells: [{ byte, set }], a UTF-8 cell as its bytes.
+/** @param {import("../../web/trace/values.js").CharCell[]} cells */
 function cellBytes(cells) {
+    /** @type {{ byte: number, set: boolean }[]} */
     const bytes = [];
+    /** @type {Record<string, number>} */
     const escapes = { "\\0": 0, "\\a": 7, "\\t": 9, "\\n": 10, "\\r": 13 };
     for (const cell of cells) {
         let values;
@@ -304,6 +376,7 @@ function cellBytes(cells) {
 }
 
 // A string's bytes as a quoted text, or in hex where they are not UTF-8.
+/** @param {Uint8Array} bytes */
 function stringText(bytes) {
     try {
         return JSON.stringify(new TextDecoder("utf-8", { fatal: true }).decode(bytes));
@@ -313,6 +386,10 @@ function stringText(bytes) {
 }
 
 // gdb's leaf value as the view would write it.
+/**
+ * @param {GdbValue} value
+ * @returns {string | number | false}
+ */
 function gdbText(value) {
     switch (value.k) {
         case "char":
@@ -331,20 +408,25 @@ function gdbText(value) {
             return `${view.getFloat64(0, true)} (bits ${BigInt(value.bits).toString(16)})`;
         }
         case "ptr":
-            return {
+            return /** @type {Record<string, string | false>} */ ({
                 null: "null",
                 frame: `frame ${value.depth}: ${value.path}`,
                 global: value.path,
                 string: value.to === "string" && stringText(Buffer.from(value.hex, "hex")),
                 elsewhere: "somewhere else",
                 past: `one past ${value.of}`,
-            }[value.to];
+            })[value.to];
         default:
             return value.name ? `${value.name} (${value.v})` : value.v;
     }
 }
 
 // The view's leaf value in the same terms, with the frames' depth for a pointer's target.
+/**
+ * @param {any} value  a leaf of values.js's Value, of the kind that gdb's has
+ * @param {FrameVars[]} frames
+ * @returns {string}
+ */
 function modelText(value, frames) {
     if (value.kind === "float")
         return `${value.value} (bits ${BigInt(`0b${value.sign}${value.exponent}${value.mantissa}`).toString(16)})`;
@@ -360,7 +442,15 @@ function modelText(value, frames) {
 
 // The first difference between gdb's value `g` and the view's `m` of one variable, as
 // { where, gdb, model }, or null.
+/**
+ * @param {GdbValue} g
+ * @param {any} m  values.js's Value, read as the kind that gdb's value has, or nothing
+ * @param {string} where
+ * @param {FrameVars[]} frames
+ * @returns {Difference | null}
+ */
 function differ(g, m, where, frames) {
+    /** @type {Record<string, string>} */
     const kinds = { bytes: "bytes", array: "array", struct: "struct", ptr: "pointer", float: "float" };
     const want = kinds[g.k] ?? "scalar";
     if (!m || m.kind !== want) return { where, gdb: `a ${want}`, model: m ? `a ${m.kind}` : "nothing" };
@@ -388,11 +478,13 @@ function differ(g, m, where, frames) {
     }
     if (g.k === "struct") {
         for (const [name, value] of g.fields) {
-            const field = m.fields.find((f) => f.name === name);
+            const field = m.fields.find((/** @type {{ name: string }} */ f) => f.name === name);
             const found = differ(value, field?.value, `${where}.${name}`, frames);
             if (found) return found;
         }
-        const extra = m.fields.filter((f) => !g.fields.some(([name]) => name === f.name));
+        const extra = m.fields.filter(
+            (/** @type {{ name: string }} */ f) => !g.fields.some(([name]) => name === f.name),
+        );
         return extra.length ? { where, gdb: "no field", model: `field ${extra[0].name}` } : null;
     }
     if (!m.set) return g.set ? { where, gdb: `${gdbText(g)}, stored`, model: "not set" } : null;
@@ -408,6 +500,14 @@ function differ(g, m, where, frames) {
 
 // The differences between a gdb stop and the view's frames at the same point, each
 // variable's first: [{ frame, where, gdb, model }].
+/**
+ * @param {GdbStop} stop
+ * @param {FrameVars[]} frames
+ * @param {GdbLayout} layout
+ * @param {TraceMap} map
+ * @param {Tally} tally
+ * @returns {Difference[]}
+ */
 function compareStop(stop, frames, layout, map, tally) {
     if (stop.frames.length !== frames.length)
         return [
@@ -417,6 +517,7 @@ function compareStop(stop, frames, layout, map, tally) {
                 model: frames.map((f) => f.name).join(" > "),
             },
         ];
+    /** @type {Difference[]} */
     const found = [];
     for (let i = 0; i < frames.length; i++) {
         const g = stop.frames[i],
@@ -444,34 +545,69 @@ function compareStop(stop, frames, layout, map, tally) {
 
 // Whether type `index` of the map has the same size and layout natively as in wasm:
 // no pointer, no long or size_t (8 bytes natively, 4 in wasm), within it.
+/**
+ * @param {TraceMap} map
+ * @param {number} index
+ * @param {Map<number, boolean>} [seen]
+ * @returns {boolean}
+ */
 function portable(map, index, seen = new Map()) {
-    if (seen.has(index)) return seen.get(index);
+    if (seen.has(index)) return /** @type {boolean} */ (seen.get(index));
     const type = map.types[index];
     seen.set(index, false);
     let same = false;
     if (type.kind === "base")
-        same = !/\b(long|size_t|ssize_t|ptrdiff_t|u?intptr_t)\b/.test(type.name.replace(/long (long|double)/g, ""));
-    else if (type.kind === "array") same = portable(map, type.of, seen);
-    else if (type.kind === "struct") same = type.fields.every((field) => portable(map, field.type, seen));
+        same = !/\b(long|size_t|ssize_t|ptrdiff_t|u?intptr_t)\b/.test(
+            /** @type {string} */ (type.name).replace(/long (long|double)/g, ""),
+        );
+    else if (type.kind === "array") same = portable(map, /** @type {number} */ (type.of), seen);
+    else if (type.kind === "struct")
+        same = /** @type {Field[]} */ (type.fields).every((field) =>
+            portable(map, /** @type {number} */ (field.type), seen),
+        );
     seen.set(index, same);
     return same;
 }
 
 // The alignment of type `index` of the map, as both builds give it to a portable type.
+/**
+ * @param {TraceMap} map
+ * @param {number} index
+ * @returns {number}
+ */
 function alignment(map, index) {
     const type = map.types[index];
-    if (type.kind === "array") return alignment(map, type.of);
-    if (type.kind === "struct") return Math.max(1, ...type.fields.map((field) => alignment(map, field.type)));
+    if (type.kind === "array") return alignment(map, /** @type {number} */ (type.of));
+    if (type.kind === "struct")
+        return Math.max(
+            1,
+            .../** @type {Field[]} */ (type.fields).map((field) => alignment(map, /** @type {number} */ (field.type))),
+        );
     return Math.min(Math.max(type.size, 1), 16);
 }
 
 // The differences in size and place between gdb's layout of a frame's variables
 // (gdbLayout) and the view's frame `m` of function `fn`: each variable's size, and the
 // distance from each to the next above it, where both builds lay them out alike.
+/**
+ * @param {TraceMap} map
+ * @param {GdbLayout} layout
+ * @param {FrameVars} m
+ * @param {import("../../web/trace/types.js").MapFunction} fn
+ * @param {string} frame
+ * @param {Tally} tally
+ * @returns {Difference[]}
+ */
 function compareLayout(map, layout, m, fn, frame, tally) {
+    /** @type {Difference[]} */
     const found = [];
-    const { vars: native, offsets: all } = layout.frames[m.name] ?? { vars: {}, offsets: new Set() };
-    const inFrame = (name) => fn.vars.filter((v) => v.name === name).every((v) => v.frame !== undefined);
+    // A name that two variables share has no size: the filter below leaves it out.
+    const { vars: native, offsets: all } =
+        /** @type {{ vars: Record<string, { offset: number, size: number }>, offsets: Set<number> }} */ (
+            layout.frames[m.name] ?? { vars: {}, offsets: new Set() }
+        );
+    const inFrame = (/** @type {string} */ name) =>
+        fn.vars.filter((v) => v.name === name).every((v) => v.frame !== undefined);
     const shown = m.vars.filter(
         (v) => native[v.name]?.size !== undefined && portable(map, v.place.type) && inFrame(v.name),
     );
@@ -507,15 +643,23 @@ function compareLayout(map, layout, m, fn, frame, tally) {
 
 // The differences between gdb's records (gdbLayout) and the map's, which the view draws
 // its fields and padding by: each portable record's size and its fields' offsets.
+/**
+ * @param {TraceMap} map
+ * @param {GdbLayout} layout
+ * @param {Tally} tally
+ * @returns {Difference[]}
+ */
 function compareRecords(map, layout, tally) {
+    /** @type {Difference[]} */
     const found = [];
     map.types.forEach((type, index) => {
-        const native = type.kind === "struct" && layout.records[type.name];
+        const native = type.kind === "struct" && layout.records[/** @type {string} */ (type.name)];
         if (!native || !portable(map, index)) return;
         if (native.size !== null && native.size !== type.size)
             found.push({ where: `sizeof ${type.name}`, gdb: native.size, model: type.size });
-        tally.fields += type.fields.filter((field) => field.name in native.fields).length;
-        for (const field of type.fields)
+        const fields = /** @type {Field[]} */ (type.fields);
+        tally.fields += fields.filter((field) => field.name in native.fields).length;
+        for (const field of fields)
             if (field.name in native.fields && native.fields[field.name] !== field.offset)
                 found.push({
                     where: `${type.name}.${field.name}'s offset`,
@@ -527,6 +671,10 @@ function compareRecords(map, layout, tally) {
 }
 
 // How many scalars, pointers and chars of `value` the view marks set.
+/**
+ * @param {Value} value
+ * @returns {number}
+ */
 function setLeaves(value) {
     switch (value.kind) {
         case "bytes":
@@ -536,7 +684,7 @@ function setLeaves(value) {
         case "struct":
             return value.fields.reduce((sum, field) => sum + setLeaves(field.value), 0);
         default:
-            return value.set ? 1 : 0;
+            return /** @type {{ set?: boolean }} */ (value).set ? 1 : 0;
     }
 }
 
@@ -545,9 +693,15 @@ function setLeaves(value) {
 // none (native code has a jump back to a loop's line after a call returns), so a stop is
 // not simply matched with the next step of its key: that would lose its way at the
 // first such line.
+/**
+ * @param {string[]} stopKeys
+ * @param {string[]} stepKeys
+ * @returns {[number, number][]}
+ */
 function align(stopKeys, stepKeys) {
+    /** @type {Map<string, number>} */
     const ids = new Map();
-    const id = (key) => ids.get(key) ?? ids.set(key, ids.size).get(key);
+    const id = (/** @type {string} */ key) => ids.get(key) ?? /** @type {number} */ (ids.set(key, ids.size).get(key));
     const a = stopKeys.map(id),
         b = stepKeys.map(id);
     const width = b.length + 1;
@@ -558,6 +712,7 @@ function align(stopKeys, stepKeys) {
                 a[i] === b[j]
                     ? lengths[(i + 1) * width + j + 1] + 1
                     : Math.max(lengths[(i + 1) * width + j], lengths[i * width + j + 1]);
+    /** @type {[number, number][]} */
     const pairs = [];
     for (let i = 0, j = 0; i < a.length && j < b.length;) {
         if (a[i] === b[j] && lengths[i * width + j] === lengths[(i + 1) * width + j + 1] + 1) pairs.push([i++, j++]);
@@ -569,10 +724,17 @@ function align(stopKeys, stepKeys) {
 
 // Lines gdb's stops up with the trace's steps and compares them: prints the first
 // difference; true if there was none and enough stops lined up.
+/**
+ * @param {Program} program
+ * @param {{ stops: GdbStop[], layout: GdbLayout }} native
+ * @param {{ steps: Step[], memory: Uint8Array }} traced
+ * @param {TraceMap} map
+ */
 function compareRun(program, { stops, layout }, { steps, memory }, map) {
     const stopKeys = stops.map(gdbKey),
         stepKeys = steps.map((step) => traceKey(map, step));
     const pairs = align(stopKeys, stepKeys);
+    /** @type {(Difference & { stop: number, step: number })[]} */
     const differences = []; // { stop, step, frame, where, gdb, model }, stop and step counted from 1
     let compared = 0;
     const tally = { sizes: 0, gaps: 0, fields: 0 }; // the layout's sizes and places compared
@@ -600,7 +762,7 @@ function compareRun(program, { stops, layout }, { steps, memory }, map) {
         lo = hi + 1;
     }
     differences.sort((a, b) => a.stop - b.stop);
-    const show = (d) =>
+    const show = (/** @type {Difference & { stop: number, step: number }} */ d) =>
         `at gdb stop ${d.stop}, trace step ${d.step} (${stopKeys[d.stop - 1]})\n` +
         `    ${d.frame ? `${d.frame} ` : ""}${d.where}: gdb ${d.gdb}; view ${d.model}`;
     if (options.all) {
@@ -637,6 +799,7 @@ function compareRun(program, { stops, layout }, { steps, memory }, map) {
     return !differences.length && !records.length && enough;
 }
 
+/** @type {Program[]} */
 const programs = [
     ...shippedPrograms().map((p) => ({ ...p, traceOf: siteTrace })),
     ...EDITS.map(([name, input, about]) => ({

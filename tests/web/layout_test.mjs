@@ -8,10 +8,17 @@
 import path from "node:path";
 import { answer, check, finish, open, options, phone, same, session, status, violations, waitFor } from "./browser.mjs";
 
+/** @typedef {import("./browser.mjs").Page} Page */
+
 const { base, browser } = await session();
+/** @type {string[]} */
 const errors = [];
 
 // The boxes of `selectors` in the page, as { left, top, right, bottom }, null if absent.
+/**
+ * @param {Page} page
+ * @param {string[]} selectors
+ */
 const boxes = (page, selectors) =>
     page.evaluate(
         (selectors) =>
@@ -23,6 +30,10 @@ const boxes = (page, selectors) =>
     );
 
 // The selectors of `selectors` whose boxes are not wholly within the window.
+/**
+ * @param {Page} page
+ * @param {string[]} selectors
+ */
 async function outOfView(page, selectors) {
     const [width, height] = await page.evaluate(() => [innerWidth, innerHeight]);
     const found = await boxes(page, selectors);
@@ -38,8 +49,12 @@ async function outOfView(page, selectors) {
         .map((selector) => `${selector} ${JSON.stringify(found[selectors.indexOf(selector)])}`);
 }
 
-const stepShown = (page) => page.locator("#step").innerText();
+const stepShown = (/** @type {Page} */ page) => page.locator("#step").innerText();
 // Presses `key` and waits for the step shown to change.
+/**
+ * @param {Page} page
+ * @param {string} key
+ */
 async function stepBy(page, key) {
     const before = await stepShown(page);
     await page.keyboard.press(key);
@@ -47,6 +62,7 @@ async function stepBy(page, key) {
 }
 
 // Opens the step mode of a program and steps until `ready`, as the checks need it.
+/** @type {Record<string, (page: Page) => Promise<void>>} */
 const stepped = {
     "height_sort, change by change": async (page) => {
         await open(page, base, "height_sort", "change");
@@ -65,7 +81,7 @@ const STEPPING = ["#terminal", "#frames", "#back", "#next", "#continue", "#step"
 
 // What in each memory-view frame reaches past the frame's right edge, unless a part of
 // the frame that scrolls sideways holds it.
-const pastFrames = (page) =>
+const pastFrames = (/** @type {Page} */ page) =>
     page.evaluate(() =>
         [...document.querySelectorAll("#frames .frame")].flatMap((frame) => {
             const edge = frame.getBoundingClientRect().right + 0.5;
@@ -88,9 +104,10 @@ const pastFrames = (page) =>
 
 // The words of the memory view's table headers that are split over two lines, as a
 // header that breaks anywhere puts "heigh" above "t"; a name's underscores part its words.
-const brokenHeaders = (page) =>
+const brokenHeaders = (/** @type {Page} */ page) =>
     page.evaluate(() =>
         [...document.querySelectorAll("#frames th")].flatMap((th) => {
+            /** @type {string[]} */
             const words = [];
             const walker = document.createTreeWalker(th, NodeFilter.SHOW_TEXT);
             for (let node = walker.nextNode(); node; node = walker.nextNode()) {
@@ -108,7 +125,7 @@ const brokenHeaders = (page) =>
     );
 
 // The controls shown that are smaller than 24 × 24 px.
-const smallControls = (page) =>
+const smallControls = (/** @type {Page} */ page) =>
     page.evaluate(() =>
         [...document.querySelectorAll("a[href], button, input, select, textarea, [role=tab], summary")]
             .filter((node) => {
@@ -146,7 +163,10 @@ try {
                         "the page's scroll, and whether it fits the window",
                     );
                     // The marked line is within the part of the source its panel shows.
-                    const [line, code] = await boxes(page, ["#code .line.next", "#code"]);
+                    // both there: outOfView found them
+                    const [line, code] = /** @type {{ left: number, top: number, right: number, bottom: number }[]} */ (
+                        await boxes(page, ["#code .line.next", "#code"])
+                    );
                     if (line.top < code.top || line.bottom > code.bottom)
                         throw new Error(
                             `the marked line at ${line.top}..${line.bottom}, the source shown at ${code.top}..${code.bottom}`,

@@ -17,6 +17,10 @@ const wordCopy = readFileSync(path.join(options.site, "sources/strings/word_copy
 
 // A program of `body`'s lines inside main, after the headers and `before`; its lines
 // are numbered from 1 at the first header.
+/**
+ * @param {string[]} body
+ * @param {string[]} [before]
+ */
 const program = (body, before = []) =>
     [
         "#include <cstdio>",

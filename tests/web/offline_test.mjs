@@ -33,6 +33,7 @@ import {
 
 const PROMPT = "복사할 문자열 : ";
 const COMPILER = /^\/vendor\/(?:clang|binaryen|modules)\//;
+/** @type {Record<string, string>} */
 const TYPES = {
     ".html": "text/html; charset=utf-8",
     ".js": "text/javascript",
@@ -77,15 +78,18 @@ const base = `http://127.0.0.1:${/** @type {import("node:net").AddressInfo} */ (
 
 const browser = await launchEngine();
 const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+/** @typedef {import("./browser.mjs").Page} Page */
+/** @type {string[]} */
 const errors = [];
-const watch = (page) => page.on("pageerror", (error) => errors.push(error.message));
+const watch = (/** @type {Page} */ page) => page.on("pageerror", (error) => errors.push(error.message));
 let page = await context.newPage();
 watch(page);
 
 // The names of the site's caches, as the page sees them.
-const cacheNames = (on) => on.evaluate(() => caches.keys());
+const cacheNames = (/** @type {Page} */ on) => on.evaluate(() => caches.keys());
 
 // Opens the editor on the program shown and waits until the compiler is ready.
+/** @param {Page} on */
 async function openEditor(on) {
     await on.click("#file-0");
     await on.click("#edit");
@@ -98,6 +102,10 @@ async function openEditor(on) {
 
 // word_copy edited to say `done` once it has copied: compiled, run with "hi", and its
 // screen checked.
+/**
+ * @param {Page} on
+ * @param {string} done
+ */
 async function runEdit(on, done) {
     await replaceSource(on, shipped("strings/word_copy.cpp").replace("복사했습니다.", done));
     await on.click("#run");
@@ -124,6 +132,7 @@ try {
         same(await status(page), 0, "word_copy's exit status");
         await openEditor(page);
         await runEdit(page, "copied once");
+        /** @type {{ build: string, files: string[] }} */
         const { build, files } = JSON.parse(readFileSync(path.join(site, "files.json"), "utf8"));
         same(await cacheNames(page), [`fixed-data-console-${build}`], "the caches");
         // binaryen.js and the rest come once the page has had what it needed at once.
