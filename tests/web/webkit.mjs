@@ -86,10 +86,28 @@ function startX() {
  */
 // The driver's MiniBrowser takes the language of its environment, here `locale`'s (as
 // "en-US"), where that locale is installed.
-/** @param {string} [locale] */
+/**
+ * @param {string} [locale]
+ * @returns {Promise<Driver>}
+ */
 async function startDriver(locale = "en-US") {
+    // The port found free may be taken by another test's server or driver before this
+    // driver listens on it: another port then.
+    for (let tries = 1; ; tries++) {
+        try {
+            return await startDriverOn(await freePort(), locale);
+        } catch (error) {
+            if (tries === 3 || !/Unable to listen/.test(String(error))) throw error;
+        }
+    }
+}
+/**
+ * @param {number} port
+ * @param {string} locale
+ * @returns {Promise<Driver>}
+ */
+async function startDriverOn(port, locale) {
     const posix = locale.replace("-", "_");
-    const port = await freePort();
     const x = process.env.DISPLAY ? null : await startX();
     const driver = spawn(DRIVER, [`--port=${port}`], {
         stdio: ["ignore", "ignore", "pipe"],
@@ -118,6 +136,7 @@ async function startDriver(locale = "en-US") {
         await sleep(100);
     }
     stop();
+    process.off("exit", stop);
     throw new Error(`WebKitWebDriver did not start on port ${port}\n${log}`);
 }
 
