@@ -63,7 +63,7 @@ async function open(page, program, mode) {
     );
 }
 
-// Watches, in the page, for the first pointer or key input and then for the status
+// Watches, in the page, for the first click or key and then for the status
 // line to say stopped, or with `before` for the step line to say other than it (checked
 // at each change below #status and #step; the page's policy allows no eval of a test
 // passed as text): the ms from the input to the frame after, once `act` has given the
@@ -85,8 +85,9 @@ async function inputToFrame(page, act, before) {
         const input = () => {
             benched.benchInput ??= performance.now();
         };
-        for (const type of ["pointerdown", "mousedown", "keydown"])
-            addEventListener(type, input, { capture: true, once: true });
+        // From the event the page acts on: WebKit's driver holds the button down for tens
+        // of ms, a time of the driver's alone.
+        for (const type of ["click", "keydown"]) addEventListener(type, input, { capture: true, once: true });
         const watch = new MutationObserver(() => {
             if (benched.benchInput === null || !test()) return;
             watch.disconnect();
