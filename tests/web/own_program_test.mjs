@@ -2,15 +2,22 @@
 // built by the page's compiler as the page builds an edit, run under Node through the
 // page's WASI plain and traced (with the recorder, as live mode runs it), and must write
 // what gcc's or g++'s build writes, or end with the sentence that faults.js gives.
-// Usage: node own_program_test.mjs --site SITE
+// With --part K/N, only every Nth case from the Kth, so that the parts can run side by
+// side: two of the C++ cases take most of the whole's time.
+// Usage: node own_program_test.mjs --site SITE [--part K/N]
 import path from "node:path";
 import { parseArgs } from "node:util";
 import { faultSentence } from "../../web/run/faults.js";
 import { isText } from "../../web/i18n/text.js";
 import { pageCompiler, runModule } from "./harness.mjs";
 
-const { values: options } = parseArgs({ options: { site: { type: "string" } } });
-if (!options.site) throw new Error("usage: node own_program_test.mjs --site SITE");
+const { values: options } = parseArgs({ options: { site: { type: "string" }, part: { type: "string" } } });
+if (!options.site) throw new Error("usage: node own_program_test.mjs --site SITE [--part K/N]");
+const [part, parts] = (options.part ?? "1/1").split("/").map(Number);
+if (!(parts >= 1 && part >= 1 && part <= parts)) throw new Error(`--part ${options.part}: not K/N with 1 <= K <= N`);
+// Whether the case numbered `index` among all of this test's cases is in this part.
+const mine = (/** @type {number} */ index) => index % parts === part - 1 && ++ran > 0;
+let ran = 0; // the cases of this part, which must be some
 const { build } = await pageCompiler(options.site);
 
 /**
@@ -182,7 +189,7 @@ async function run(module, map, input, args) {
     return { output, sentence: status ? `exit status ${status}` : null };
 }
 
-for (const { name, file, source, input = "", args, output, sentence } of CASES) {
+for (const { name, file, source, input = "", args, output, sentence } of CASES.filter((_, i) => mine(i))) {
     const problems = [];
     const built = await build({
         id: name,
@@ -221,7 +228,7 @@ const REFUSED = [
     ["a main in a comment only", "// int main() { }\n", "compiler.noMain"],
     ["exceptions", "int main() {\n    try { throw 1; } catch (int) { return 1; }\n}\n", "compiler.noExceptions"],
 ];
-for (const [name, source, key] of REFUSED) {
+for (const [name, source, key] of REFUSED.filter((_, i) => mine(CASES.length + i))) {
     let told;
     try {
         const built = await build({
@@ -239,5 +246,9 @@ for (const [name, source, key] of REFUSED) {
     }
     failed += told === key ? 0 : 1;
     console.log(told === key ? `ok   ${name}: ${key}` : `FAIL ${name}: ${told}, not ${key}`);
+}
+if (!ran) {
+    failed++;
+    console.log(`FAIL part ${part} of ${parts} holds no case`);
 }
 process.exitCode = failed ? 1 : 0;
