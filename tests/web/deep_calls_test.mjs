@@ -8,9 +8,7 @@
 // Usage: node deep_calls_test.mjs --site SITE
 import { parseArgs } from "node:util";
 import { faultSentence } from "../../web/run/faults.js";
-import { runProgram } from "../../web/run/wasi.js";
-import { Recorder } from "../../web/trace/recorder.js";
-import { fixedInput, pageCompiler } from "./harness.mjs";
+import { pageCompiler, runModule } from "./harness.mjs";
 
 /** @typedef {import("../../web/trace/types.js").TraceMap} TraceMap */
 
@@ -107,27 +105,14 @@ const MODES = [
  * @param {{ every: number, slowWrites: boolean }} mode
  */
 async function run(module, map, { every, slowWrites }) {
-    const recorder = map ? new Recorder(map, { keep: 1 }) : null;
-    let output = "";
-    const decoder = new TextDecoder();
-    const terminal = {
-        ...fixedInput(""),
-        write: (/** @type {Uint8Array} */ bytes) => {
-            output += decoder.decode(bytes);
-            return slowWrites ? Promise.resolve() : undefined;
-        },
-        stopped: () => false,
-    };
-    const hooks = recorder?.hooks((step) => (every && step.number % every === 0 ? Promise.resolve() : undefined));
-    try {
-        const { status } = /** @type {{ status: number }} */ (
-            await runProgram(await WebAssembly.compile(module), terminal, hooks)
-        );
-        return { output, status };
-    } catch (error) {
-        const calls = recorder ? recorder.frames.map((frame) => frame.fn) : null;
-        return { output, fault: String(faultSentence(error, { output, calls })) };
-    }
+    const { output, status, error, recorder } = await runModule(module, {
+        map,
+        writesWait: slowWrites,
+        onStep: (step) => (every && step.number % every === 0 ? Promise.resolve() : undefined),
+    });
+    if (!error) return { output, status };
+    const calls = recorder ? recorder.frames.map((frame) => frame.fn) : null;
+    return { output, status, fault: String(faultSentence(error, { output, calls })) };
 }
 
 let failed = 0;

@@ -43,7 +43,9 @@ export function fixedInput(input) {
  * (argv[0] first; the page's own if not given) through the page's WASI; with a `map`,
  * traced through a Recorder made with `recorder` (keep 1 step unless it says),
  * `onStep(step, memory, recorder)` called at each step, and the run stopped once it
- * returns true (then `stopped`). `io` takes the place of the terminal's parts it names:
+ * returns true (then `stopped`), or paused until the promise it returns settles, as a
+ * live run pauses. With `writesWait`, each write waits a turn, as a terminal that takes
+ * its time makes it. `io` takes the place of the terminal's parts it names:
  * a run that writes without end writes to nowhere, or one stopped by the clock.
  * Never throws for what the program does: its exit `status`, or the `error` that
  * ended it (a trap, a memory error, a call the page lacks), with what it wrote before
@@ -51,13 +53,14 @@ export function fixedInput(input) {
  * @param {Uint8Array | WebAssembly.Module} module
  * @param {{ input?: string | Uint8Array, args?: string[], map?: TraceMap | null,
  *           recorder?: ConstructorParameters<typeof Recorder>[1],
- *           onStep?: (step: Step, memory: Uint8Array, recorder: Recorder) => boolean | void,
+ *           onStep?: (step: Step, memory: Uint8Array, recorder: Recorder) => boolean | void | Promise<void>,
+ *           writesWait?: boolean,
  *           io?: Partial<{ read: (limit: number) => Promise<Uint8Array>, readNow: (limit: number) => Uint8Array | null,
  *                          write: (bytes: Uint8Array) => number | undefined, stopped: () => boolean }> }} [how]
  */
 export async function runModule(
     module,
-    { input = "", args, map = null, recorder: settings = {}, onStep, io = {} } = {},
+    { input = "", args, map = null, recorder: settings = {}, onStep, writesWait = false, io = {} } = {},
 ) {
     const compiled = module instanceof WebAssembly.Module ? module : await WebAssembly.compile(module);
     const recorder = map ? new Recorder(map, { keep: 1, ...settings }) : null;
@@ -68,13 +71,15 @@ export async function runModule(
         ...fixedInput(input),
         write: (/** @type {Uint8Array} */ bytes) => {
             written.push(bytes.slice());
-            return undefined;
+            return writesWait ? Promise.resolve() : undefined;
         },
         stopped: () => stopped,
         ...io,
     };
     const hooks = recorder?.hooks((step, memory) => {
-        if (onStep?.(step, new Uint8Array(memory.buffer), recorder) === true) stopped = true;
+        const told = onStep?.(step, new Uint8Array(memory.buffer), recorder);
+        if (told === true) stopped = true;
+        return told instanceof Promise ? told : undefined;
     });
     /** @type {{ status?: number, stopped?: boolean }} */
     let ended = {};
