@@ -6,9 +6,7 @@
 // beside it: a traced call at 1,000 deep to cost no more than twice one made from main,
 // so that a pause's unwinding, which grows with the depth, is not what a deep run waits on.
 // Usage: node bench/deep_calls.mjs SITE [ROUNDS]
-import { runProgram } from "../web/run/wasi.js";
-import { Recorder } from "../web/trace/recorder.js";
-import { fixedInput, pageCompiler } from "../tests/web/harness.mjs";
+import { pageCompiler, runModule } from "../tests/web/harness.mjs";
 
 const [site = "build/wasm/web", rounds = "5"] = process.argv.slice(2);
 const { build } = await pageCompiler(site);
@@ -67,19 +65,28 @@ function median(values) {
  * @param {import("../web/trace/types.js").TraceMap | null} map
  */
 async function timed(module, map) {
-    const recorder = map ? new Recorder(map, { keep: 1 }) : null;
-    const hooks = recorder?.hooks((step) => (step.number % 64 === 0 ? Promise.resolve() : undefined));
-    const terminal = { ...fixedInput(""), write: () => undefined, stopped: () => false };
     const started = performance.now();
-    await runProgram(module, terminal, hooks);
-    return { ms: performance.now() - started, steps: recorder?.total ?? 0 };
+    const { error, recorder } = await runModule(module, {
+        map,
+        onStep: (step) => (step.number % 64 === 0 ? Promise.resolve() : undefined),
+    });
+    const ms = performance.now() - started;
+    if (error) throw error;
+    return { ms, steps: recorder?.total ?? 0 };
 }
 
 /** @type {Record<string, { off: number, traced: number, ratio: number, perStep: number }>} */
 const found = {};
 for (const [name, source] of Object.entries(SOURCES)) {
-    const built = await build({ id: name, name: "deep", folder: "records", files: { "records/deep.cpp": source }, asyncify: true });
-    if (!built.ok || !built.plain || !built.trace || !built.map) throw new Error(`${name} did not compile:\n${built.diagnostics}`);
+    const built = await build({
+        id: name,
+        name: "deep",
+        folder: "records",
+        files: { "records/deep.cpp": source },
+        asyncify: true,
+    });
+    if (!built.ok || !built.plain || !built.trace || !built.map)
+        throw new Error(`${name} did not compile:\n${built.diagnostics}`);
     const plain = await WebAssembly.compile(/** @type {Uint8Array<ArrayBuffer>} */ (built.plain));
     const trace = await WebAssembly.compile(/** @type {Uint8Array<ArrayBuffer>} */ (built.trace));
     await timed(plain, null); // warm: each tier's code made before it is timed
@@ -89,7 +96,10 @@ for (const [name, source] of Object.entries(SOURCES)) {
         ratios = [],
         perStep = [];
     for (let round = 0; round < Number(rounds); round++) {
-        const pair = round % 2 ? [await timed(trace, built.map), await timed(plain, null)].reverse() : [await timed(plain, null), await timed(trace, built.map)];
+        const pair =
+            round % 2
+                ? [await timed(trace, built.map), await timed(plain, null)].reverse()
+                : [await timed(plain, null), await timed(trace, built.map)];
         off.push(pair[0].ms);
         traced.push(pair[1].ms);
         ratios.push(pair[1].ms / pair[0].ms);
