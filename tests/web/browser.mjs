@@ -372,6 +372,10 @@ export async function replaceSource(page, text) {
     await page.keyboard.insertText(text);
 }
 
+// A guard against a hang for a wait that an edit's build is part of: several times the
+// longest build seen (WebKit's, with asyncify, on two busy cores: over two minutes).
+export const COMPILE_GUARD = 600000;
+
 // Waits while an edited program is compiled, until it runs.
 /** @param {Page} page */
 export function compiled(page) {
@@ -379,7 +383,7 @@ export function compiled(page) {
     return waitFor(
         "the edited program to run",
         async () => (await page.locator("#status").getAttribute("data-state")) !== "compiling",
-        120000,
+        COMPILE_GUARD,
     );
 }
 
@@ -390,7 +394,7 @@ export async function runEdited(page) {
     asked.delete(page);
     const clicked = Date.now();
     await page.click("#run");
-    const end = await status(page, 120000);
+    const end = await status(page, COMPILE_GUARD);
     return { end, took: Date.now() - clicked };
 }
 

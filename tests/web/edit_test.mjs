@@ -7,6 +7,7 @@
 // Usage: node edit_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
 import path from "node:path";
 import {
+    COMPILE_GUARD,
     ASK,
     answer,
     asked,
@@ -63,7 +64,7 @@ try {
         await editor.click("#edit");
         await waitFor("the progress bar", async () => !(await editor.locator("#loading").isHidden()), 5000);
         same(await editor.getByRole("progressbar").count(), 1, "a progress bar");
-        await waitFor("the compiler", async () => await editor.locator("#loading").isHidden(), 120000);
+        await waitFor("the compiler", async () => await editor.locator("#loading").isHidden(), COMPILE_GUARD);
         timings.firstLoad = Date.now() - pressed;
     });
 
@@ -167,7 +168,7 @@ try {
         await waitFor(
             "the loop to run",
             async () => (await editor.locator("#status").getAttribute("data-state")) === "running",
-            60000,
+            COMPILE_GUARD,
         );
         await timerDelays(editor, 50, 10); // resolves once the tenth has fired
         await editor.click("#stop");
@@ -347,7 +348,7 @@ try {
                 async () =>
                     (await editor.locator("#loading").isHidden()) &&
                     (await editor.locator(".cm-content").count()) === 1,
-                60000,
+                COMPILE_GUARD,
             );
             timings.cachedLoad = Date.now() - pressed;
             await replaceSource(shipped("strings/word_copy.cpp").replace("char word[128];", "char word[64];"));
@@ -355,7 +356,7 @@ try {
             asked.delete(editor);
             await editor.click("#run");
             await compiled();
-            await waitFor("the first output", async () => (await screen(editor))[0] === 'str = "ABC"', 60000);
+            await waitFor("the first output", async () => (await screen(editor))[0] === 'str = "ABC"', COMPILE_GUARD);
             timings.runToOutput = Date.now() - clicked;
             await answer(editor, "복사할 문자열 : ", "ok\r");
             same(await status(editor), 0, "exit status of a new edit offline");

@@ -10,6 +10,7 @@
 //
 // Usage: node i18n_test.mjs --site SITE --npm NPM --python PYTHON --out DIR [--only PREFIX]
 import {
+    COMPILE_GUARD,
     ASK,
     HAND,
     answer,
@@ -366,7 +367,7 @@ int main()
         await waitFor(
             "the edited run",
             async () => (await page.locator("#status").getAttribute("data-state")) !== "compiling",
-            120000,
+            COMPILE_GUARD,
         );
         await shown("an edit running");
         await page.keyboard.type("x\r");
@@ -390,7 +391,7 @@ int main()
                 '    int i = 3;\n    std::printf("%d\\n", counts[i]);\n}\n',
         );
         await page.click("#run");
-        same(await status(page, 120000), "failed", "the run past an array's end");
+        same(await status(page, COMPILE_GUARD), "failed", "the run past an array's end");
         await waitFor("the memory error in the view", () => page.locator("#frames p.fault").count());
         await shown("a memory error caught");
         await page.click("#reset");

@@ -11,6 +11,7 @@ import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import {
+    COMPILE_GUARD,
     answer,
     check,
     compiled,
@@ -96,7 +97,7 @@ async function openEditor(on) {
     await waitFor(
         "the compiler",
         async () => (await on.locator("#loading").isHidden()) && (await on.locator(".cm-content").count()) === 1,
-        120000,
+        COMPILE_GUARD,
     );
 }
 
@@ -121,7 +122,7 @@ try {
         await waitFor(
             "the service worker to control the page",
             () => page.evaluate(() => navigator.serviceWorker.controller !== null),
-            60000,
+            COMPILE_GUARD,
         );
         same(
             served.seen.filter((seen) => COMPILER.test(seen.split(" ")[1])),
@@ -144,7 +145,7 @@ try {
                     const cache = await caches.open((await caches.keys())[0]);
                     return (await Promise.all(wanted.map((file) => cache.match(file)))).every(Boolean);
                 }, compiler),
-            60000,
+            COMPILE_GUARD,
         );
     });
 
@@ -258,7 +259,7 @@ try {
             await waitFor(
                 "the service worker to control the page",
                 () => on.evaluate(() => navigator.serviceWorker.controller !== null),
-                60000,
+                COMPILE_GUARD,
             );
             same(await on.locator("#unkept").isHidden(), true, "the line before Edit");
             await openEditor(on);

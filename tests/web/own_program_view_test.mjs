@@ -8,6 +8,7 @@
 //
 // Usage: node own_program_view_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
 import {
+    COMPILE_GUARD,
     answer,
     check,
     compiled,
@@ -53,7 +54,7 @@ int main(int argc, char* argv[])
                 await page.click("#run");
                 await compiled(page);
                 await answer(page, "word: ", "hello\n");
-                same(await status(page, 120000), 0, "exit status");
+                same(await status(page, COMPILE_GUARD), 0, "exit status");
                 await shows(page, ["3 float_step one two words", "word: hello", "5"]);
                 same(
                     await page.locator("#compiled-as").innerText(),
@@ -70,7 +71,7 @@ int main(int argc, char* argv[])
         async () => {
             await replaceSource(page, "int main()\n{\n    try {\n        throw 1;\n    } catch (int) {\n    }\n}\n");
             await page.click("#run");
-            same(await status(page, 120000), "failed", "the end of a program that throws");
+            same(await status(page, COMPILE_GUARD), "failed", "the end of a program that throws");
             same(
                 await page.locator("#build-note").innerText(),
                 "this page's C++ cannot throw exceptions yet: try, throw and catch do not compile here",
@@ -78,7 +79,7 @@ int main(int argc, char* argv[])
             );
             await replaceSource(page, "");
             await page.click("#run");
-            same(await status(page, 120000), "failed", "the end of an empty editor's run");
+            same(await status(page, COMPILE_GUARD), "failed", "the end of an empty editor's run");
             await waitFor("the status", async () =>
                 /there is no `main` function/.test(await page.locator("#status").innerText()),
             );
@@ -132,7 +133,7 @@ int main(int argc, char* argv[])
             // sizeof('a') is an int's in C, a char's in C++.
             await replaceSource(page, SIZES);
             await page.click("#run");
-            same(await status(page, 120000), 0, "the exit status");
+            same(await status(page, COMPILE_GUARD), 0, "the exit status");
             await shows(page, ["4"]);
 
             await page.reload();

@@ -4,7 +4,7 @@
 //
 // Usage: node source_view_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
 import { deflateSync } from "node:zlib";
-import { check, compiled, finish, open, same, session, shipped, status, waitFor } from "./browser.mjs";
+import { COMPILE_GUARD, check, compiled, finish, open, same, session, shipped, status, waitFor } from "./browser.mjs";
 
 const { base, browser } = await session();
 const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
@@ -146,14 +146,14 @@ await check("source view: a compiler that fails to come is said so, and comes on
             5000,
         );
         await other.click("#run");
-        same(await status(other, 60000), "failed", "the first Run's end");
+        same(await status(other, COMPILE_GUARD), "failed", "the first Run's end");
         const said = await other.locator("#status").innerText();
         if (!/^chain_assign failed: the compiler did not load \(.*bundle\.js.*\); Run tries again$/.test(said))
             throw new Error(`the status line: ${said}`);
         same(await other.locator("#loading").isHidden(), true, "the loading line hidden");
         await other.click("#run");
         await compiled(other);
-        same(await status(other, 120000), 3, "the next Run's exit status");
+        same(await status(other, COMPILE_GUARD), 3, "the next Run's exit status");
         same(refused, 2, "requests for the compiler");
     } finally {
         await failing.close();

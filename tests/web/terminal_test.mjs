@@ -6,6 +6,7 @@
 // Usage: node terminal_test.mjs --site DIR --npm DIR --python PYTHON --out DIR [--only PREFIX]
 import path from "node:path";
 import {
+    COMPILE_GUARD,
     HAND,
     answer,
     asked,
@@ -120,7 +121,7 @@ try {
         );
         asked.delete(page);
         await page.click("#run");
-        same(await status(page, 120000), 0, "exit status");
+        same(await status(page, COMPILE_GUARD), 0, "exit status");
         same(await page.locator("#alerts").getAttribute("data-count"), "1", "the alerts counted");
         await shows(page, ["done"]);
         await page.click("#reset");
