@@ -53,6 +53,7 @@ BENCHMARKS = {
     "bench/run": "bench/run [--preset NAME] [ROUNDS]",
     "node bench/trace_checks.mjs": "node bench/trace_checks.mjs SITE [ROUNDS] [SECONDS]",
     "node bench/deep_calls.mjs": "node bench/deep_calls.mjs SITE [ROUNDS]",
+    "node bench/live_trace.mjs": "node bench/live_trace.mjs SITE [ROUNDS]",
     "node bench/engines.mjs": "node bench/engines.mjs --site build/wasm/web --npm build/wasm/npm --python python3",
     "node bench/page.mjs": "node bench/page.mjs --site build/wasm/web --npm build/wasm/npm --python python3",
     "node bench/exercises.mjs": "node bench/exercises.mjs --site build/wasm/web --npm build/wasm/npm --python python3",
