@@ -234,8 +234,10 @@ export function must(value, what) {
 
 // Polls `test` every 50 ms until it gives something true, which it returns; throws
 // after `limit` ms, and never sooner than HANG: the limit guards against a hang, and a
-// shared, busy machine may take many times the usual time.
-export const HANG = 30000;
+// shared, busy machine may take many times the usual time. WebKit, a MiniBrowser of
+// several processes and an X server of its own, took over 30 s for a program's first
+// output on a loaded machine: it is given three times as long.
+export const HANG = engine === "webkit" ? 90000 : 30000;
 /**
  * @template T
  * @param {string} what
