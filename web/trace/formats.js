@@ -35,14 +35,14 @@ const SAME = { i: "d", n: "d", o: "u", x: "u", X: "u", e: "f", g: "f", a: "f", E
 export function conversions(text, scan) {
     /** @type {Conversion[]} */
     const found = [];
-    const spec = scan
+    const pattern = scan
         ? /%(\*?)(\d*)(m?)(hh|h|ll|l|j|z|t|L|q)?(\[\^?\]?[^\]]*\]|[a-zA-Z%])/y
         : /%([-+ #0']*)(\*|\d*)(?:\.(\*|\d*))?(hh|h|ll|l|j|z|t|L|q)?([a-zA-Z%])/y;
     for (let at = text.indexOf("%"); at >= 0; at = text.indexOf("%", at)) {
-        spec.lastIndex = at;
-        const m = spec.exec(text);
+        pattern.lastIndex = at;
+        const m = pattern.exec(text);
         if (!m) return null;
-        at = spec.lastIndex;
+        at = pattern.lastIndex;
         const letter = m[5][0];
         if (letter === "%") continue;
         const length = m[4] === "j" || m[4] === "q" ? "ll" : m[4] === "z" || m[4] === "t" ? "l" : (m[4] ?? "");
