@@ -438,7 +438,7 @@ export async function takesEffect(page, act, state, status) {
             );
         },
         [state, status],
-        { polling: "raf", timeout: 10000 },
+        { polling: "raf", timeout: HANG },
     );
     return Math.round(Number(await handle.jsonValue())); // the wait ends on a time, not on false
 }
